@@ -1,0 +1,177 @@
+// The chart in memory as the play engine consumes it.
+//
+// Positions are ticks from the start of measure 0: a measure of length 1.0
+// (four beats) is 2520 ticks; at tempo B there are B / 240 * 2520 ticks per
+// second. Every list is in ascending position after Load.
+//
+// Threads: Load, Clear and ResetForPlay run on the main thread with no play
+// thread running. During play the timeline thread writes the play-time
+// fields (current_*, judge_window, scroll_factor, stop_until, list cursors),
+// both play threads write the lane cursors, `kind` and `hit` under the play
+// lock, and the main thread reads them to draw.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/bms_info_data.h"
+#include "chart/bms_judge_range.h"
+
+namespace q2 {
+
+class GraphicsDevice;
+class SoundDevice;
+class SoundBuffer;
+class OggDecoder;
+class PlayOption;
+
+constexpr int kTicksPerMeasure = 2520;
+constexpr int kMeasureCount = 1000;
+constexpr int kLaneCount = 36;
+
+// Ticks per second at `bpm`.
+inline double TicksPerSecond(double bpm) { return bpm / 240.0 * kTicksPerMeasure; }
+
+// A time-ordered list with the play engine's cursor into it.
+template <typename T>
+struct EventList {
+  std::vector<T> items;
+  int cursor = 0;
+  int count() const { return static_cast<int>(items.size()); }
+};
+
+struct BgmEvent {
+  double position = 0;
+  int sound_id = 0;
+};
+struct BpmEvent {
+  double position = 0;
+  double bpm = 0;
+};
+struct StopEvent {
+  double position = 0;
+  double value = 0;  // in 1/192 of a four-beat measure
+};
+struct ExRankEvent {
+  double position = 0;
+  double rank = 1.0;  // rank factor
+};
+struct TextEvent {
+  double position = 0;
+  int text_id = 0;
+};
+
+// A playable object (note). `kind`: 0 playable, -1 invisible (sound only).
+// During play `kind` is the judged state: 0 not judged, 1..5 judged with
+// JudgeKind 0..4, 6 missed.
+struct PlayObject {
+  double position = 0;
+  int sound_id = 0;
+  double judge_from = 0;
+  int kind = 0;
+  double end_position = 0;  // > position exactly for a long note
+  int end_sound_id = 0;     // the #LNOBJ id that closed a long note, else 0
+  bool is_long_note() const { return end_position > position; }
+};
+
+struct MineObject {
+  double position = 0;
+  int reserved = 0;
+  int hit = 0;
+  int id = 0;  // the damage, 1..1295
+};
+
+struct PlayLane {
+  std::vector<PlayObject> objects;
+  int target_index = 0;
+  int sound_index = 0;
+  int count() const { return static_cast<int>(objects.size()); }
+};
+
+struct MineLane {
+  std::vector<MineObject> mines;
+  int mine_index = 0;
+  int count() const { return static_cast<int>(mines.size()); }
+};
+
+class BMSPlayData {
+ public:
+  BMSPlayData();
+  virtual ~BMSPlayData();
+  BMSPlayData(const BMSPlayData&) = delete;
+  BMSPlayData& operator=(const BMSPlayData&) = delete;
+
+  // Parses `chart_path` (already branch-resolved) into this empty model,
+  // loading key sounds through `sound_device` (none when null) and header
+  // images through `graphics` (none when null or the null device), applying
+  // the shuffle of `option` (none when null). `data_dir` is the data root.
+  // Ends with ResetForPlay. False when the file cannot be read; the model is
+  // then as it was.
+  bool Load(const std::string& chart_path, const std::string& data_dir, GraphicsDevice* graphics,
+            SoundDevice* sound_device, OggDecoder* ogg, const PlayOption* option);
+
+  // Releases sounds and object lists and resets the numbers; with
+  // `also_header` also the header's image names and textures. Ends with
+  // ResetForPlay.
+  void Clear(bool also_header);
+
+  // Back to the start state of a play: positions, tempo, rank, cursors,
+  // mine hits and judged states.
+  void ResetForPlay();
+
+  // judge_window[k] = current_bpm * c[k] * current_rank; scroll_factor =
+  // current_bpm / 120.
+  void UpdateJudgeWindows();
+
+  // The key sound of `id`, or null.
+  SoundBuffer* sound(int id) const;
+
+  PlayLane& lane(int side, int lane_number) {
+    return side == 1 ? playobj_data_p1[lane_number] : playobj_data_p2[lane_number];
+  }
+  MineLane& mine_lane(int side, int lane_number) {
+    return side == 1 ? cDX_eventobject[lane_number] : cEX_eventobject[lane_number];
+  }
+
+  int id_capacity = 0;
+  BMSInfoData info;
+  int poorbga = 0;
+  std::vector<std::unique_ptr<SoundBuffer>> sounds;
+  std::vector<std::string> texts;
+  double current_bpm = 130.0;
+  double initial_bpm = 130.0;
+  double scroll_factor = 130.0 / 120.0;
+  double total = 3.0;
+  std::array<double, 7> judge_window{};
+  double current_rank = 1.0;
+  double initial_rank = 1.0;
+  BMSJudgeRange current_judge_range;
+  BMSJudgeRange default_judge_range;
+  std::vector<BMSJudgeRange> judge_ranges;
+  double chart_start = 0;
+  double chart_end = 0;
+  double last_note_position = 0;
+  double current_position = 0;
+  int measure_index = 0;
+  std::array<double, kMeasureCount> measure_start{};
+  EventList<BgmEvent> c01_bgm;
+  EventList<BpmEvent> bpm_data;
+  unsigned stop_until = 0;
+  EventList<StopEvent> c09_stop;
+  EventList<ExRankEvent> cA0_exrank;
+  std::array<PlayLane, kLaneCount> playobj_data_p1;
+  std::array<PlayLane, kLaneCount> playobj_data_p2;
+  std::array<MineLane, kLaneCount> cDX_eventobject;
+  std::array<MineLane, kLaneCount> cEX_eventobject;
+  EventList<TextEvent> c99_text;
+
+  // Measure lengths of the last load (1.0 each by default).
+  std::array<double, kMeasureCount> measure_length{};
+
+  // Number of playable notes counted by Load.
+  int notes_count = 0;
+};
+
+}  // namespace q2

@@ -1,0 +1,56 @@
+// A small streaming JSON writer for q2tool's output. Keys and strings are
+// written as UTF-8 with the escapes JSON requires; doubles are written with
+// up to 17 significant digits so that values round-trip.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace q2tool {
+
+class JsonWriter {
+ public:
+  explicit JsonWriter(bool pretty = true) : pretty_(pretty) {}
+
+  JsonWriter& BeginObject();
+  JsonWriter& EndObject();
+  JsonWriter& BeginArray();
+  JsonWriter& EndArray();
+  // Inside an object: the key of the next value.
+  JsonWriter& Key(std::string_view key);
+
+  JsonWriter& String(std::string_view text);
+  JsonWriter& Int(int64_t value);
+  JsonWriter& Double(double value);
+  JsonWriter& Bool(bool value);
+  JsonWriter& Null();
+
+  // Shorthands for Key(k).Value(v).
+  JsonWriter& Field(std::string_view key, std::string_view text) { return Key(key).String(text); }
+  JsonWriter& Field(std::string_view key, const char* text) { return Key(key).String(text); }
+  JsonWriter& Field(std::string_view key, const std::string& text) { return Key(key).String(text); }
+  JsonWriter& Field(std::string_view key, int value) { return Key(key).Int(value); }
+  JsonWriter& Field(std::string_view key, int64_t value) { return Key(key).Int(value); }
+  JsonWriter& Field(std::string_view key, uint32_t value) { return Key(key).Int(value); }
+  JsonWriter& Field(std::string_view key, double value) { return Key(key).Double(value); }
+  JsonWriter& Field(std::string_view key, bool value) { return Key(key).Bool(value); }
+
+  const std::string& text() const { return out_; }
+
+ private:
+  void BeforeValue();
+  void NewLine();
+
+  bool pretty_;
+  std::string out_;
+  // One entry per open container: true when it already holds an element.
+  std::vector<bool> has_element_;
+  bool after_key_ = false;
+};
+
+// Escapes `text` as the body of a JSON string (without the quotes).
+std::string JsonEscape(std::string_view text);
+
+}  // namespace q2tool
