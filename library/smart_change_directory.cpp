@@ -1,0 +1,38 @@
+#include "library/smart_change_directory.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "library/text_util.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+
+namespace q2 {
+
+SmartChangeDirectory::SmartChangeDirectory() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer)) saved_ = buffer;
+  DebugTrace("SmartChangeDirectory(%s): set\n", saved_.c_str());
+}
+
+SmartChangeDirectory::~SmartChangeDirectory() {
+  if (!saved_.empty() && chdir(saved_.c_str()) == 0) {
+    DebugTrace("SmartChangeDirectory(%s): finish\n", saved_.c_str());
+  } else {
+    DebugTrace("SmartChangeDirectory(%s): failed\n", saved_.c_str());
+  }
+}
+
+bool ChangeDirectoryStepwise(std::string_view path) {
+  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) {
+    if (chdir("/") != 0) return false;
+  }
+  for (const std::string& component : SplitText(path, "\\/")) {
+    std::string resolved = ResolvePath(component);
+    if (chdir(resolved.c_str()) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace q2

@@ -1,0 +1,138 @@
+#include "library/text_util.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/random.h"
+
+namespace q2 {
+
+std::vector<std::string> SplitText(std::string_view text, std::string_view separators) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of(separators, start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) pieces.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
+std::string JoinTokens(const std::vector<std::string>& tokens, int first, int last,
+                       std::string_view separator) {
+  std::string out;
+  int size = static_cast<int>(tokens.size());
+  if (first < 0) first = 0;
+  if (last > size - 1) last = size - 1;
+  for (int i = first; i <= last; ++i) {
+    if (i > first) out += separator;
+    out += tokens[i];
+  }
+  return out;
+}
+
+std::string JoinTokens(const std::vector<std::string>& tokens, int first,
+                       std::string_view separator) {
+  return JoinTokens(tokens, first, static_cast<int>(tokens.size()) - 1, separator);
+}
+
+void SplitToBuffers(std::string_view text, std::string_view delimiters,
+                    std::vector<std::string>* out) {
+  out->clear();
+  for (std::string& piece : SplitText(text, delimiters)) {
+    if (piece.size() > 1023) piece.resize(1023);
+    out->push_back(std::move(piece));
+  }
+}
+
+std::string GetPathExtension(std::string_view path) {
+  std::vector<std::string> pieces = SplitText(path, ".");
+  if (pieces.empty()) return "";
+  return pieces.back();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+bool RandomAlnumText(char* buffer, size_t size) {
+  static const char kAlphabet[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  if (!buffer || size == 0) return false;
+  for (size_t i = 0; i + 1 < size; ++i) buffer[i] = kAlphabet[ProcessRandom() % 62];
+  buffer[size - 1] = '\0';
+  return true;
+}
+
+std::string RandomAlnumText(size_t length) {
+  std::string text(length + 1, '\0');
+  RandomAlnumText(text.data(), text.size());
+  text.resize(length);
+  return text;
+}
+
+double RoundHalfUp(double x) { return std::floor(x + 0.5); }
+
+double AbsValue(double x) { return std::fabs(x); }
+
+template <typename T>
+static int IndexOfMaxImpl(const T* values, int count) {
+  int index = 0;
+  T best = 0;
+  for (int i = 0; i < count; ++i) {
+    if (values[i] > best) {
+      best = values[i];
+      index = i;
+    }
+  }
+  return index;
+}
+
+int IndexOfMax(const int* values, int count) { return IndexOfMaxImpl(values, count); }
+int IndexOfMax(const double* values, int count) { return IndexOfMaxImpl(values, count); }
+
+template <typename T>
+static T StepInRangeImpl(T value, T step, T low, T high, int wrap) {
+  T v = value + step;
+  if (v > high) return wrap == 1 ? low : high;
+  if (v < low) return wrap == 1 ? high : low;
+  return v;
+}
+
+int StepInRange(int value, int step, int low, int high, int wrap) {
+  return StepInRangeImpl(value, step, low, high, wrap);
+}
+double StepInRange(double value, double step, double low, double high, int wrap) {
+  return StepInRangeImpl(value, step, low, high, wrap);
+}
+
+void ToUpperInPlace(char* buffer, size_t length) {
+  if (!buffer) return;
+  for (size_t i = 0; i < length && buffer[i] != '\0'; ++i) {
+    if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
+  }
+}
+
+std::string ToUpper(std::string_view text) {
+  std::string out(text);
+  ToUpperInPlace(out.data(), out.size());
+  return out;
+}
+
+LocalTime LocalTimeNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace q2

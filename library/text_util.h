@@ -1,0 +1,63 @@
+// Small text, path and number helpers shared by every subsystem. The numeric
+// functions are pure and safe on any thread; RandomAlnumText draws from the
+// process generator.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace q2 {
+
+// Cuts `text` at every occurrence of any character of `separators`; empty
+// pieces are dropped.
+std::vector<std::string> SplitText(std::string_view text, std::string_view separators);
+
+// tokens[first..last] joined with `separator` (last is lowered to the final
+// index); empty when first is past the end.
+std::string JoinTokens(const std::vector<std::string>& tokens, int first, int last,
+                       std::string_view separator);
+std::string JoinTokens(const std::vector<std::string>& tokens, int first,
+                       std::string_view separator);
+
+// Replaces `out` with the tokens of `text` split at any delimiter character
+// (no empty tokens), each cut to 1023 characters.
+void SplitToBuffers(std::string_view text, std::string_view delimiters,
+                    std::vector<std::string>* out);
+
+// The text after the last '.' of the whole path (the whole path when there is
+// no dot). Compared case-sensitively with "q2x" / "q2s" by the loaders.
+std::string GetPathExtension(std::string_view path);
+
+// True when `path` opens for binary reading (a regular file).
+bool FileExists(const std::string& path);
+
+// Fills buffer[0..size-2] with letters and digits from the process generator
+// and terminates it; false for a null buffer or size 0.
+bool RandomAlnumText(char* buffer, size_t size);
+std::string RandomAlnumText(size_t length);
+
+double RoundHalfUp(double x);
+double AbsValue(double x);
+
+// Index of the first element larger than every earlier one and larger than
+// 0; 0 when no element is above 0.
+int IndexOfMax(const int* values, int count);
+int IndexOfMax(const double* values, int count);
+
+// value + step kept in low..high: past an end it goes to the other end when
+// `wrap` is 1, else it stays at the end it passed.
+int StepInRange(int value, int step, int low, int high, int wrap);
+double StepInRange(double value, double step, double low, double high, int wrap);
+
+// Upper-cases ASCII letters up to `length` or the first terminator.
+void ToUpperInPlace(char* buffer, size_t length);
+std::string ToUpper(std::string_view text);
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+LocalTime LocalTimeNow();
+
+}  // namespace q2
