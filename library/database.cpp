@@ -1,0 +1,105 @@
+#include "library/database.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "library/sqlite_exec.h"
+#include "platform/trace.h"
+
+namespace q2 {
+
+const char kSystemConditionTable[] =
+    "create table system_condition(condition_key text,condition_value,primary "
+    "key(condition_key));";
+const char kBmsScoreTable[] =
+    "create table bmsscore_002(bms_hash text,player_key text,score_hash text,result "
+    "integer,playrank integer,play_count1 integer,play_count2 integer,play_count3 "
+    "integer,play_count4 integer,play_count5 integer,play_count6 integer,play_count7 "
+    "integer,score integer,play_rate real,ex_score integer,notes_count integer,max_combo "
+    "integer,judge_count1 integer,judge_count2 integer,judge_count3 integer,judge_count4 "
+    "integer,judge_count5 integer,judge_count6 integer,judge_count7 integer,timing_count1 "
+    "integer,timing_count2 integer,timing_count3 integer,mine_count integer,update_timestamp "
+    "integer,primary key(bms_hash,player_key));";
+const char kBmsInfoDataTable[] =
+    "create table bmsinfodata_001(bms_hash text,bms_directory text,bms_filename text,lanetype "
+    "text,skin_filename text,title text,subtitle text,genre text,artist text,subartist1 "
+    "text,subartist2 text,subartist3 text,playlevel text,comment text,stagefile_filename "
+    "text,banner_filename text,backbmp_filename text,categoryimage1_filename "
+    "text,categoryimage2_filename text,categoryimage3_filename text,difficulty "
+    "integer,bpm_default real,bpm_min real,bpm_max real,bpm_question_mark integer,bpm_string "
+    "text,rank real,use_random integer,use_mine integer,use_longnote integer,demo_start "
+    "integer,demo_end integer,demo_filename text,update_timestamp integer,primary "
+    "key(bms_hash));";
+
+sqlite3* g_system_db = nullptr;
+sqlite3* g_bmsinfo_db = nullptr;
+sqlite3* g_hiscore_db = nullptr;
+
+namespace {
+
+// Milliseconds a statement waits for another process's write lock.
+constexpr int kBusyTimeoutMs = 5000;
+
+}  // namespace
+
+sqlite3* OpenDatabaseFile(const std::string& path) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    DebugTrace("sqlite3_open(%s): %s\n", path.c_str(), db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // The first statement reads the file header: a file that is not a database
+  // fails here and is left as it is.
+  if (!sqlite_exec("pragma journal_mode=wal;", db) || !sqlite_exec("pragma synchronous=full;", db)) {
+    DebugTrace("sqlite3_open(%s): not usable\n", path.c_str());
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+bool DatabaseSet::Open(const std::string& root) {
+  Close();
+  std::filesystem::path dir = root.empty() ? std::filesystem::path("quorel2_data/data")
+                                           : std::filesystem::path(root) / "quorel2_data/data";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);  // an existing directory is fine
+
+  struct Slot {
+    const char* file;
+    const char* table;
+    sqlite3** db;
+  } slots[] = {
+      {"system", kSystemConditionTable, &system_db},
+      {"bmsinfodata", kBmsInfoDataTable, &bmsinfo_db},
+      {"hiscoredata", kBmsScoreTable, &hiscore_db},
+  };
+  for (const Slot& slot : slots) {
+    *slot.db = OpenDatabaseFile((dir / slot.file).string());
+    if (!*slot.db) return false;
+    // Fails harmlessly when the table exists already.
+    sqlite_exec(slot.table, *slot.db);
+  }
+  return true;
+}
+
+void DatabaseSet::Close() {
+  for (sqlite3** db : {&system_db, &bmsinfo_db, &hiscore_db}) {
+    if (*db) sqlite3_close(*db);
+    *db = nullptr;
+  }
+}
+
+bool OpenDatabases() {
+  static DatabaseSet databases;
+  bool ok = databases.Open("");
+  g_system_db = databases.system_db;
+  g_bmsinfo_db = databases.bmsinfo_db;
+  g_hiscore_db = databases.hiscore_db;
+  return ok;
+}
+
+}  // namespace q2

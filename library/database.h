@@ -1,0 +1,62 @@
+// The three database files of the data root, one table each:
+//
+//   "quorel2_data/data/system"       system_condition  (system counters)
+//   "quorel2_data/data/bmsinfodata"  bmsinfodata_001   (chart header cache)
+//   "quorel2_data/data/hiscoredata"  bmsscore_002      (sealed high scores)
+//
+// Each table is created the first time its file is opened; the definition
+// runs literally on every open and fails harmlessly once the table exists.
+//
+// Journal: write-ahead log with full sync, so a process killed at any moment
+// (or a crash) leaves every file consistent and keeps every committed
+// statement; the next open recovers the log.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace q2 {
+
+// Table definitions, executed literally.
+extern const char kSystemConditionTable[];
+extern const char kBmsScoreTable[];
+extern const char kBmsInfoDataTable[];
+
+// The three connections; owned, closed on destruction.
+class DatabaseSet {
+ public:
+  DatabaseSet() = default;
+  ~DatabaseSet() { Close(); }
+  DatabaseSet(const DatabaseSet&) = delete;
+  DatabaseSet& operator=(const DatabaseSet&) = delete;
+
+  // Creates "<root>/quorel2_data/data" when missing (root "" = the current
+  // directory), opens the system, bmsinfodata and hiscoredata files in this
+  // order and runs each table definition. False at the first file that
+  // cannot be opened or created, or that is not a database (a damaged file is
+  // left untouched); the connections opened before it stay open.
+  bool Open(const std::string& root);
+  void Close();
+
+  sqlite3* system_db = nullptr;
+  sqlite3* bmsinfo_db = nullptr;
+  sqlite3* hiscore_db = nullptr;
+};
+
+// The process-wide connections of the game, set by OpenDatabases(); they
+// stay open for the life of the process.
+extern sqlite3* g_system_db;
+extern sqlite3* g_bmsinfo_db;
+extern sqlite3* g_hiscore_db;
+
+// Opens the game's databases under the current directory (the program's
+// directory at start-up) into the three globals. Main thread, once.
+bool OpenDatabases();
+
+// Opens one database file with the journal settings above and a busy wait
+// for a second process (the game and q2tool may share the files). Null when
+// the file cannot be opened or is not a database.
+sqlite3* OpenDatabaseFile(const std::string& path);
+
+}  // namespace q2

@@ -1,0 +1,100 @@
+// The one way a statement runs against the three database files.
+//
+// Every value enters a statement as a bound parameter ("?" in the SQL text),
+// never pasted into the text, so chart titles, directory names and keys are
+// stored byte for byte as they are (quotes and backslashes included) and can
+// never change what the statement does.
+//
+// Row callbacks have the sqlite3_exec form: (context, column count, column
+// values as text, column names) -> 0 to continue, non-zero to stop. A NULL
+// column arrives as a null pointer; the Column* helpers below read it as "".
+// Callbacks match columns by name, never by position.
+//
+// Thread use: a connection is used by one thread at a time (the main thread
+// during start-up, library scans and the change from play to result).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace q2 {
+
+// One bound value: text (raw bytes), integer, real or NULL.
+class SqlValue {
+ public:
+  enum class Kind { kNull, kInteger, kReal, kText };
+
+  SqlValue() = default;
+  SqlValue(std::nullptr_t) {}
+  SqlValue(std::string_view text) : kind_(Kind::kText), text_(text) {}
+  SqlValue(const std::string& text) : kind_(Kind::kText), text_(text) {}
+  SqlValue(const char* text) : kind_(Kind::kText), text_(text ? text : "") {}
+  SqlValue(int value) : kind_(Kind::kInteger), integer_(value) {}
+  SqlValue(int64_t value) : kind_(Kind::kInteger), integer_(value) {}
+  SqlValue(uint32_t value) : kind_(Kind::kInteger), integer_(value) {}
+  SqlValue(bool value) : kind_(Kind::kInteger), integer_(value ? 1 : 0) {}
+  SqlValue(double value) : kind_(Kind::kReal), real_(value) {}
+
+  Kind kind() const { return kind_; }
+  const std::string& text() const { return text_; }
+  int64_t integer() const { return integer_; }
+  double real() const { return real_; }
+
+ private:
+  Kind kind_ = Kind::kNull;
+  int64_t integer_ = 0;
+  double real_ = 0;
+  std::string text_;
+};
+
+using SqlParams = std::vector<SqlValue>;
+
+using SqlRowCallback = int (*)(void* context, int column_count, char** values, char** names);
+
+// Runs the statement(s) of `sql` with `params` bound to its "?" parameters
+// in order (across the statements of a multi-statement text). Traces
+// "sqlite_exec: %s\n" with the SQL text (placeholders, not values) and, on
+// failure, "error: %s\n" with SQLite's message. True when every statement
+// ran to completion; false on any error, on a parameter count that does not
+// match, on a null connection, and when the callback stopped the run.
+// A select that matches no row is a success: callers decide "found" in their
+// callback.
+bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params = {},
+                 SqlRowCallback callback = nullptr, void* context = nullptr);
+
+// Column helpers for row callbacks (null-safe).
+std::string_view ColumnText(const char* value);
+// Leading decimal integer as atol reads it (0 when there is none).
+int64_t ColumnInteger(const char* value);
+// Leading decimal number as atof reads it (0 when there is none).
+double ColumnReal(const char* value);
+
+// A transaction around a batch of writes, so that a library scan commits
+// once (or a few times) instead of once per row. Begins only when the
+// connection is in autocommit mode, so an outer transaction is joined rather
+// than nested. Commit() commits (and may be called more than once to cut a
+// long run into batches: it commits and begins again); the destructor
+// commits what is left. A failed commit rolls back; the rows of that batch
+// are then absent, as a failed single write would be.
+class SqlTransaction {
+ public:
+  explicit SqlTransaction(sqlite3* db);
+  ~SqlTransaction();
+  SqlTransaction(const SqlTransaction&) = delete;
+  SqlTransaction& operator=(const SqlTransaction&) = delete;
+
+  // Commits the work so far; with `begin_again` a new batch starts. True when
+  // the commit succeeded (or there was nothing of ours to commit).
+  bool Commit(bool begin_again = true);
+  bool active() const { return active_; }
+
+ private:
+  sqlite3* db_;
+  bool active_ = false;
+};
+
+}  // namespace q2

@@ -1,0 +1,194 @@
+#include "library/database.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/sqlite_exec.h"
+#include "tests/support/test_util.h"
+
+namespace q2 {
+namespace {
+
+int CollectRows(void* context, int count, char** values, char** names) {
+  auto* rows = static_cast<std::vector<std::vector<std::string>>*>(context);
+  std::vector<std::string> row;
+  for (int i = 0; i < count; ++i) row.emplace_back(values[i] ? values[i] : "<null>");
+  rows->push_back(row);
+  return 0;
+}
+
+std::vector<std::vector<std::string>> Query(sqlite3* db, const std::string& sql,
+                                            const SqlParams& params = {}) {
+  std::vector<std::vector<std::string>> rows;
+  EXPECT_TRUE(sqlite_exec(sql, db, params, CollectRows, &rows)) << sql;
+  return rows;
+}
+
+std::string TableSql(sqlite3* db, const std::string& table) {
+  auto rows = Query(db, "select sql from sqlite_master where type = 'table' and name = ?", {table});
+  return rows.size() == 1 ? rows[0][0] : "";
+}
+
+// SQLite keeps the definition as written, with the leading words in capitals
+// and without the final ';'.
+std::string AsStored(const char* definition) {
+  std::string text = definition;
+  if (text.rfind("create table ", 0) == 0) text.replace(0, 12, "CREATE TABLE");
+  if (!text.empty() && text.back() == ';') text.pop_back();
+  return text;
+}
+
+// "name type pk-position" per column, in table order.
+std::vector<std::string> Columns(sqlite3* db, const std::string& table) {
+  std::vector<std::string> out;
+  for (const auto& row : Query(db, "select name, lower(type), pk from pragma_table_info(?)", {table})) {
+    out.push_back(row[0] + " " + row[1] + " " + row[2]);
+  }
+  return out;
+}
+
+TEST(DatabaseTest, FirstOpenCreatesTheDirectoryTheThreeFilesAndTheirTablesExactly) {
+  q2test::ScratchDir root;
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  for (const char* file : {"system", "bmsinfodata", "hiscoredata"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(root.Path(std::string("quorel2_data/data/") + file)))
+        << file;
+  }
+  EXPECT_EQ(TableSql(dbs.system_db, "system_condition"), AsStored(kSystemConditionTable));
+  EXPECT_EQ(TableSql(dbs.bmsinfo_db, "bmsinfodata_001"), AsStored(kBmsInfoDataTable));
+  EXPECT_EQ(TableSql(dbs.hiscore_db, "bmsscore_002"), AsStored(kBmsScoreTable));
+  // One table per file.
+  EXPECT_EQ(Query(dbs.system_db, "select name from sqlite_master where type = 'table'").size(), 1u);
+  EXPECT_EQ(Query(dbs.bmsinfo_db, "select name from sqlite_master where type = 'table'").size(), 1u);
+  EXPECT_EQ(Query(dbs.hiscore_db, "select name from sqlite_master where type = 'table'").size(), 1u);
+}
+
+TEST(DatabaseTest, ColumnsTypesAndKeysAreAsDefined) {
+  q2test::ScratchDir root;
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  EXPECT_EQ(Columns(dbs.system_db, "system_condition"),
+            (std::vector<std::string>{"condition_key text 1", "condition_value  0"}));
+
+  std::vector<std::string> score = {"bms_hash text 1", "player_key text 2", "score_hash text 0",
+                                    "result integer 0", "playrank integer 0"};
+  for (int i = 1; i <= 7; ++i) score.push_back("play_count" + std::to_string(i) + " integer 0");
+  for (const char* c : {"score integer 0", "play_rate real 0", "ex_score integer 0",
+                        "notes_count integer 0", "max_combo integer 0"}) {
+    score.push_back(c);
+  }
+  for (int i = 1; i <= 7; ++i) score.push_back("judge_count" + std::to_string(i) + " integer 0");
+  for (int i = 1; i <= 3; ++i) score.push_back("timing_count" + std::to_string(i) + " integer 0");
+  score.push_back("mine_count integer 0");
+  score.push_back("update_timestamp integer 0");
+  EXPECT_EQ(Columns(dbs.hiscore_db, "bmsscore_002"), score);
+
+  std::vector<std::string> info = {"bms_hash text 1"};
+  for (const char* c :
+       {"bms_directory", "bms_filename", "lanetype", "skin_filename", "title", "subtitle",
+        "genre", "artist", "subartist1", "subartist2", "subartist3", "playlevel", "comment",
+        "stagefile_filename", "banner_filename", "backbmp_filename", "categoryimage1_filename",
+        "categoryimage2_filename", "categoryimage3_filename"}) {
+    info.push_back(std::string(c) + " text 0");
+  }
+  for (const char* c :
+       {"difficulty integer 0", "bpm_default real 0", "bpm_min real 0", "bpm_max real 0",
+        "bpm_question_mark integer 0", "bpm_string text 0", "rank real 0",
+        "use_random integer 0", "use_mine integer 0", "use_longnote integer 0",
+        "demo_start integer 0", "demo_end integer 0", "demo_filename text 0",
+        "update_timestamp integer 0"}) {
+    info.push_back(c);
+  }
+  EXPECT_EQ(Columns(dbs.bmsinfo_db, "bmsinfodata_001"), info);
+}
+
+TEST(DatabaseTest, SecondOpenKeepsEveryRow) {
+  q2test::ScratchDir root;
+  {
+    DatabaseSet dbs;
+    ASSERT_TRUE(dbs.Open(root.path()));
+    ASSERT_TRUE(sqlite_exec("insert into system_condition(condition_key,condition_value) values(?,?);",
+                            dbs.system_db, {"launch_count", 4}));
+  }
+  DatabaseSet again;
+  ASSERT_TRUE(again.Open(root.path()));
+  auto rows = Query(again.system_db, "select * from system_condition");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "launch_count");
+  EXPECT_EQ(rows[0][1], "4");
+}
+
+TEST(DatabaseTest, ValuesAreBoundSoQuotesAndStatementTextStayData) {
+  q2test::ScratchDir root;
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  const std::string hostile = "x'); drop table system_condition; --";
+  for (const std::string& key : {std::string("It's"), hostile, std::string("\\(^o^)/")}) {
+    ASSERT_TRUE(sqlite_exec("insert into system_condition(condition_key,condition_value) values(?,?);",
+                            dbs.system_db, {key, 1}));
+    auto rows = Query(dbs.system_db, "select condition_key from system_condition where condition_key = ?",
+                      {key});
+    ASSERT_EQ(rows.size(), 1u) << key;
+    EXPECT_EQ(rows[0][0], key);
+  }
+  EXPECT_EQ(TableSql(dbs.system_db, "system_condition"), AsStored(kSystemConditionTable));
+}
+
+TEST(DatabaseTest, ExecReportsErrorsAndNoRowIsASuccess) {
+  q2test::ScratchDir root;
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  EXPECT_TRUE(Query(dbs.system_db, "select * from system_condition where condition_key = ?", {"none"})
+                  .empty());
+  EXPECT_FALSE(sqlite_exec("select * from no_such_table", dbs.system_db));
+  EXPECT_FALSE(sqlite_exec(kSystemConditionTable, dbs.system_db));  // exists already
+  // Parameter counts must match.
+  EXPECT_FALSE(sqlite_exec("select * from system_condition where condition_key = ?", dbs.system_db));
+  EXPECT_FALSE(sqlite_exec("select * from system_condition", dbs.system_db, {"extra"}));
+  EXPECT_FALSE(sqlite_exec("select 1", nullptr));
+}
+
+TEST(DatabaseTest, TransactionCommitsABatchAndJoinsAnOuterOne) {
+  q2test::ScratchDir root;
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  {
+    SqlTransaction outer(dbs.system_db);
+    EXPECT_TRUE(outer.active());
+    {
+      SqlTransaction inner(dbs.system_db);
+      EXPECT_FALSE(inner.active());
+      sqlite_exec("insert into system_condition values(?,?);", dbs.system_db, {"a", 1});
+    }
+    EXPECT_FALSE(sqlite3_get_autocommit(dbs.system_db));  // still inside the outer one
+  }
+  EXPECT_TRUE(sqlite3_get_autocommit(dbs.system_db));
+  EXPECT_EQ(Query(dbs.system_db, "select * from system_condition").size(), 1u);
+}
+
+TEST(DatabaseTest, AFileThatIsNotADatabaseFailsQuietlyAndIsLeftAlone) {
+  q2test::ScratchDir root;
+  const std::string garbage(4096, 'Z');
+  std::string path = root.Write("quorel2_data/data/bmsinfodata", garbage);
+  DatabaseSet dbs;
+  EXPECT_FALSE(dbs.Open(root.path()));
+  EXPECT_NE(dbs.system_db, nullptr);  // opened before the damaged one
+  EXPECT_EQ(dbs.hiscore_db, nullptr);  // not tried after it
+  EXPECT_EQ(q2test::ReadFileBytes(path), garbage);
+  EXPECT_EQ(OpenDatabaseFile(path), nullptr);
+}
+
+TEST(DatabaseTest, ADataDirectoryThatCannotBeCreatedFailsTheOpen) {
+  q2test::ScratchDir root;
+  root.Write("quorel2_data", "a file where the directory should be");
+  DatabaseSet dbs;
+  EXPECT_FALSE(dbs.Open(root.path()));
+  EXPECT_EQ(dbs.system_db, nullptr);
+}
+
+}  // namespace
+}  // namespace q2
