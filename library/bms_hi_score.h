@@ -1,0 +1,70 @@
+// The stored best result of one chart and player (table `bmsscore_002`,
+// keyed by `bms_hash` and `player_key`), with its seal `score_hash`: a SHA-1
+// over the row's values mixed with the seal salts of Secrets(). A row whose
+// seal does not match its values reads as never played.
+//
+// Main thread only; Save runs after the play threads have stopped.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace q2 {
+
+class BMSPlayStatus;
+
+// The single player of the system.
+inline constexpr const char kPlayerKey[] = "pelmora";
+
+class BMSHiScore {
+ public:
+  BMSHiScore() { Reset(); }
+  virtual ~BMSHiScore() = default;
+
+  // Result 7, playrank 8, every counter, score, rate and ratio 0; the keys
+  // stay.
+  void Reset();
+
+  // Reads the row of (bms_hash, player_key). With no row the record keeps
+  // what it had; a row whose seal does not match is read as Reset(). Returns
+  // the select's result (true also when no row exists).
+  bool Load(sqlite3* db, const std::string& bms_hash, const std::string& player_key);
+
+  // Merges a finished play (`s` after SetResult) into the record and writes
+  // the row (update when it exists, else insert) with a fresh seal and time.
+  // The play is counted under its own result: play_count(s.result + 1) grows
+  // by one for a result 0..6. The play replaces the best values as one unit
+  // when its result is better, or equal with a higher score. False when the
+  // existence check or the write fails; the record in memory keeps the merged
+  // values either way.
+  bool Save(const BMSPlayStatus& s, sqlite3* db, const std::string& bms_hash,
+            const std::string& player_key);
+
+  // The 40-digit seal of the current values (bms_hash is not part of it).
+  std::string ComputeSeal() const;
+
+  // Sum of play_count[0..6].
+  int TotalPlays() const;
+
+  std::string bms_hash;
+  std::string player_key;
+  int result;     // PlayResult 0..6; 7 = no result
+  int playrank;   // 0 ssss .. 8 e
+  int play_count[7];  // play_count1..7: plays per result 0..6
+  int score;          // non-negative
+  double play_rate;   // percent 0..100
+  int ex_score;
+  int notes_count;
+  int max_combo;
+  int judge_count[7];   // judge_count1..7 per JudgeKind
+  int timing_count[3];  // timing_count1..3
+  int mine_count;
+  double combo_rate;     // percent; not stored
+  double judge_rate[5];  // percent of notes for perfect..safe; not stored
+
+ private:
+  void ComputeRates();
+};
+
+}  // namespace q2

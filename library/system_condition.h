@@ -1,0 +1,59 @@
+// The player's lifetime statistics (table `system_condition`, one row per
+// counter: condition_key = the field name, condition_value = the value as an
+// unsigned integer). A process-wide object of the game, loaded at start-up.
+//
+// SaveAll is idempotent (the running time is recomputed from the stored
+// minutes and this run's start on every call), so it is called after every
+// finished play as well as at shutdown: a crash then loses at most the run
+// time since the last play, never the plays or the launch.
+//
+// Main thread only.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+namespace q2 {
+
+class BMSPlayStatus;
+
+class SystemCondition {
+ public:
+  SystemCondition();
+  virtual ~SystemCondition() = default;
+
+  // Reads every stored counter; "launch_count" becomes the stored value + 1
+  // (this launch). A failed select or a missing row keeps the construction
+  // values.
+  void Load(sqlite3* db);
+
+  // Adds one finished play (the status after SetResult).
+  void AddPlay(const BMSPlayStatus& s);
+
+  // Seconds since this object was made, and the minutes of all runs
+  // including this one so far.
+  int64_t RunSeconds() const;
+  int TotalMinutes() const;
+
+  // Writes all ten counters in one transaction (update when the row exists,
+  // else insert). True when every write succeeded.
+  bool SaveAll(sqlite3* db);
+
+  int64_t start_time;          // seconds since 1970 at construction; not stored
+  int runningtime_total = 0;   // minutes of all earlier runs
+  int launch_count = 1;        // launches including this one
+  int total_playcount = 0;
+  int judge_total1 = 0;        // perfect
+  int judge_total2 = 0;        // cool
+  int judge_total3 = 0;        // great
+  int judge_total4 = 0;        // good
+  int judge_total5 = 0;        // safe
+  int judge_total6 = 0;        // miss and poor
+  int notes_total = 0;
+
+ private:
+  bool Save(sqlite3* db, const char* key, int value);
+};
+
+}  // namespace q2
