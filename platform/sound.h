@@ -2,10 +2,17 @@
 // voice mixer in the audio callback. Every loaded sound is converted to the
 // device format at load time and becomes one SoundBuffer (one voice).
 //
-// Thread contract: SoundBuffer::Restart/Cut/Stop/PlayLooping may be called
-// from any thread (the play threads call them); they never block on the
-// mixer. The mixer takes no lock the play threads can hold and touches no
-// file. When no audio device opens, the same mixer runs silent.
+// Thread contract: SoundBuffer::Restart/Cut/Stop/PlayLooping/IsPlaying may be
+// called from any thread (the play threads call them); they never block on
+// the mixer. The mixer takes no lock the play threads can hold, allocates
+// nothing and touches no file. When no audio device opens, the same mixer
+// runs silent.
+//
+// Loading: DecodeSoundFile is safe on many threads at once (it never touches
+// a device), so a loader may decode on all cores and then create the buffers
+// in its own order with CreateSoundBuffer. Creating and destroying buffers,
+// DSInit and DSRelease belong to the main thread (any single thread that is
+// not the audio callback).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +22,14 @@
 
 namespace q2 {
 
-class SoundDevice;
+class Mixer;
 class OggDecoder;
+class SoundDevice;
+
+constexpr int kSoundRate = 44100;        // frames per second of every sound
+constexpr int kSoundChannels = 2;        // interleaved left, right
+constexpr int kDefaultSoundBufferFrames = 256;
+constexpr int kMaxSoundBufferFrames = 512;
 
 // PCM in the device format: interleaved 16-bit stereo at the device rate.
 struct DecodedSound {
@@ -24,9 +37,12 @@ struct DecodedSound {
   uint32_t frames() const { return static_cast<uint32_t>(samples.size() / 2); }
 };
 
+// One loaded sound, one voice of the mixer. Owned by whoever loaded it; it
+// keeps the mixer alive, so it may outlive its SoundDevice (it is silent
+// then). Destroying it stops the voice.
 class SoundBuffer {
  public:
-  ~SoundBuffer();  // stops the voice, then releases it
+  ~SoundBuffer();
   SoundBuffer(const SoundBuffer&) = delete;
   SoundBuffer& operator=(const SoundBuffer&) = delete;
 
@@ -34,15 +50,88 @@ class SoundBuffer {
   void Cut();          // stop and back to the start
   void Stop();         // stop where it is
   void PlayLooping();  // play from the current position, looping
+  // True from Restart / PlayLooping until Stop / Cut or the end of a single
+  // play has been mixed.
   bool IsPlaying() const;
-  uint32_t frames() const;
-
-  struct Voice;  // mixer-side state, defined by the mixer
+  uint32_t frames() const { return frames_; }
 
  private:
-  friend class SoundDevice;
-  explicit SoundBuffer(std::shared_ptr<Voice> voice);
-  std::shared_ptr<Voice> voice_;
+  friend std::unique_ptr<SoundBuffer> CreateSoundBuffer(SoundDevice*, DecodedSound&&);
+  SoundBuffer(std::shared_ptr<Mixer> mixer, int slot, uint32_t frames);
+
+  std::shared_ptr<Mixer> mixer_;
+  int slot_;
+  uint32_t frames_;
 };
+
+// The output device with its mixer. Either an SDL audio device whose
+// callback runs the mixer, or a silent device: one mixed by a thread of its
+// own in real time (the fall-back when no audio device opens) or one mixed
+// only when the caller asks (tests, benchmarks, tools).
+class SoundDevice {
+ public:
+  // An SDL audio device with a buffer of `buffer_frames` (clamped to
+  // 32..kMaxSoundBufferFrames); null when none opens. Initialises SDL's
+  // audio subsystem for its lifetime.
+  static std::unique_ptr<SoundDevice> Open(int buffer_frames = kDefaultSoundBufferFrames);
+  // Silent, mixed only through MixForTest.
+  static std::unique_ptr<SoundDevice> CreateSilent();
+  // Silent, mixed by its own thread every `buffer_frames` of real time, so
+  // sounds start and end as they would on a device.
+  static std::unique_ptr<SoundDevice> CreateSilentClocked(
+      int buffer_frames = kDefaultSoundBufferFrames);
+
+  virtual ~SoundDevice();
+  SoundDevice(const SoundDevice&) = delete;
+  SoundDevice& operator=(const SoundDevice&) = delete;
+
+  // Runs the mixer for `frames` frames into `out` (2 samples a frame). Only
+  // for a device from CreateSilent (one caller thread at a time); any other
+  // device fills `out` with silence and returns false.
+  bool MixForTest(int16_t* out, int frames);
+
+  bool silent() const { return audio_device_ == 0; }
+  int buffer_frames() const { return buffer_frames_; }
+  const std::shared_ptr<Mixer>& mixer() const { return mixer_; }
+
+ private:
+  enum class Drive { kSdl, kCaller, kOwnThread };
+  SoundDevice(Drive drive, int buffer_frames);
+  struct PumpThread;
+
+  Drive drive_;
+  int buffer_frames_;
+  uint32_t audio_device_ = 0;  // SDL_AudioDeviceID, 0 when silent
+  std::shared_ptr<Mixer> mixer_;
+  std::unique_ptr<PumpThread> pump_;
+};
+
+// The process-wide sound device. DSInit opens the default SDL audio device
+// and, when none opens, a silent clocked device instead (traced), so the
+// game also runs where there is no sound card; it returns false only when
+// even that cannot be made. A second DSInit keeps the open device.
+// DSRelease closes it. Main thread.
+bool DSInit(int buffer_frames = kDefaultSoundBufferFrames);
+void DSRelease();
+SoundDevice* DSDevice();  // null before DSInit and after DSRelease
+
+// Decodes one sound file into the device format. The path is written as a
+// chart writes it and goes through ResolvePath. When the file cannot be
+// opened, a name whose extension starts with 'w'/'W' is tried with "ogg"
+// and one starting with 'o'/'O' with "wav". A RIFF WAVE file is read as WAV
+// (PCM 8/16/24/32-bit, float, A-law, mu-law, ADPCM; any rate; any channel
+// count SDL can fold to stereo); anything else is decoded as Ogg Vorbis when
+// `ogg` is given and ready. False, with `out` untouched, for a missing file,
+// bad data, an empty sound or one longer than 30 minutes. Thread-safe.
+bool DecodeSoundFile(const std::string& path, const OggDecoder* ogg, DecodedSound* out);
+
+// A new voice on `device` holding `sound`. Null when the device is null, the
+// sound is empty or the device has no free voice left.
+std::unique_ptr<SoundBuffer> CreateSoundBuffer(SoundDevice* device, DecodedSound&& sound);
+
+// DecodeSoundFile followed by CreateSoundBuffer; null on any failure (and
+// without decoding when `device` is null).
+std::unique_ptr<SoundBuffer> DSLoadSoundFromFile(SoundDevice* device, const OggDecoder* ogg,
+                                                 const std::string& path);
 
 }  // namespace q2

@@ -1,34 +1,25 @@
-// Initial voice state; the mixer replaces the Voice definition with its own.
-#include <atomic>
-
+#include "platform/mixer.h"
 #include "platform/sound.h"
 
 namespace q2 {
 
-struct SoundBuffer::Voice {
-  DecodedSound pcm;
-  std::atomic<bool> playing{false};
-  std::atomic<bool> looping{false};
-  std::atomic<uint32_t> position{0};
-};
+SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, int slot, uint32_t frames)
+    : mixer_(std::move(mixer)), slot_(slot), frames_(frames) {}
 
-SoundBuffer::SoundBuffer(std::shared_ptr<Voice> voice) : voice_(std::move(voice)) {}
-SoundBuffer::~SoundBuffer() { Stop(); }
-void SoundBuffer::Restart() {
-  voice_->position = 0;
-  voice_->looping = false;
-  voice_->playing = true;
+SoundBuffer::~SoundBuffer() { mixer_->RemoveVoice(slot_); }
+
+void SoundBuffer::Restart() { mixer_->Restart(slot_); }
+void SoundBuffer::Cut() { mixer_->Cut(slot_); }
+void SoundBuffer::Stop() { mixer_->Stop(slot_); }
+void SoundBuffer::PlayLooping() { mixer_->PlayLooping(slot_); }
+bool SoundBuffer::IsPlaying() const { return mixer_->IsPlaying(slot_); }
+
+std::unique_ptr<SoundBuffer> CreateSoundBuffer(SoundDevice* device, DecodedSound&& sound) {
+  if (!device || sound.frames() == 0) return nullptr;
+  const uint32_t frames = sound.frames();
+  const int slot = device->mixer()->AddVoice(std::move(sound));
+  if (slot < 0) return nullptr;
+  return std::unique_ptr<SoundBuffer>(new SoundBuffer(device->mixer(), slot, frames));
 }
-void SoundBuffer::Cut() {
-  voice_->playing = false;
-  voice_->position = 0;
-}
-void SoundBuffer::Stop() { voice_->playing = false; }
-void SoundBuffer::PlayLooping() {
-  voice_->looping = true;
-  voice_->playing = true;
-}
-bool SoundBuffer::IsPlaying() const { return voice_->playing; }
-uint32_t SoundBuffer::frames() const { return voice_->pcm.frames(); }
 
 }  // namespace q2

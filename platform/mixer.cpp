@@ -1,0 +1,216 @@
+#include "platform/mixer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace q2 {
+
+// Memory ordering. A removed voice may be freed only when no Mix can still
+// read it. RemoveVoice unpublishes the voice and then reads mix_count_; Mix
+// increments mix_count_ and then reads the voice pointers. With both pairs
+// sequentially consistent, either the Mix sees the null pointer or
+// RemoveVoice sees the odd count of the running Mix and defers the free until
+// the count has moved on.
+
+Mixer::Mixer()
+    : voices_(new std::atomic<Voice*>[kMaxVoices]),
+      control_(new std::atomic<uint64_t>[kMaxVoices]),
+      finished_seq_(new std::atomic<uint64_t>[kMaxVoices]),
+      state_(new MixState[kMaxVoices]),
+      active_(new int32_t[kMaxVoices]) {
+  for (int i = 0; i < kMaxVoices; ++i) {
+    voices_[i].store(nullptr, std::memory_order_relaxed);
+    control_[i].store(0, std::memory_order_relaxed);
+    finished_seq_[i].store(0, std::memory_order_relaxed);
+  }
+}
+
+Mixer::~Mixer() {
+  const int limit = slot_limit_.load(std::memory_order_acquire);
+  for (int i = 0; i < limit; ++i) delete voices_[i].load(std::memory_order_acquire);
+  for (const Retired& retired : retired_) delete retired.voice;
+}
+
+int Mixer::AddVoice(DecodedSound&& sound) {
+  std::lock_guard<std::mutex> lock(registry_mutex_);
+  CollectRetiredLocked();
+  int slot;
+  bool fresh = false;
+  if (!free_slots_.empty()) {
+    slot = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    slot = slot_limit_.load(std::memory_order_relaxed);
+    if (slot >= kMaxVoices) return -1;
+    fresh = true;
+  }
+  auto* voice = new Voice{std::move(sound), next_voice_id_++};
+  voices_[slot].store(voice, std::memory_order_seq_cst);
+  // The new occupant starts stopped at frame 0 whatever the slot held before.
+  Post(slot, kOpStop, true);
+  if (fresh) slot_limit_.store(slot + 1, std::memory_order_release);
+  return slot;
+}
+
+void Mixer::RemoveVoice(int slot) {
+  if (slot < 0 || slot >= kMaxVoices) return;
+  Post(slot, kOpStop, false);
+  std::lock_guard<std::mutex> lock(registry_mutex_);
+  Voice* voice = voices_[slot].exchange(nullptr, std::memory_order_seq_cst);
+  if (!voice) return;
+  const uint64_t count = mix_count_.load(std::memory_order_seq_cst);
+  if (count % 2 == 0) {
+    delete voice;
+    free_slots_.push_back(slot);
+  } else {
+    retired_.push_back({voice, slot, count});
+  }
+  CollectRetiredLocked();
+}
+
+void Mixer::CollectRetiredLocked() {
+  if (retired_.empty()) return;
+  const uint64_t count = mix_count_.load(std::memory_order_seq_cst);
+  auto done = [&](const Retired& retired) {
+    if (count <= retired.mix_count) return false;
+    delete retired.voice;
+    free_slots_.push_back(retired.slot);
+    return true;
+  };
+  retired_.erase(std::remove_if(retired_.begin(), retired_.end(), done), retired_.end());
+}
+
+void Mixer::Post(int slot, Op op, bool reset) {
+  std::atomic<uint64_t>& control = control_[slot];
+  uint64_t old_word = control.load(std::memory_order_relaxed);
+  uint64_t new_word;
+  do {
+    const uint64_t seq = (old_word >> kSeqShift) + 1;
+    const uint64_t reset_bit = (old_word & kResetBit) | (reset ? kResetBit : 0);
+    new_word = (seq << kSeqShift) | reset_bit | op;
+  } while (!control.compare_exchange_weak(old_word, new_word, std::memory_order_acq_rel,
+                                          std::memory_order_relaxed));
+  changes_.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void Mixer::Restart(int slot) { Post(slot, kOpPlayOnce, true); }
+void Mixer::Cut(int slot) { Post(slot, kOpStop, true); }
+void Mixer::Stop(int slot) { Post(slot, kOpStop, false); }
+void Mixer::PlayLooping(int slot) { Post(slot, kOpLoop, false); }
+
+bool Mixer::IsPlaying(int slot) const {
+  const uint64_t word = control_[slot].load(std::memory_order_acquire);
+  if ((word & kOpMask) == kOpStop) return false;
+  return finished_seq_[slot].load(std::memory_order_acquire) != (word >> kSeqShift);
+}
+
+void Mixer::Activate(int slot) {
+  MixState& state = state_[slot];
+  if (state.active_index >= 0) return;
+  state.active_index = active_count_;
+  active_[active_count_++] = slot;
+}
+
+void Mixer::Deactivate(int slot) {
+  MixState& state = state_[slot];
+  if (state.active_index < 0) return;
+  const int last = active_[--active_count_];
+  active_[state.active_index] = last;
+  state_[last].active_index = state.active_index;
+  state.active_index = -1;
+}
+
+void Mixer::Finish(int slot) {
+  finished_seq_[slot].store(state_[slot].applied_seq, std::memory_order_release);
+  Deactivate(slot);
+}
+
+void Mixer::ApplyCommands() {
+  const int limit = slot_limit_.load(std::memory_order_acquire);
+  for (int slot = 0; slot < limit; ++slot) {
+    MixState& state = state_[slot];
+    uint64_t word = control_[slot].load(std::memory_order_acquire);
+    if ((word >> kSeqShift) == state.applied_seq) continue;
+    if (word & kResetBit) {
+      word = control_[slot].fetch_and(~kResetBit, std::memory_order_acq_rel);
+    }
+    state.applied_seq = word >> kSeqShift;
+    const Voice* voice = voices_[slot].load(std::memory_order_seq_cst);
+    if (!voice) {
+      Deactivate(slot);
+      continue;
+    }
+    if (voice->id != state.voice_id) {
+      state.voice_id = voice->id;
+      state.position = 0;
+    }
+    if (word & kResetBit) state.position = 0;
+    switch (word & kOpMask) {
+      case kOpPlayOnce:
+        state.looping = false;
+        Activate(slot);
+        break;
+      case kOpLoop:
+        state.looping = true;
+        Activate(slot);
+        break;
+      default:
+        Deactivate(slot);
+        break;
+    }
+  }
+}
+
+void Mixer::MixChunk(int16_t* out, int frames) {
+  const int samples = frames * 2;
+  std::memset(sum_, 0, sizeof(int32_t) * samples);
+  // Downwards, so that a voice removed at k (replaced by the last one, which
+  // was already mixed) does not make the loop skip anything.
+  for (int k = active_count_ - 1; k >= 0; --k) {
+    const int slot = active_[k];
+    MixState& state = state_[slot];
+    const Voice* voice = voices_[slot].load(std::memory_order_seq_cst);
+    if (!voice || voice->id != state.voice_id) {
+      Deactivate(slot);
+      continue;
+    }
+    const uint32_t length = voice->sound.frames();
+    const int16_t* pcm = voice->sound.samples.data();
+    int done = 0;
+    while (done < frames) {
+      if (state.position >= length) {
+        if (!state.looping || length == 0) break;
+        state.position = 0;
+      }
+      const int run = static_cast<int>(
+          std::min<uint32_t>(static_cast<uint32_t>(frames - done), length - state.position));
+      const int16_t* from = pcm + static_cast<size_t>(state.position) * 2;
+      int32_t* to = sum_ + done * 2;
+      for (int i = 0; i < run * 2; ++i) to[i] += from[i];
+      done += run;
+      state.position += run;
+    }
+    if (state.position >= length && (!state.looping || length == 0)) Finish(slot);
+  }
+  for (int i = 0; i < samples; ++i) {
+    out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum_[i], INT16_MIN, INT16_MAX));
+  }
+}
+
+void Mixer::Mix(int16_t* out, int frames) {
+  mix_count_.fetch_add(1, std::memory_order_seq_cst);
+  const uint64_t changes = changes_.load(std::memory_order_seq_cst);
+  if (changes != seen_changes_) {
+    seen_changes_ = changes;
+    ApplyCommands();
+  }
+  while (frames > 0) {
+    const int chunk = std::min(frames, kChunkFrames);
+    MixChunk(out, chunk);
+    out += chunk * 2;
+    frames -= chunk;
+  }
+  mix_count_.fetch_add(1, std::memory_order_seq_cst);
+}
+
+}  // namespace q2
