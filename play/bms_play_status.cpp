@@ -1,0 +1,287 @@
+#include "play/bms_play_status.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "chart/bms_play_data.h"
+#include "play/difficulty_estimate.h"
+#include "play/play_option.h"
+#include "platform/trace.h"
+
+namespace q2 {
+namespace {
+
+// floor(value) as the unsigned 32-bit amount it adds to the score; values
+// outside the range saturate instead of being undefined.
+uint32_t FloorToUint32(double value) {
+  double f = std::floor(value);
+  if (!(f > 0)) return 0;
+  if (f >= 4294967295.0) return std::numeric_limits<uint32_t>::max();
+  return static_cast<uint32_t>(f);
+}
+
+void AddToScore(int32_t* score, uint32_t amount) {
+  *score = static_cast<int32_t>(static_cast<uint32_t>(*score) + amount);
+}
+
+}  // namespace
+
+const GameLevel* SelectedGameLevel(const PlayOption& options) {
+  if (options.game_level < 0 || options.game_level >= static_cast<int>(options.game_levels.size()))
+    return nullptr;
+  return &options.game_levels[options.game_level];
+}
+
+int PlayRankOfRate(double play_rate) {
+  static const double kLowerBounds[8] = {10000, 9800, 9500, 9000, 8500, 8000, 7000, 5000};
+  for (int rank = 0; rank < 8; ++rank) {
+    if (play_rate >= kLowerBounds[rank]) return rank;
+  }
+  return kPlayRankLowest;
+}
+
+BMSPlayStatus::BMSPlayStatus() { PrepareForPlay(nullptr, nullptr); }
+
+void BMSPlayStatus::PrepareForPlay(const BMSPlayData* chart, const PlayOption* options) {
+  if (chart) {
+    const BMSInfoData& info = chart->info;
+    title = info.title;
+    subtitle = info.subtitle;
+    genre = info.genre;
+    artist = info.artist;
+    subartist1 = info.subartist1;
+    subartist2 = info.subartist2;
+    subartist3 = info.subartist3;
+    playlevel = info.playlevel;
+    playlevel_text = info.playlevel_text;
+    difficulty = info.difficulty;
+  }
+
+  gauge = 0;
+  last_judge_display = -1;
+  last_judge_until = 0;
+  notes_count = 0;
+  combo = max_combo = 0;
+  judge_count.fill(0);
+  mine_count = 0;
+  timing_count.fill(0);
+  poor_long_note_ends = 0;
+  // A long note left held by an aborted play must not pay its bonus into
+  // the next one.
+  longnote_bonus_p1.fill(0);
+  longnote_bonus_p2.fill(0);
+  ex_score = 0;
+  score = 0;
+  score_multiplier = score_multiplier_peak = 100;
+  failed = aborted = false;
+  play_rate = 0;
+  result = kResultUndecided;
+  playrank = kPlayRankLowest;
+  combo_rate = 0;
+  judge_rate.fill(0);
+
+  const GameLevel* level = options ? SelectedGameLevel(*options) : nullptr;
+  if (level) {
+    gauge = level->gauge_start;
+    gauge_clear_line = level->gauge_clear_line;
+    gauge_max = level->gauge_max;
+    hard = level->hard;
+    clear_kind = level->clear_kind;
+  }
+  if (!chart || !level) return;
+
+  DifficultyEstimate estimate = EstimateDifficulty(*chart);
+  notes_count = estimate.counts.notes;
+  score_base_rate = estimate.score_base_rate;
+  const double w = std::floor(score_base_rate * 100 + 0.5);
+  score_weight = {w, w, 0.75 * w, 0.3 * w, 0.1 * w, 0, 0};
+  if (notes_count == 0) return;
+
+  const double n = notes_count;
+  multiplier_step = {900 / n, 900 / n, 450 / n, 90 / n};
+  penalty = 0;
+  const double t = chart->total > 0 ? chart->total : 3.0;
+  const double g = 10000 / n * t;
+  gauge_delta = {g, g, 0.75 * g, 0.3 * g, 0, -500, -250};
+  const double level_deltas[4] = {level->delta_perfect, level->delta_cool, level->delta_great,
+                                  level->delta_good};
+  for (int k = 0; k < 4; ++k) {
+    if (level->absolute_deltas) {
+      gauge_delta[k] = level_deltas[k];
+    } else {
+      gauge_delta[k] *= level_deltas[k];
+    }
+  }
+  gauge_delta[kJudgeSafe] = level->delta_safe;
+  gauge_delta[kJudgeMiss] = level->delta_miss;
+  gauge_delta[kJudgePoor] = level->delta_poor;
+  rate_points = {10000 / n, 10000 / n, 5000 / n, 2500 / n, 0, 0, 0};
+}
+
+void BMSPlayStatus::ApplyGauge(double delta) {
+  gauge += delta;
+  if (gauge <= 0) {
+    gauge = 0;
+    if (hard) failed = true;
+  } else if (gauge > gauge_max) {
+    gauge = gauge_max;
+  }
+}
+
+void BMSPlayStatus::LowerMultiplierAsMiss() {
+  if (penalty >= 0) {
+    penalty = -2;
+  } else if (penalty >= -16) {
+    penalty -= 4;
+  } else {
+    penalty -= 2;
+  }
+  penalty = std::max(penalty, -64.0);
+  score_multiplier = std::max(score_multiplier + penalty, 10.0);
+}
+
+void BMSPlayStatus::AddJudge(int kind, uint32_t time_ms, bool deferred) {
+  if (kind < 0 || kind >= kJudgeKindCount) return;
+  last_judge_display = kind <= kJudgeMiss ? kind + 1 : 6;
+  last_judge_until = time_ms + 1000;
+  ApplyGauge(gauge_delta[kind]);
+
+  switch (kind) {
+    case kJudgePerfect:
+      score_multiplier += multiplier_step[0];
+      score_multiplier_peak = std::max(score_multiplier_peak, score_multiplier);
+      penalty = 0;
+      break;
+    case kJudgeCool:
+    case kJudgeGreat:
+    case kJudgeGood:
+      score_multiplier =
+          std::min(score_multiplier + multiplier_step[kind], score_multiplier_peak);
+      penalty = 0;
+      break;
+    case kJudgeSafe:
+      penalty = 0;
+      break;
+    case kJudgeMiss:
+      LowerMultiplierAsMiss();
+      break;
+    case kJudgePoor:
+      penalty = std::max(penalty - 1, -64.0);
+      score_multiplier = std::max(score_multiplier + penalty, 10.0);
+      break;
+  }
+  AddToScore(&score, FloorToUint32(score_weight[kind] * score_multiplier * 0.01));
+  if (deferred) return;
+
+  ++judge_count[kind];
+  static const int kExPoints[kJudgeKindCount] = {3, 3, 2, 1, 0, 0, 0};
+  ex_score += kExPoints[kind];
+  play_rate += rate_points[kind];
+  if (kind <= kJudgeGood) {
+    ++combo;
+    max_combo = std::max(max_combo, combo);
+  } else {
+    combo = 0;
+  }
+}
+
+void BMSPlayStatus::AddLongNoteBonus(int side, int lane, int held, int kind) {
+  if (lane < 0 || lane >= 36 || kind < 0 || kind >= kJudgeKindCount) return;
+  double factor;
+  switch (held) {
+    case 1:
+    case 2: factor = 1.0; break;
+    case 3: factor = 0.75; break;
+    case 4: factor = 0.3; break;
+    case 5: factor = 0.1; break;
+    default: return;
+  }
+  double& bonus = side == 2 ? longnote_bonus_p2[lane] : longnote_bonus_p1[lane];
+  bonus += score_weight[kind] * factor;
+  DebugTrace("AddLongNoteBonus/longnote_bonus_p%d[%d]: %f\n", side == 2 ? 2 : 1, lane, bonus);
+}
+
+void BMSPlayStatus::EndLongNote(int side, int lane, int end_kind) {
+  if (lane < 0 || lane >= 36) return;
+  if (end_kind == kJudgePoor) ++poor_long_note_ends;
+  double& bonus = side == 2 ? longnote_bonus_p2[lane] : longnote_bonus_p1[lane];
+  static const double kEndFactors[kJudgeKindCount] = {1, 1, 0.75, 0.3, 0.1, 0, 0};
+  double factor = end_kind >= 0 && end_kind < kJudgeKindCount ? kEndFactors[end_kind] : 0;
+  double paid = bonus * factor;
+  if (paid > 0) {
+    DebugTrace("EndLongNote/longnote_bonus_p%d[%d]: %f\n", side == 2 ? 2 : 1, lane, paid);
+  }
+  AddToScore(&score, FloorToUint32(score_multiplier * paid * 0.01));
+  bonus = 0;
+}
+
+bool BMSPlayStatus::HitMine(int damage) {
+  if (damage <= 0) return false;
+  ApplyGauge(-50.0 * damage);
+  LowerMultiplierAsMiss();
+  ++mine_count;
+  combo = 0;
+  if (damage >= 1295) {
+    failed = true;
+    return true;
+  }
+  return false;
+}
+
+int BMSPlayStatus::DecideResult() {
+  int consumed = poor_long_note_ends;
+  for (int k = 0; k <= kJudgeMiss; ++k) consumed += judge_count[k];
+  if (consumed < notes_count) return result;
+
+  const int n = notes_count;
+  result = kResultFailed;
+  if (judge_count[kJudgeSafe] + judge_count[kJudgeMiss] + judge_count[kJudgePoor] > 0) {
+    if (gauge >= gauge_clear_line) result = clear_kind;
+    DebugTrace("not fullcombo\n");
+  } else if (judge_count[kJudgePerfect] + judge_count[kJudgeCool] >= n) {
+    result = kResultAllCool;
+    DebugTrace("BMS_RESULT_ALLCOOL\n");
+  } else if (judge_count[kJudgePerfect] + judge_count[kJudgeCool] + judge_count[kJudgeGreat] >=
+             n) {
+    result = kResultAllGreat;
+    DebugTrace("BMS_RESULT_ALLGREAT\n");
+  } else if (judge_count[kJudgePerfect] + judge_count[kJudgeCool] + judge_count[kJudgeGreat] +
+                 judge_count[kJudgeGood] >=
+             n) {
+    result = kResultFullCombo;
+    DebugTrace("BMS_RESULT_FULLCOMBO\n");
+  }
+  return result;
+}
+
+void BMSPlayStatus::SetResult(const PlayOption& options) {
+  DebugTrace("BMSPlayStatus::SetResult\n");
+  if (aborted) {
+    result = kResultFailed;
+    score = 0;
+    playrank = kPlayRankLowest;
+  } else {
+    DecideResult();
+    double bonus = 1;
+    const GameLevel* level = SelectedGameLevel(options);
+    if (result <= kResultEasyClear && level) {
+      bonus = 1 + level->score_bonus_rate;
+      DebugTrace("score_bonus_rate: %f\n", level->score_bonus_rate);
+    }
+    double scaled = gauge * 0.0001 * static_cast<double>(static_cast<uint32_t>(score)) * bonus;
+    score = static_cast<int32_t>(FloorToUint32(scaled));
+    playrank = PlayRankOfRate(play_rate);
+  }
+  combo_rate = 0;
+  judge_rate.fill(0);
+  if (notes_count >= 1) {
+    const double n = notes_count;
+    if (max_combo >= 1) combo_rate = max_combo / n * 100;
+    for (int k = 0; k <= kJudgeSafe; ++k) {
+      if (judge_count[k] >= 1) judge_rate[k] = judge_count[k] / n * 100;
+    }
+  }
+}
+
+}  // namespace q2

@@ -1,0 +1,379 @@
+#include "play/bms_play_status.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chart/bms_play_data.h"
+#include "play/difficulty_estimate.h"
+#include "tests/play/play_test_chart.h"
+
+namespace q2 {
+namespace {
+
+using q2test::ChartBuilder;
+using q2test::OptionsWithLevel;
+
+// A chart of `n` notes on side 1 lane 1 at 120 BPM.
+void BuildNotes(BMSPlayData* chart, int n, double total = 3.0) {
+  ChartBuilder builder(120);
+  builder.Total(total);
+  for (int i = 0; i < n; ++i) builder.Note(1, 1, 2520.0 + i * 630);
+  builder.Build(chart);
+}
+
+TEST(BMSPlayStatusTest, PrepareForPlaySetsTheTablesOfEachGameLevel) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 8, 2.0);
+  const double n = 8, g = 10000 / n * 2.0;
+  struct Case {
+    int level;
+    std::array<double, 7> deltas;
+    double gauge_start, clear_line;
+    bool hard;
+    int clear_kind;
+  } cases[] = {
+      {0, {g, g, 0.75 * g, 0.3 * g, 0, -500, -250}, 2500, 8000, false, 4},
+      {1, {1.2 * g, 1.2 * g, 1.2 * 0.75 * g, 1.2 * 0.3 * g, 10, -400, -100}, 2500, 7000, false, 5},
+      {2, {g, 0.8 * g, 0.5 * 0.75 * g, 0.25 * 0.3 * g, 0, -800, -400}, 5000, 9000, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    PlayOption options = OptionsWithLevel(c.level);
+    BMSPlayStatus status;
+    status.PrepareForPlay(&chart, &options);
+    EXPECT_EQ(status.notes_count, 8);
+    EXPECT_EQ(status.gauge, c.gauge_start);
+    EXPECT_EQ(status.gauge_clear_line, c.clear_line);
+    EXPECT_EQ(status.hard, c.hard);
+    EXPECT_EQ(status.clear_kind, c.clear_kind);
+    for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(status.gauge_delta[k], c.deltas[k]) << k;
+    const double w = std::floor(status.score_base_rate * 100 + 0.5);
+    EXPECT_EQ(status.score_weight[0], w);
+    EXPECT_EQ(status.score_weight[2], 0.75 * w);
+    EXPECT_EQ(status.score_weight[3], 0.3 * w);
+    EXPECT_EQ(status.score_weight[4], 0.1 * w);
+    EXPECT_EQ(status.score_weight[5], 0);
+    EXPECT_DOUBLE_EQ(status.multiplier_step[0], 900 / n);
+    EXPECT_DOUBLE_EQ(status.multiplier_step[2], 450 / n);
+    EXPECT_DOUBLE_EQ(status.multiplier_step[3], 90 / n);
+    EXPECT_DOUBLE_EQ(status.rate_points[2], 5000 / n);
+    EXPECT_DOUBLE_EQ(status.rate_points[3], 2500 / n);
+  }
+
+  PlayOption absolute = OptionsWithLevel(0);
+  absolute.game_levels[0].absolute_deltas = true;
+  absolute.game_levels[0].delta_perfect = 7;
+  absolute.game_levels[0].delta_good = -3;
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &absolute);
+  EXPECT_EQ(status.gauge_delta[0], 7);
+  EXPECT_EQ(status.gauge_delta[3], -3);
+}
+
+TEST(BMSPlayStatusTest, AllPerfectReachesTheTopOfEveryScale) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 10);
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &options);
+  const double w = status.score_weight[0];
+  double expected_score = 0;
+  for (int i = 0; i < 10; ++i) {
+    status.AddJudge(kJudgePerfect, 1000, false);
+    expected_score += std::floor(w * status.score_multiplier * 0.01);
+    EXPECT_EQ(status.score, expected_score);
+  }
+  EXPECT_DOUBLE_EQ(status.score_multiplier, 1000);
+  EXPECT_DOUBLE_EQ(status.play_rate, 10000);
+  EXPECT_EQ(status.ex_score, 30);
+  EXPECT_EQ(status.max_combo, 10);
+  EXPECT_EQ(status.gauge, 10000);
+  EXPECT_EQ(status.DecideResult(), kResultAllCool);
+  status.SetResult(options);
+  EXPECT_EQ(status.playrank, 0);
+  EXPECT_EQ(status.score, expected_score);  // a full gauge keeps the whole score
+  EXPECT_DOUBLE_EQ(status.combo_rate, 100);
+  EXPECT_DOUBLE_EQ(status.judge_rate[0], 100);
+}
+
+TEST(BMSPlayStatusTest, CoolStepsClimbBackToThePeakButNotAbove) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 9);
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &options);
+  status.AddJudge(kJudgePerfect, 0, false);
+  const double peak = status.score_multiplier;
+  EXPECT_DOUBLE_EQ(peak, 200);
+  status.AddJudge(kJudgeMiss, 0, false);
+  EXPECT_DOUBLE_EQ(status.score_multiplier, 198);
+  status.AddJudge(kJudgeCool, 0, false);
+  EXPECT_DOUBLE_EQ(status.score_multiplier, 200);
+  status.AddJudge(kJudgeCool, 0, false);
+  EXPECT_DOUBLE_EQ(status.score_multiplier, 200);
+  EXPECT_DOUBLE_EQ(status.score_multiplier_peak, 200);
+  EXPECT_EQ(status.combo, 2);
+}
+
+TEST(BMSPlayStatusTest, MissPenaltiesGrowAndTheMultiplierFloorsAtTen) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 11);
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &options);
+  const double penalties[11] = {-2, -6, -10, -14, -18, -20, -22, -24, -26, -28, -30};
+  double m = 100;
+  for (double p : penalties) {
+    status.AddJudge(kJudgeMiss, 0, false);
+    EXPECT_EQ(status.penalty, p);
+    m = std::max(m + p, 10.0);
+    EXPECT_EQ(status.score_multiplier, m);
+  }
+  EXPECT_EQ(status.score_multiplier, 10);
+  // A poor deepens the penalty by one, never below -64; a safe clears it.
+  status.penalty = -63.5;
+  status.AddJudge(kJudgePoor, 0, false);
+  EXPECT_EQ(status.penalty, -64);
+  status.AddJudge(kJudgeSafe, 0, false);
+  EXPECT_EQ(status.penalty, 0);
+}
+
+TEST(BMSPlayStatusTest, GaugeClampsAndOnlyTheHardGaugeFails) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 4);
+  for (int level : {0, 2}) {
+    PlayOption options = OptionsWithLevel(level);
+    BMSPlayStatus status;
+    status.PrepareForPlay(&chart, &options);
+    status.ApplyGauge(1e9);
+    EXPECT_EQ(status.gauge, 10000);
+    status.ApplyGauge(-1e9);
+    EXPECT_EQ(status.gauge, 0);
+    EXPECT_EQ(status.failed, level == 2);
+  }
+}
+
+TEST(BMSPlayStatusTest, AnInstantDeathMineFailsOnAnyGauge) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 4);
+  for (int level : {0, 1, 2}) {
+    PlayOption options = OptionsWithLevel(level);
+    BMSPlayStatus status;
+    status.PrepareForPlay(&chart, &options);
+    status.AddJudge(kJudgePerfect, 0, false);
+    status.gauge = 10000;
+    EXPECT_FALSE(status.HitMine(100));
+    EXPECT_EQ(status.gauge, 10000 - 50.0 * 100);
+    EXPECT_FALSE(status.HitMine(1294));  // empties the gauge, which fails only the hard gauge
+    EXPECT_EQ(status.failed, level == 2) << level;
+    EXPECT_EQ(status.gauge, 0);
+    EXPECT_EQ(status.combo, 0);
+    EXPECT_EQ(status.max_combo, 1);
+    EXPECT_EQ(status.mine_count, 2);
+    EXPECT_EQ(status.penalty, -6);
+    EXPECT_EQ(status.judge_count[kJudgeMiss], 0);
+    EXPECT_TRUE(status.HitMine(1295));
+    EXPECT_TRUE(status.failed) << level;
+    EXPECT_FALSE(status.HitMine(0));
+    EXPECT_EQ(status.mine_count, 3);
+  }
+}
+
+TEST(BMSPlayStatusTest, LongNotesCountAtTheirEndAndPayTheirBonus) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 2);
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &options);
+  const double w = status.score_weight[0];
+  status.AddJudge(kJudgeGreat, 0, true);  // a long note starts with great
+  EXPECT_EQ(status.judge_count[kJudgeGreat], 0);
+  EXPECT_EQ(status.combo, 0);
+  EXPECT_GT(status.score, 0);
+  // Another note hit perfect while it is held: bonus W x 0.75 (held = 3).
+  status.AddLongNoteBonus(1, 5, 3, kJudgePerfect);
+  EXPECT_DOUBLE_EQ(status.longnote_bonus_p1[5], w * 0.75);
+  status.AddLongNoteBonus(2, 5, 4, kJudgeGreat);
+  EXPECT_DOUBLE_EQ(status.longnote_bonus_p2[5], 0.75 * w * 0.3);
+  status.AddLongNoteBonus(1, 6, 9, kJudgePerfect);  // not a held value: no change
+  EXPECT_EQ(status.longnote_bonus_p1[6], 0);
+  const int32_t before = status.score;
+  const double m = status.score_multiplier;
+  status.EndLongNote(1, 5, kJudgeGreat);
+  EXPECT_EQ(status.score, before + static_cast<int32_t>(std::floor(m * w * 0.75 * 0.75 * 0.01)));
+  EXPECT_EQ(status.longnote_bonus_p1[5], 0);
+  const int32_t after = status.score;
+  status.EndLongNote(2, 5, kJudgeMiss);  // miss pays nothing, empties it
+  EXPECT_EQ(status.score, after);
+  EXPECT_EQ(status.longnote_bonus_p2[5], 0);
+}
+
+TEST(BMSPlayStatusTest, DecideResultWaitsForEveryNoteThenClassifies) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 3);
+  PlayOption options = OptionsWithLevel(0);
+  struct Case {
+    std::vector<int> kinds;
+    double gauge;
+    int result;
+  } cases[] = {
+      {{0, 1, 0}, 10000, kResultAllCool},
+      {{0, 2, 1}, 0, kResultAllGreat},  // a full combo clears whatever the gauge
+      {{3, 0, 0}, 0, kResultFullCombo},
+      {{0, 0, 4}, 8000, kResultClear},
+      {{0, 0, 5}, 7999, kResultFailed},
+      {{0, 6, 0}, 10000, kResultUndecided},  // a poor consumes no note
+      {{0, 6, 0, 0}, 10000, kResultClear},
+  };
+  for (const Case& c : cases) {
+    BMSPlayStatus status;
+    status.PrepareForPlay(&chart, &options);
+    for (int k : c.kinds) status.AddJudge(k, 0, false);
+    status.gauge = c.gauge;
+    EXPECT_EQ(status.DecideResult(), c.result) << ::testing::PrintToString(c.kinds);
+  }
+}
+
+TEST(BMSPlayStatusTest, ALongNoteEndedWithPoorStillConsumesItsNote) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 2);
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &options);
+  status.AddJudge(kJudgePerfect, 0, false);
+  status.AddJudge(kJudgePerfect, 0, true);
+  status.AddJudge(kJudgePoor, 0, false);  // released far too early
+  EXPECT_EQ(status.DecideResult(), kResultUndecided);
+  status.EndLongNote(1, 1, kJudgePoor);
+  status.gauge = 10000;
+  EXPECT_EQ(status.DecideResult(), kResultClear);
+}
+
+TEST(BMSPlayStatusTest, SetResultScalesTheScoreByGaugeAndLevelBonus) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 2);
+  struct Case {
+    int level;
+    double gauge;
+    bool all_miss;
+    int expected_result;
+    double factor;
+  } cases[] = {
+      {0, 10000, false, kResultAllCool, 1.0},
+      {1, 10000, false, kResultAllCool, 0.5},
+      {2, 10000, false, kResultAllCool, 1.5},
+      {2, 5000, true, kResultFailed, 0.5},  // failed: factor 1, still scaled by the gauge
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    PlayOption options = OptionsWithLevel(c.level);
+    BMSPlayStatus status;
+    status.PrepareForPlay(&chart, &options);
+    status.hard = false;
+    for (int i = 0; i < 2; ++i) status.AddJudge(c.all_miss ? kJudgeMiss : kJudgePerfect, 0, false);
+    status.score = 1001;
+    status.gauge = c.gauge;
+    status.SetResult(options);
+    EXPECT_EQ(status.result, c.expected_result);
+    EXPECT_EQ(status.score, static_cast<int32_t>(std::floor(1001 * c.factor)));
+  }
+
+  // The old score is read as unsigned 32 bits.
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &options);
+  status.AddJudge(kJudgePerfect, 0, false);
+  status.AddJudge(kJudgePerfect, 0, false);
+  status.gauge = 10000;
+  status.score = -2;
+  status.SetResult(options);
+  EXPECT_EQ(static_cast<uint32_t>(status.score), 4294967294u);
+}
+
+TEST(BMSPlayStatusTest, AnAbortedPlayFailsWithScoreZeroAndRankE) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 2);
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &options);
+  status.AddJudge(kJudgePerfect, 0, false);
+  status.AddJudge(kJudgePerfect, 0, false);
+  status.aborted = true;
+  status.SetResult(options);
+  EXPECT_EQ(status.result, kResultFailed);
+  EXPECT_EQ(status.score, 0);
+  EXPECT_EQ(status.playrank, 8);
+  EXPECT_DOUBLE_EQ(status.judge_rate[0], 100);  // the rates are still computed
+}
+
+TEST(BMSPlayStatusTest, PlayRankBoundaries) {
+  struct Case {
+    double rate;
+    int rank;
+  } cases[] = {{10000, 0}, {9999.9, 1}, {9800, 1}, {9799.9, 2}, {9500, 2}, {9000, 3},
+               {8500, 4},  {8000, 5},   {7999.9, 6}, {7000, 6}, {5000, 7},  {4999.9, 8}, {0, 8}};
+  for (const Case& c : cases) EXPECT_EQ(PlayRankOfRate(c.rate), c.rank) << c.rate;
+  EXPECT_STREQ(PlayRankName(0), "ssss");
+  EXPECT_STREQ(PlayRankName(8), "e");
+}
+
+TEST(BMSPlayStatusTest, AChartWithoutNotesKeepsThePreviousStepsAndIsAllCoolAtOnce) {
+  BMSPlayData full, empty;
+  BuildNotes(&full, 5);
+  ChartBuilder(120).Build(&empty);
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  status.PrepareForPlay(&full, &options);
+  const auto steps = status.multiplier_step;
+  const auto deltas = status.gauge_delta;
+  status.PrepareForPlay(&empty, &options);
+  EXPECT_EQ(status.notes_count, 0);
+  EXPECT_EQ(status.multiplier_step, steps);
+  EXPECT_EQ(status.gauge_delta, deltas);
+  EXPECT_EQ(status.DecideResult(), kResultAllCool);
+  status.SetResult(options);
+  EXPECT_EQ(status.combo_rate, 0);
+  EXPECT_EQ(status.judge_rate[0], 0);
+}
+
+TEST(BMSPlayStatusTest, PrepareForPlayClearsTheLastPlay) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 3);
+  chart.info.title = "T";
+  chart.info.difficulty = 4;
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &options);
+  status.AddJudge(kJudgeGood, 500, true);
+  status.AddLongNoteBonus(1, 3, 1, kJudgePerfect);  // left held by an aborted play
+  status.HitMine(3);
+  status.aborted = true;
+  status.SetResult(options);
+  status.PrepareForPlay(&chart, &options);
+  EXPECT_EQ(status.title, "T");
+  EXPECT_EQ(status.difficulty, 4);
+  EXPECT_EQ(status.score, 0);
+  EXPECT_EQ(status.mine_count, 0);
+  EXPECT_EQ(status.longnote_bonus_p1[3], 0);
+  EXPECT_EQ(status.score_multiplier, 100);
+  EXPECT_EQ(status.result, kResultUndecided);
+  EXPECT_EQ(status.playrank, 8);
+  EXPECT_FALSE(status.aborted);
+  EXPECT_EQ(status.last_judge_display, -1);
+  EXPECT_EQ(status.gauge, 2500);
+}
+
+TEST(BMSPlayStatusTest, AddJudgeShowsTheJudgementForOneSecond) {
+  BMSPlayStatus status;
+  status.AddJudge(kJudgeGreat, 4000, false);
+  EXPECT_EQ(status.last_judge_display, 3);
+  EXPECT_EQ(status.last_judge_until, 5000u);
+  status.AddJudge(kJudgeMiss, 4100, false);
+  EXPECT_EQ(status.last_judge_display, 6);
+  status.AddJudge(kJudgePoor, 4200, false);
+  EXPECT_EQ(status.last_judge_display, 6);
+}
+
+}  // namespace
+}  // namespace q2
