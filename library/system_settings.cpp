@@ -1,0 +1,110 @@
+#include "library/system_settings.h"
+
+#include <tinyxml2.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace q2 {
+namespace {
+
+SecretSettings BuiltInSecrets() {
+  SecretSettings s;
+  s.archive_pass_word = "cfblhga5y3bhm";
+  s.archive_key_text = "qatjrfzx_rdapgwzyptsjb_sxxvcuixt";
+  s.seal_salt_1 = "th0ii1931ujzev0q4ew5";
+  s.seal_salt_2 = "lujintouioz_jqfsnoyjqqi_jco";
+  s.seal_offset = "239357";
+  return s;
+}
+
+// Every snapshot ever put in force stays alive until exit, so a reference
+// handed out by Secrets() never dangles; loads happen a handful of times.
+std::mutex g_snapshots_mutex;
+std::vector<std::unique_ptr<const SecretSettings>>& Snapshots() {
+  static std::vector<std::unique_ptr<const SecretSettings>> snapshots;
+  return snapshots;
+}
+
+const SecretSettings* BuiltInSnapshot() {
+  static const SecretSettings* const built_in = [] {
+    std::lock_guard<std::mutex> lock(g_snapshots_mutex);
+    Snapshots().push_back(std::make_unique<const SecretSettings>(BuiltInSecrets()));
+    return Snapshots().back().get();
+  }();
+  return built_in;
+}
+
+std::atomic<const SecretSettings*> g_current{nullptr};
+
+void PutInForce(const SecretSettings& settings) {
+  BuiltInSnapshot();
+  std::lock_guard<std::mutex> lock(g_snapshots_mutex);
+  Snapshots().push_back(std::make_unique<const SecretSettings>(settings));
+  g_current.store(Snapshots().back().get(), std::memory_order_release);
+}
+
+std::string_view TrimAsciiSpace(std::string_view text) {
+  auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+  };
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool AllDecimalDigits(std::string_view text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Overwrites *value with the trimmed text of `name` under `root` when the
+// element is present, non-empty and passes `usable`.
+template <typename Check>
+void OverlayElement(const tinyxml2::XMLElement* root, const char* name, std::string* value,
+                    Check usable) {
+  const tinyxml2::XMLElement* element = root->FirstChildElement(name);
+  if (!element || !element->GetText()) return;
+  std::string_view text = TrimAsciiSpace(element->GetText());
+  if (text.empty() || !usable(text)) return;
+  value->assign(text);
+}
+
+}  // namespace
+
+const SecretSettings& Secrets() {
+  const SecretSettings* current = g_current.load(std::memory_order_acquire);
+  return current ? *current : *BuiltInSnapshot();
+}
+
+bool LoadSecretSettings(const std::string& system_xml_path) {
+  SecretSettings settings = BuiltInSecrets();
+  tinyxml2::XMLDocument doc;
+  const tinyxml2::XMLElement* root = nullptr;
+  if (doc.LoadFile(system_xml_path.c_str()) == tinyxml2::XML_SUCCESS) {
+    root = doc.RootElement();
+    if (root && std::string_view(root->Name()) != "system") root = nullptr;
+  }
+  if (!root) {
+    PutInForce(settings);
+    return false;
+  }
+  auto any_text = [](std::string_view) { return true; };
+  OverlayElement(root, "archive_pass_word", &settings.archive_pass_word, any_text);
+  OverlayElement(root, "archive_key_text", &settings.archive_key_text,
+                 [](std::string_view t) { return t.size() >= 16; });
+  OverlayElement(root, "seal_salt_1", &settings.seal_salt_1, any_text);
+  OverlayElement(root, "seal_salt_2", &settings.seal_salt_2, any_text);
+  OverlayElement(root, "seal_offset", &settings.seal_offset, [](std::string_view t) {
+    return t.size() <= 9 && AllDecimalDigits(t);
+  });
+  PutInForce(settings);
+  return true;
+}
+
+}  // namespace q2

@@ -1,0 +1,46 @@
+// The system's secret settings: the archive pass word and key text (package
+// archives) and the two salts and the offset of the high-score seal. They are
+// read from "quorel2_data/settings/system.xml" when that file exists:
+//
+//   <system>
+//     <archive_pass_word>13 characters</archive_pass_word>
+//     <archive_key_text>32 characters (the first 16 are the key)</archive_key_text>
+//     <seal_salt_1>20 characters</seal_salt_1>
+//     <seal_salt_2>27 characters</seal_salt_2>
+//     <seal_offset>six decimal digits</seal_offset>
+//   </system>
+//
+// Every element is optional; an absent or unusable one keeps the built-in
+// value. Archives can only be read with the pass word and key they were
+// written with, and seals only checked with the salts and offset they were
+// made with, so changing a value makes existing archives and stored scores
+// unreadable. These values are never traced, shown or written anywhere.
+#pragma once
+
+#include <string>
+
+namespace q2 {
+
+struct SecretSettings {
+  std::string archive_pass_word;
+  std::string archive_key_text;
+  std::string seal_salt_1;
+  std::string seal_salt_2;
+  std::string seal_offset;  // decimal digits, added to the score in the seal
+};
+
+// The settings in force: the built-in values until LoadSecretSettings has
+// run. Safe to call from any thread; the reference stays valid for the whole
+// process, but a later LoadSecretSettings does not change what it refers to,
+// so keep it no longer than the task at hand.
+const SecretSettings& Secrets();
+
+// Replaces the settings in force with the built-in values overlaid by the
+// elements of `system_xml_path`. Returns false, leaving the built-in values in
+// force, when the file is missing, is not well-formed XML or its root is not
+// `system`. An element that is empty, or a `seal_offset` that is not 1 to 9
+// decimal digits, or an `archive_key_text` shorter than the 16-byte key, keeps
+// its built-in value. Meant for start-up, before other threads read Secrets().
+bool LoadSecretSettings(const std::string& system_xml_path);
+
+}  // namespace q2

@@ -1,0 +1,115 @@
+// Reader of the `ravo` package archive (layout in archive_format.h) and the
+// system's single entry point for packed files, ExtractPackageFile.
+//
+// Members are inflated and decrypted in memory, streaming, and written
+// straight to their place under the destination; nothing else is written.
+// Every name and directory path of the archive is checked before use: one
+// that would reach outside the destination (absolute, "..", a drive letter,
+// a separator inside a file name) is skipped, together with the files
+// listed inside a skipped directory, and the other members still unpack.
+// Sizes and counts are checked against the archive's length before anything
+// is allocated. A member that fails (bad stream, bad block, truncated data)
+// is deleted; the others still unpack.
+//
+// Main thread or any single thread: an archiver is not shared between
+// threads, and it never changes the process's current directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "modes/ravo/archive_format.h"
+
+namespace q2::ravo {
+
+struct ArchiveEntry {
+  bool is_directory = false;
+  // File entry: position of the stored data after the data marker.
+  // Directory entry: kLeaveDirectoryOffset to leave, anything else to enter.
+  uint32_t offset = 0;
+  uint32_t size = 0;      // stored bytes (file entries)
+  uint32_t reserved = 0;  // encrypted archives only; kept, not used
+  std::string name;       // decrypted, cut at the first zero byte
+  bool name_readable = true;  // false when an encrypted name did not decrypt
+
+  // A directory entry that leaves the current directory.
+  bool leaves_directory() const {
+    return is_directory && (offset == kLeaveDirectoryOffset || size != 0);
+  }
+};
+
+class ZipExtendArchiver {
+ public:
+  ZipExtendArchiver() = default;
+  virtual ~ZipExtendArchiver();
+  ZipExtendArchiver(const ZipExtendArchiver&) = delete;
+  ZipExtendArchiver& operator=(const ZipExtendArchiver&) = delete;
+
+  // Turns on decryption. Archives whose header carries the encrypted flag
+  // need it; archives written plain are still read plain.
+  void SetKey(const ArchiveKeys& keys);
+  // The expected check text of the header (compared when the archive has one).
+  void set_pass_word(std::string pass_word) { pass_word_ = std::move(pass_word); }
+
+  // Unpacks every member of `archive_path` into `destination` (an existing
+  // directory; "" = the current directory). `buffer_size` is the inflate
+  // output chunk in bytes (0 = 1024). False when the archive cannot be read
+  // or is rejected (wrong marker, version, missing key, pass word mismatch,
+  // malformed header or index) or the destination is not a directory;
+  // nothing is written then. True otherwise, even when members failed or no
+  // data section exists.
+  bool Extract(const std::string& archive_path, size_t buffer_size,
+               const std::string& destination);
+
+  const std::vector<ArchiveEntry>& entries() const { return entries_; }
+  // The name of the last file entry extracted successfully ("" if none).
+  const std::string& last_extracted() const { return last_extracted_; }
+  bool header_bit31() const { return header_bit31_; }
+  const std::string& extra_data() const { return extra_data_; }
+
+ private:
+  class Source;
+
+  void Reset();
+  bool ReadHeader(Source& source, bool* decrypt);
+  bool ReadIndex(Source& source, bool decrypt);
+  bool DecryptItem(const std::string& cipher, std::string* plain);
+  bool ExtractEntry(Source& source, const ArchiveEntry& entry, size_t entry_index,
+                    uint64_t position, const std::string& output_path);
+
+  std::vector<ArchiveEntry> entries_;
+  std::string pass_word_;
+  std::optional<ArchiveKeys> keys_;
+  std::unique_ptr<ItemCipher> decryptor_;  // set while reading an encrypted archive
+  bool header_bit31_ = false;
+  std::string extra_data_;
+  size_t buffer_size_ = 1024;
+  std::string last_extracted_;
+};
+
+// True when `name` may be created as a file in the current directory of the
+// unpacking: not empty, not "." or "..", no '/' or '\', no drive letter.
+bool IsSafeMemberName(const std::string& name);
+
+// Splits a directory entry's path at '/' and '\' into the components to
+// enter. False when it is empty, absolute, starts with a drive letter or has
+// a ".." component ("." and empty components are dropped).
+bool SplitSafeDirectoryPath(const std::string& path, std::vector<std::string>* components);
+
+}  // namespace q2::ravo
+
+namespace q2 {
+
+// Unpacks a packed file (a "q2x"/"q2s" archive) into `destination` (the work
+// directory) with the system's archive keys and returns the path to use
+// instead of the archive: destination + "/" + the last file extracted, or
+// destination + "/" alone when nothing was extracted or the archive was
+// rejected, which callers then fail to load as a file. The caller clears the
+// destination when done.
+std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination);
+
+}  // namespace q2

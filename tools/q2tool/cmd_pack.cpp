@@ -1,0 +1,54 @@
+// q2tool pack OUT FILE... [--plain]: writes a package archive.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/system_settings.h"
+#include "modes/ravo/archive_writer.h"
+#include "tools/q2tool/command.h"
+
+namespace q2tool {
+namespace {
+
+// The tool uses the archive settings of the runtime tree it sits in, as the
+// game beside it does (built-in values when there is no settings file).
+void LoadSettingsBesideTool() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  q2::LoadSecretSettings((exe.parent_path() / "quorel2_data/settings/system.xml").string());
+}
+
+int RunPack(const std::vector<std::string>& args) {
+  bool plain = false;
+  std::vector<std::string> paths;
+  for (const std::string& arg : args) {
+    if (arg == "--plain") {
+      plain = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("pack");
+    } else {
+      paths.push_back(arg);
+    }
+  }
+  if (paths.size() < 2) return UsageError("pack");
+  LoadSettingsBesideTool();
+  const std::vector<std::string> inputs(paths.begin() + 1, paths.end());
+  std::string error;
+  if (!q2::ravo::PackArchive(paths.front(), inputs, plain, &error)) {
+    std::fprintf(stderr, "q2tool pack: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Q2TOOL_COMMAND(pack, "pack", "OUT FILE... [--plain]",
+               "pack files and directories into an archive; the last FILE is the main file",
+               RunPack);
+
+}  // namespace q2tool
