@@ -1,0 +1,129 @@
+#include "library/system_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_util.h"
+
+namespace q2 {
+namespace {
+
+// Puts the built-in values back in force whatever a test loaded.
+class SystemSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadSecretSettings(dir_.Path("absent.xml"));
+    built_in_ = Secrets();
+  }
+  void TearDown() override { LoadSecretSettings(dir_.Path("absent.xml")); }
+
+  bool Load(const std::string& xml) { return LoadSecretSettings(dir_.Write("system.xml", xml)); }
+
+  q2test::ScratchDir dir_;
+  SecretSettings built_in_;
+};
+
+bool AllOf(const std::string& text, const std::string& allowed) {
+  return text.find_first_not_of(allowed) == std::string::npos;
+}
+
+TEST_F(SystemSettingsTest, BuiltInValuesHaveTheDocumentedForms) {
+  const std::string lower = "abcdefghijklmnopqrstuvwxyz", digits = "0123456789";
+  EXPECT_EQ(built_in_.archive_pass_word.size(), 13u);
+  EXPECT_TRUE(AllOf(built_in_.archive_pass_word, lower + digits));
+  EXPECT_EQ(built_in_.archive_key_text.size(), 32u);
+  EXPECT_TRUE(AllOf(built_in_.archive_key_text, lower + "_"));
+  EXPECT_EQ(built_in_.seal_salt_1.size(), 20u);
+  EXPECT_TRUE(AllOf(built_in_.seal_salt_1, lower + digits + "_"));
+  EXPECT_EQ(built_in_.seal_salt_2.size(), 27u);
+  EXPECT_TRUE(AllOf(built_in_.seal_salt_2, lower + "_"));
+  EXPECT_EQ(built_in_.seal_offset.size(), 6u);
+  EXPECT_TRUE(AllOf(built_in_.seal_offset, digits));
+  EXPECT_NE(built_in_.seal_offset[0], '0');
+}
+
+TEST_F(SystemSettingsTest, EachElementOverridesOnlyItsOwnValue) {
+  struct Case {
+    const char* element;
+    const char* value;
+    std::string SecretSettings::*field;
+  };
+  const Case cases[] = {
+      {"archive_pass_word", "p4ssw0rdabcde", &SecretSettings::archive_pass_word},
+      {"archive_key_text", "another_key_text_of_32_character", &SecretSettings::archive_key_text},
+      {"seal_salt_1", "salt_one_0123456789x", &SecretSettings::seal_salt_1},
+      {"seal_salt_2", "salt_two_abcdefghijklmnopqr", &SecretSettings::seal_salt_2},
+      {"seal_offset", "987654", &SecretSettings::seal_offset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    ASSERT_TRUE(Load(std::string("<?xml version=\"1.0\"?>\n<system>\n  <") + c.element + ">\n    " +
+                     c.value + "\n  </" + c.element + ">\n</system>\n"));
+    SecretSettings expected = built_in_;
+    expected.*c.field = c.value;
+    const SecretSettings& now = Secrets();
+    EXPECT_EQ(now.archive_pass_word, expected.archive_pass_word);
+    EXPECT_EQ(now.archive_key_text, expected.archive_key_text);
+    EXPECT_EQ(now.seal_salt_1, expected.seal_salt_1);
+    EXPECT_EQ(now.seal_salt_2, expected.seal_salt_2);
+    EXPECT_EQ(now.seal_offset, expected.seal_offset);
+  }
+}
+
+TEST_F(SystemSettingsTest, AllElementsTogether) {
+  ASSERT_TRUE(Load(
+      "<system><archive_pass_word>aaaaaaaaaaaaa</archive_pass_word>"
+      "<archive_key_text>bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb</archive_key_text>"
+      "<seal_salt_1>cccccccccccccccccccc</seal_salt_1>"
+      "<seal_salt_2>ddddddddddddddddddddddddddd</seal_salt_2>"
+      "<seal_offset>123456</seal_offset></system>"));
+  EXPECT_EQ(Secrets().archive_pass_word, "aaaaaaaaaaaaa");
+  EXPECT_EQ(Secrets().archive_key_text, std::string(32, 'b'));
+  EXPECT_EQ(Secrets().seal_salt_1, std::string(20, 'c'));
+  EXPECT_EQ(Secrets().seal_salt_2, std::string(27, 'd'));
+  EXPECT_EQ(Secrets().seal_offset, "123456");
+}
+
+TEST_F(SystemSettingsTest, UnusableFilesAndValuesKeepTheBuiltIns) {
+  struct Case {
+    const char* what;
+    std::string xml;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"malformed XML", "<system><seal_salt_1>x</seal_salt_2></system>", false},
+      {"not XML at all", "archive_pass_word=abc", false},
+      {"wrong root", "<settings><seal_salt_1>changed</seal_salt_1></settings>", false},
+      {"empty root", "<system/>", true},
+      {"empty elements", "<system><archive_pass_word/><seal_salt_2>  </seal_salt_2></system>", true},
+      {"offset not digits", "<system><seal_offset>12a456</seal_offset></system>", true},
+      {"offset too long", "<system><seal_offset>1234567890</seal_offset></system>", true},
+      {"key text shorter than the key", "<system><archive_key_text>short</archive_key_text></system>",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A valid file first, so a failed load visibly goes back to the built-ins.
+    ASSERT_TRUE(Load("<system><seal_salt_1>previous_value_00000</seal_salt_1></system>"));
+    EXPECT_EQ(Load(c.xml), c.loads);
+    EXPECT_EQ(Secrets().archive_pass_word, built_in_.archive_pass_word);
+    EXPECT_EQ(Secrets().archive_key_text, built_in_.archive_key_text);
+    EXPECT_EQ(Secrets().seal_salt_1, built_in_.seal_salt_1);
+    EXPECT_EQ(Secrets().seal_salt_2, built_in_.seal_salt_2);
+    EXPECT_EQ(Secrets().seal_offset, built_in_.seal_offset);
+  }
+  EXPECT_FALSE(LoadSecretSettings(dir_.Path("missing/system.xml")));
+  EXPECT_EQ(Secrets().seal_salt_1, built_in_.seal_salt_1);
+}
+
+TEST_F(SystemSettingsTest, EarlierReferencesStayReadableAfterALoad) {
+  const SecretSettings& before = Secrets();
+  ASSERT_TRUE(Load("<system><seal_offset>111111</seal_offset></system>"));
+  EXPECT_EQ(before.seal_offset, built_in_.seal_offset);
+  EXPECT_EQ(Secrets().seal_offset, "111111");
+}
+
+}  // namespace
+}  // namespace q2
