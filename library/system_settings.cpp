@@ -100,9 +100,8 @@ bool LoadSecretSettings(const std::string& system_xml_path) {
                  [](std::string_view t) { return t.size() >= 16; });
   OverlayElement(root, "seal_salt_1", &settings.seal_salt_1, any_text);
   OverlayElement(root, "seal_salt_2", &settings.seal_salt_2, any_text);
-  OverlayElement(root, "seal_offset", &settings.seal_offset, [](std::string_view t) {
-    return t.size() <= 9 && AllDecimalDigits(t);
-  });
+  OverlayElement(root, "seal_offset", &settings.seal_offset,
+                 [](std::string_view t) { return t.size() <= 9 && AllDecimalDigits(t); });
   PutInForce(settings);
   return true;
 }

@@ -51,7 +51,9 @@ ArchiveKeys SystemArchiveKeys() {
 ItemCipher::ItemCipher(const ArchiveKeys& keys, Direction direction)
     : ctx_(EVP_CIPHER_CTX_new()), keys_(keys), direction_(direction) {}
 
-ItemCipher::~ItemCipher() { EVP_CIPHER_CTX_free(ctx_); }
+ItemCipher::~ItemCipher() {
+  EVP_CIPHER_CTX_free(ctx_);
+}
 
 bool ItemCipher::Process(const uint8_t* in, size_t length, uint8_t* out) {
   if (!ctx_ || length % kCipherBlockAlign != 0 || length > static_cast<size_t>(INT_MAX)) {
@@ -59,8 +61,8 @@ bool ItemCipher::Process(const uint8_t* in, size_t length, uint8_t* out) {
   }
   if (length == 0) return true;
   const int enc = direction_ == Direction::kEncrypt ? 1 : 0;
-  if (EVP_CipherInit_ex(ctx_, EVP_aes_128_cbc(), nullptr, keys_.key.data(), keys_.iv.data(),
-                        enc) != 1) {
+  if (EVP_CipherInit_ex(ctx_, EVP_aes_128_cbc(), nullptr, keys_.key.data(), keys_.iv.data(), enc) !=
+      1) {
     return false;
   }
   EVP_CIPHER_CTX_set_padding(ctx_, 0);

@@ -1,8 +1,7 @@
 #include "modes/ravo/archive_writer.h"
 
-#include <zlib.h>
-
 #include <openssl/crypto.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>

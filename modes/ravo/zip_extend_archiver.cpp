@@ -1,11 +1,10 @@
 #include "modes/ravo/zip_extend_archiver.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
-
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -116,7 +115,8 @@ std::string CutAtZero(std::string text) {
 }
 
 bool StartsWithDriveLetter(const std::string& text) {
-  return text.size() >= 2 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) &&
+  return text.size() >= 2 &&
+         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) &&
          text[1] == ':';
 }
 
@@ -295,7 +295,9 @@ void ZipExtendArchiver::Reset() {
   decryptor_.reset();
 }
 
-void ZipExtendArchiver::SetKey(const ArchiveKeys& keys) { keys_ = keys; }
+void ZipExtendArchiver::SetKey(const ArchiveKeys& keys) {
+  keys_ = keys;
+}
 
 bool ZipExtendArchiver::DecryptItem(const std::string& cipher, std::string* plain) {
   if (!decryptor_ || cipher.size() % kCipherBlockAlign != 0) return false;
@@ -383,7 +385,8 @@ bool ZipExtendArchiver::Extract(const std::string& archive_path, size_t buffer_s
                                 const std::string& destination) {
   Reset();
   buffer_size_ = buffer_size > 0 ? buffer_size : 1024;
-  const std::string base = destination.empty() ? std::string(".") : NormalizeSeparators(destination);
+  const std::string base =
+      destination.empty() ? std::string(".") : NormalizeSeparators(destination);
   struct stat st;
   if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     DebugTrace("ZipExtendArchiver: destination is not a directory\n");
@@ -428,7 +431,8 @@ bool ZipExtendArchiver::Extract(const std::string& archive_path, size_t buffer_s
       }
       std::vector<std::string> components;
       if (skipped_frames == 0 && entry.name_readable &&
-          SplitSafeDirectoryPath(entry.name, &components) && MakeDirectories(JoinPath(base, current), components)) {
+          SplitSafeDirectoryPath(entry.name, &components) &&
+          MakeDirectories(JoinPath(base, current), components)) {
         frames.push_back(Frame{components.size(), false});
         current.insert(current.end(), components.begin(), components.end());
       } else {
@@ -453,9 +457,8 @@ bool ZipExtendArchiver::Extract(const std::string& archive_path, size_t buffer_s
   return true;
 }
 
-bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry,
-                                     size_t entry_index, uint64_t position,
-                                     const std::string& output_path) {
+bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry, size_t entry_index,
+                                     uint64_t position, const std::string& output_path) {
   // Names of encrypted archives are decrypted content: the trace names the
   // entry by its number instead.
   if (decryptor_) {
@@ -468,8 +471,8 @@ bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry,
     DebugTrace("NG(stored data outside the archive)\n");
     return false;
   }
-  const int fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                      0644);
+  const int fd =
+      open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     DebugTrace("NG(file open failed)\n");
     return false;
@@ -500,8 +503,8 @@ bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry,
       const int ret = inflate(&stream, Z_NO_FLUSH);
       const size_t produced = out.size() - stream.avail_out;
       if (produced > 0) {
-        const bool consumed = decryptor_ ? decoder.Feed(out.data(), produced)
-                                         : sink.Append(out.data(), produced);
+        const bool consumed =
+            decryptor_ ? decoder.Feed(out.data(), produced) : sink.Append(out.data(), produced);
         if (!consumed) break;
       }
       if (ret == Z_STREAM_END) {

@@ -31,9 +31,9 @@ struct ArchiveEntry {
   // File entry: position of the stored data after the data marker.
   // Directory entry: kLeaveDirectoryOffset to leave, anything else to enter.
   uint32_t offset = 0;
-  uint32_t size = 0;      // stored bytes (file entries)
-  uint32_t reserved = 0;  // encrypted archives only; kept, not used
-  std::string name;       // decrypted, cut at the first zero byte
+  uint32_t size = 0;          // stored bytes (file entries)
+  uint32_t reserved = 0;      // encrypted archives only; kept, not used
+  std::string name;           // decrypted, cut at the first zero byte
   bool name_readable = true;  // false when an encrypted name did not decrypt
 
   // A directory entry that leaves the current directory.
@@ -62,8 +62,7 @@ class ZipExtendArchiver {
   // malformed header or index) or the destination is not a directory;
   // nothing is written then. True otherwise, even when members failed or no
   // data section exists.
-  bool Extract(const std::string& archive_path, size_t buffer_size,
-               const std::string& destination);
+  bool Extract(const std::string& archive_path, size_t buffer_size, const std::string& destination);
 
   const std::vector<ArchiveEntry>& entries() const { return entries_; }
   // The name of the last file entry extracted successfully ("" if none).

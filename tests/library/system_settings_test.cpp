@@ -73,12 +73,12 @@ TEST_F(SystemSettingsTest, EachElementOverridesOnlyItsOwnValue) {
 }
 
 TEST_F(SystemSettingsTest, AllElementsTogether) {
-  ASSERT_TRUE(Load(
-      "<system><archive_pass_word>aaaaaaaaaaaaa</archive_pass_word>"
-      "<archive_key_text>bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb</archive_key_text>"
-      "<seal_salt_1>cccccccccccccccccccc</seal_salt_1>"
-      "<seal_salt_2>ddddddddddddddddddddddddddd</seal_salt_2>"
-      "<seal_offset>123456</seal_offset></system>"));
+  ASSERT_TRUE(
+      Load("<system><archive_pass_word>aaaaaaaaaaaaa</archive_pass_word>"
+           "<archive_key_text>bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb</archive_key_text>"
+           "<seal_salt_1>cccccccccccccccccccc</seal_salt_1>"
+           "<seal_salt_2>ddddddddddddddddddddddddddd</seal_salt_2>"
+           "<seal_offset>123456</seal_offset></system>"));
   EXPECT_EQ(Secrets().archive_pass_word, "aaaaaaaaaaaaa");
   EXPECT_EQ(Secrets().archive_key_text, std::string(32, 'b'));
   EXPECT_EQ(Secrets().seal_salt_1, std::string(20, 'c'));
@@ -97,11 +97,12 @@ TEST_F(SystemSettingsTest, UnusableFilesAndValuesKeepTheBuiltIns) {
       {"not XML at all", "archive_pass_word=abc", false},
       {"wrong root", "<settings><seal_salt_1>changed</seal_salt_1></settings>", false},
       {"empty root", "<system/>", true},
-      {"empty elements", "<system><archive_pass_word/><seal_salt_2>  </seal_salt_2></system>", true},
+      {"empty elements", "<system><archive_pass_word/><seal_salt_2>  </seal_salt_2></system>",
+       true},
       {"offset not digits", "<system><seal_offset>12a456</seal_offset></system>", true},
       {"offset too long", "<system><seal_offset>1234567890</seal_offset></system>", true},
-      {"key text shorter than the key", "<system><archive_key_text>short</archive_key_text></system>",
-       true},
+      {"key text shorter than the key",
+       "<system><archive_key_text>short</archive_key_text></system>", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <filesystem>
@@ -20,7 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kTestPassWord[] = "t3stpassw0rd9";
-ArchiveKeys TestKeys() { return MakeArchiveKeys("abcdefghijklmnop_qrstuvwxyz_abcd", kTestPassWord); }
+ArchiveKeys TestKeys() {
+  return MakeArchiveKeys("abcdefghijklmnop_qrstuvwxyz_abcd", kTestPassWord);
+}
 
 std::string Finish(const ArchiveWriter& writer) {
   std::string archive, error;
@@ -46,8 +47,8 @@ std::string NoisyBytes(size_t length, uint32_t seed) {
 std::set<std::string> Tree(const std::string& root) {
   std::set<std::string> out;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-       ++it) {
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       it != fs::recursive_directory_iterator(); ++it) {
     out.insert(fs::relative(it->path(), root).generic_string());
   }
   return out;
@@ -108,10 +109,10 @@ TEST_P(RavoArchiveTest, RoundTripKeepsTreeAndContentsAndReturnsMainFile) {
   Unpacked result = Unpack(archive, dest_);
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(result.last, "package.xml");
-  EXPECT_EQ(Tree(dest_), (std::set<std::string>{"songs", "songs/empty.bms", "songs/one.bms",
-                                                 "songs/sixteen.bms", "songs/sub",
-                                                 "songs/sub/seventeen.wav", "songs/sub/big.ogg",
-                                                 "other", "other/a.xml", "package.xml"}));
+  EXPECT_EQ(Tree(dest_),
+            (std::set<std::string>{"songs", "songs/empty.bms", "songs/one.bms", "songs/sixteen.bms",
+                                   "songs/sub", "songs/sub/seventeen.wav", "songs/sub/big.ogg",
+                                   "other", "other/a.xml", "package.xml"}));
   for (const auto& [name, bytes] : files) {
     EXPECT_EQ(q2test::ReadFileBytes(dest_ + "/" + name), bytes) << name;
   }
@@ -145,9 +146,9 @@ TEST_P(RavoArchiveTest, NameIsCutAtItsFirstZeroByte) {
 TEST_P(RavoArchiveTest, HostileFileNamesAreSkipped) {
   const std::string absolute_target = dir_.Path("outer/abs_evil");
   const std::vector<std::string> hostile = {
-      "../evil",     "..\\evil",   "../../evil", "..",       ".",       "",
-      "sub/evil",    "sub\\evil",  "C:evil",     "c:\\evil", "/evil",   "\\evil",
-      absolute_target};
+      "../evil", "..\\evil", "../../evil",   "..",     ".",
+      "",        "sub/evil", "sub\\evil",    "C:evil", "c:\\evil",
+      "/evil",   "\\evil",   absolute_target};
   for (const std::string& name : hostile) {
     SCOPED_TRACE("name '" + name + "'");
     fs::remove_all(dest_);
@@ -168,9 +169,14 @@ TEST_P(RavoArchiveTest, HostileFileNamesAreSkipped) {
 }
 
 TEST_P(RavoArchiveTest, HostileDirectoryEntriesSkipTheirFilesOnly) {
-  const std::vector<std::string> hostile = {"../evildir", "..\\evildir", "a/../../evildir",
-                                            "C:\\evildir", "/evildir",  dir_.Path("outer/absdir"),
-                                            "",            "./."};
+  const std::vector<std::string> hostile = {"../evildir",
+                                            "..\\evildir",
+                                            "a/../../evildir",
+                                            "C:\\evildir",
+                                            "/evildir",
+                                            dir_.Path("outer/absdir"),
+                                            "",
+                                            "./."};
   for (const std::string& name : hostile) {
     SCOPED_TRACE("directory '" + name + "'");
     fs::remove_all(dest_);
@@ -472,7 +478,8 @@ TEST(RavoArchiveBlocks, BadBlocksFailTheMemberAndGoodOnesDecrypt) {
       {"no blocks: empty member", "", true, ""},
       {"one block", Block(16, 5, hello), true, "hello"},
       {"two blocks", Block(16, 5, hello) + Block(32, 29, world), true,
-       "hello" "world, this is longer than 16"},
+       "hello"
+       "world, this is longer than 16"},
       {"cipher length not a multiple of 16", Block(17, 5, hello + "x"), false, ""},
       {"cipher length above 1 MiB", Block(1048592, 5, hello), false, ""},
       {"plain length above cipher length", Block(16, 17, hello), false, ""},

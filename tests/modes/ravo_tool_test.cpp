@@ -44,9 +44,10 @@ TEST_F(RavoToolTest, PackThenUnpackRoundTripsPlainAndEncrypted) {
     q2test::ToolResult unpacked = RunQ2Tool({"unpack", archive, dest});
     ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
     EXPECT_EQ(unpacked.out, dest + "/package.xml\n");
-    for (const char* name : {"package/songs/a.bms", "package/songs/deep/b.wav",
-                             "package/empty.txt", "package.xml"}) {
-      EXPECT_EQ(ReadFileBytes(dest + "/" + name), ReadFileBytes(dir_.Path(std::string("in/") + name)))
+    for (const char* name :
+         {"package/songs/a.bms", "package/songs/deep/b.wav", "package/empty.txt", "package.xml"}) {
+      EXPECT_EQ(ReadFileBytes(dest + "/" + name),
+                ReadFileBytes(dir_.Path(std::string("in/") + name)))
           << name;
     }
     EXPECT_TRUE(fs::is_regular_file(dest + "/package/empty.txt"));
@@ -66,7 +67,8 @@ TEST_F(RavoToolTest, ErrorsGiveOneLineAndTheirExitCodes) {
       {{"unpack", archive}, 2},
       {{"unpack", archive, dir_.Path("d"), "extra"}, 2},
       {{"pack", archive, dir_.Path("in/missing.xml")}, 1},
-      {{"pack", archive, dir_.Path("in/package.xml"), dir_.Path("in/package")}, 1},  // main is a dir
+      {{"pack", archive, dir_.Path("in/package.xml"), dir_.Path("in/package")},
+       1},  // main is a dir
       {{"pack", archive, dir_.Path("in/package.xml"), dir_.Path("in/package.xml")}, 1},
       {{"pack", dir_.Path("no/such/dir/a.q2x"), dir_.Path("in/package.xml")}, 1},
       {{"unpack", dir_.Path("missing.q2x"), dir_.Path("d")}, 1},
@@ -90,17 +92,17 @@ TEST_F(RavoToolTest, TraceOutputNeverCarriesSecrets) {
   LoadSecretSettings(dir_.Path("absent.xml"));  // the tool runs on the built-ins too
   const SecretSettings secrets = Secrets();
   const std::string archive = dir_.Path("e.q2x");
-  ASSERT_EQ(RunQ2Tool({"pack", archive, dir_.Path("in/package"), dir_.Path("in/package.xml")})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      RunQ2Tool({"pack", archive, dir_.Path("in/package"), dir_.Path("in/package.xml")}).exit_code,
+      0);
   ASSERT_EQ(setenv("QUOREL2_TRACE", "1", 1), 0);
   q2test::ToolResult r = RunQ2Tool({"unpack", archive, dir_.Path("out")});
   unsetenv("QUOREL2_TRACE");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("[uncomp]"), std::string::npos) << "tracing was not on";
 
-  const ravo::ArchiveKeys keys = ravo::MakeArchiveKeys(secrets.archive_key_text,
-                                                       secrets.archive_pass_word);
+  const ravo::ArchiveKeys keys =
+      ravo::MakeArchiveKeys(secrets.archive_key_text, secrets.archive_pass_word);
   auto hex = [](const auto& bytes) {
     std::string out;
     const char* digits = "0123456789abcdef";
@@ -111,9 +113,15 @@ TEST_F(RavoToolTest, TraceOutputNeverCarriesSecrets) {
     return out;
   };
   const std::vector<std::string> never = {
-      secrets.archive_pass_word, secrets.archive_key_text.substr(0, 16),
+      secrets.archive_pass_word,
+      secrets.archive_key_text.substr(0, 16),
       std::string(reinterpret_cast<const char*>(keys.key.data()), keys.key.size()),
-      hex(keys.key), hex(keys.iv), "a.bms", "b.wav", "package.xml", "songs"};
+      hex(keys.key),
+      hex(keys.iv),
+      "a.bms",
+      "b.wav",
+      "package.xml",
+      "songs"};
   for (const std::string& text : never) {
     EXPECT_EQ(r.err.find(text), std::string::npos) << "trace shows '" << text << "'";
   }
