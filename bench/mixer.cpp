@@ -5,13 +5,14 @@
 // one 256-frame callback as a share of its period (256 / 44100 s), with all
 // chart ids loaded; then the delay, in frames, from Restart to the first
 // non-zero output frame.
+#include "platform/mixer.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "platform/mixer.h"
 #include "platform/sound.h"
 
 namespace {
@@ -60,7 +61,8 @@ CallbackCost MeasureCallback(int loaded, int playing, bool commands) {
     if (commands) buffers[i % playing]->PlayLooping();
     const auto start = std::chrono::steady_clock::now();
     device->MixForTest(out.data(), kFrames);
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     total += ns;
     worst = std::max(worst, ns);
   }
@@ -100,12 +102,14 @@ void MeasureRestartDelay() {
     worst = std::max(worst, delay);
     total += delay;
   }
-  std::printf("restart -> first output frame: mean %.2f frames, worst %d frames "
-              "(after the callback that follows the Restart)\n",
-              double(total) / kTrials, worst);
-  std::printf("  a Restart waits for the next callback: at most one buffer, %d frames = %.2f ms,\n"
-              "  plus the audio device's own buffering\n",
-              kFrames, kFrames * 1000.0 / q2::kSoundRate);
+  std::printf(
+      "restart -> first output frame: mean %.2f frames, worst %d frames "
+      "(after the callback that follows the Restart)\n",
+      double(total) / kTrials, worst);
+  std::printf(
+      "  a Restart waits for the next callback: at most one buffer, %d frames = %.2f ms,\n"
+      "  plus the audio device's own buffering\n",
+      kFrames, kFrames * 1000.0 / q2::kSoundRate);
 }
 
 }  // namespace
@@ -127,8 +131,8 @@ int main() {
   for (const Case& c : cases) {
     const CallbackCost cost = MeasureCallback(c.loaded, c.playing, c.commands);
     std::printf("%-52s mean %7.2f us = %6.3f %% of the period, worst %7.2f us = %6.3f %%\n",
-                c.label, cost.mean_ns / 1000, 100 * cost.mean_ns / kPeriodNs,
-                cost.worst_ns / 1000, 100 * cost.worst_ns / kPeriodNs);
+                c.label, cost.mean_ns / 1000, 100 * cost.mean_ns / kPeriodNs, cost.worst_ns / 1000,
+                100 * cost.worst_ns / kPeriodNs);
   }
   MeasureRestartDelay();
   return 0;

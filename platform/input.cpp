@@ -25,7 +25,9 @@ CDirectInput::CDirectInput() {
   for (auto& state : states_) state.store(false, std::memory_order_relaxed);
 }
 
-CDirectInput::~CDirectInput() { Release(); }
+CDirectInput::~CDirectInput() {
+  Release();
+}
 
 bool CDirectInput::Init() {
   InputChange dropped;

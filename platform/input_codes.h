@@ -20,7 +20,7 @@ constexpr int kKeyboardCodeCount = 256;
 constexpr int kControllerCodeBase = 270;
 constexpr int kCodesPerController = 44;
 constexpr int kMaxControllers = 4;
-constexpr int kControllerAxes = 6;     // X, Y, Z, X rotation, Y rotation, Z rotation
+constexpr int kControllerAxes = 6;  // X, Y, Z, X rotation, Y rotation, Z rotation
 constexpr int kControllerButtons = 32;
 constexpr int kInputCodeCount = kControllerCodeBase + kCodesPerController * kMaxControllers;  // 446
 

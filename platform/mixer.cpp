@@ -93,10 +93,18 @@ void Mixer::Post(int slot, Op op, bool reset) {
   changes_.fetch_add(1, std::memory_order_seq_cst);
 }
 
-void Mixer::Restart(int slot) { Post(slot, kOpPlayOnce, true); }
-void Mixer::Cut(int slot) { Post(slot, kOpStop, true); }
-void Mixer::Stop(int slot) { Post(slot, kOpStop, false); }
-void Mixer::PlayLooping(int slot) { Post(slot, kOpLoop, false); }
+void Mixer::Restart(int slot) {
+  Post(slot, kOpPlayOnce, true);
+}
+void Mixer::Cut(int slot) {
+  Post(slot, kOpStop, true);
+}
+void Mixer::Stop(int slot) {
+  Post(slot, kOpStop, false);
+}
+void Mixer::PlayLooping(int slot) {
+  Post(slot, kOpLoop, false);
+}
 
 bool Mixer::IsPlaying(int slot) const {
   const uint64_t word = control_[slot].load(std::memory_order_acquire);

@@ -106,8 +106,8 @@ class Mixer {
   std::unique_ptr<std::atomic<uint64_t>[]> control_;
   std::unique_ptr<std::atomic<uint64_t>[]> finished_seq_;  // seq of the last play that ran out
   std::atomic<int> slot_limit_{0};                         // slots ever used
-  std::atomic<uint64_t> changes_{0};                        // bumped after every command
-  std::atomic<uint64_t> mix_count_{0};                      // odd while a Mix runs
+  std::atomic<uint64_t> changes_{0};                       // bumped after every command
+  std::atomic<uint64_t> mix_count_{0};                     // odd while a Mix runs
 
   // Mixer thread only.
   std::unique_ptr<MixState[]> state_;

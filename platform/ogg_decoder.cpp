@@ -34,10 +34,17 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
   auto* stream = static_cast<MemoryStream*>(source);
   ogg_int64_t base;
   switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<ogg_int64_t>(stream->position); break;
-    case SEEK_END: base = static_cast<ogg_int64_t>(stream->size); break;
-    default: return -1;
+    case SEEK_SET:
+      base = 0;
+      break;
+    case SEEK_CUR:
+      base = static_cast<ogg_int64_t>(stream->position);
+      break;
+    case SEEK_END:
+      base = static_cast<ogg_int64_t>(stream->size);
+      break;
+    default:
+      return -1;
   }
   const ogg_int64_t target = base + offset;
   if (target < 0 || target > static_cast<ogg_int64_t>(stream->size)) return -1;
@@ -45,9 +52,13 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
   return 0;
 }
 
-long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->position); }
+long TellMemory(void* source) {
+  return static_cast<long>(static_cast<MemoryStream*>(source)->position);
+}
 
-int CloseMemory(void*) { return 0; }
+int CloseMemory(void*) {
+  return 0;
+}
 
 // ov_read errors other than a hole in a row before the stream is given up.
 constexpr int kMaxConsecutiveErrors = 16;
@@ -63,7 +74,9 @@ bool OggDecoder::Init() {
   return true;
 }
 
-void OggDecoder::Release() { ready_.store(false, std::memory_order_release); }
+void OggDecoder::Release() {
+  ready_.store(false, std::memory_order_release);
+}
 
 bool OggDecoder::DecodeToMemory(const uint8_t* bytes, size_t size, DecodedSound* out) const {
   if (!ready() || !bytes || size == 0) return false;

@@ -26,8 +26,8 @@ class Mixer;
 class OggDecoder;
 class SoundDevice;
 
-constexpr int kSoundRate = 44100;        // frames per second of every sound
-constexpr int kSoundChannels = 2;        // interleaved left, right
+constexpr int kSoundRate = 44100;  // frames per second of every sound
+constexpr int kSoundChannels = 2;  // interleaved left, right
 constexpr int kDefaultSoundBufferFrames = 256;
 constexpr int kMaxSoundBufferFrames = 512;
 

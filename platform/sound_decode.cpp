@@ -63,7 +63,8 @@ bool DecodeSoundFile(const std::string& path, const OggDecoder* ogg, DecodedSoun
     read = ReadWholeFile(ResolvePath(other), &bytes);
   }
   if (read != ReadResult::kRead) return false;
-  if (IsRiffWave(bytes.data(), bytes.size())) return DecodeWavBytes(bytes.data(), bytes.size(), out);
+  if (IsRiffWave(bytes.data(), bytes.size()))
+    return DecodeWavBytes(bytes.data(), bytes.size(), out);
   if (ogg) return ogg->DecodeToMemory(bytes.data(), bytes.size(), out);
   return false;
 }

@@ -19,7 +19,9 @@ void SDLCALL AudioCallback(void* userdata, Uint8* stream, int length) {
                                      length / static_cast<int>(sizeof(int16_t) * kSoundChannels));
 }
 
-int ClampBufferFrames(int frames) { return std::clamp(frames, 32, kMaxSoundBufferFrames); }
+int ClampBufferFrames(int frames) {
+  return std::clamp(frames, 32, kMaxSoundBufferFrames);
+}
 
 std::unique_ptr<SoundDevice> g_device;
 
@@ -135,6 +137,8 @@ void DSRelease() {
   DebugTrace("DSRelease\n");
 }
 
-SoundDevice* DSDevice() { return g_device.get(); }
+SoundDevice* DSDevice() {
+  return g_device.get();
+}
 
 }  // namespace q2

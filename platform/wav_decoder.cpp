@@ -80,11 +80,12 @@ bool DecodeWavBytes(const uint8_t* bytes, size_t size, DecodedSound* out) {
   if (!bytes || !IsRiffWave(bytes, size) || size > static_cast<size_t>(INT_MAX)) return false;
   SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
   if (!source) return false;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav_format;
   Uint8* pcm = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(source, 1, &spec, &pcm, &length)) return false;
-  const bool ok = ConvertPcmToDeviceFormat(pcm, length, spec.format, spec.channels, spec.freq, out);
+  if (!SDL_LoadWAV_RW(source, 1, &wav_format, &pcm, &length)) return false;
+  const bool ok = ConvertPcmToDeviceFormat(pcm, length, wav_format.format, wav_format.channels,
+                                           wav_format.freq, out);
   SDL_FreeWAV(pcm);
   return ok;
 }

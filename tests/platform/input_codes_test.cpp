@@ -11,28 +11,18 @@ TEST(InputCodesTest, DikCodesMapToTheirScancodesBothWays) {
     int dik;
     SDL_Scancode scancode;
   };
-  for (const Case& c : std::vector<Case>{{0x01, SDL_SCANCODE_ESCAPE},
-                                        {0x0B, SDL_SCANCODE_0},
-                                        {0x1C, SDL_SCANCODE_RETURN},
-                                        {0x1E, SDL_SCANCODE_A},
-                                        {0x1F, SDL_SCANCODE_S},
-                                        {0x2A, SDL_SCANCODE_LSHIFT},
-                                        {0x2C, SDL_SCANCODE_Z},
-                                        {0x35, SDL_SCANCODE_SLASH},
-                                        {0x36, SDL_SCANCODE_RSHIFT},
-                                        {0x39, SDL_SCANCODE_SPACE},
-                                        {0x47, SDL_SCANCODE_KP_7},
-                                        {0x52, SDL_SCANCODE_KP_0},
-                                        {0x58, SDL_SCANCODE_F12},
-                                        {0x7D, SDL_SCANCODE_INTERNATIONAL3},
-                                        {0x9C, SDL_SCANCODE_KP_ENTER},
-                                        {0x9D, SDL_SCANCODE_RCTRL},
-                                        {0xB8, SDL_SCANCODE_RALT},
-                                        {0xC8, SDL_SCANCODE_UP},
-                                        {0xD0, SDL_SCANCODE_DOWN},
-                                        {0xCB, SDL_SCANCODE_LEFT},
-                                        {0xCD, SDL_SCANCODE_RIGHT},
-                                        {0xD3, SDL_SCANCODE_DELETE}}) {
+  for (const Case& c :
+       std::vector<Case>{{0x01, SDL_SCANCODE_ESCAPE},   {0x0B, SDL_SCANCODE_0},
+                         {0x1C, SDL_SCANCODE_RETURN},   {0x1E, SDL_SCANCODE_A},
+                         {0x1F, SDL_SCANCODE_S},        {0x2A, SDL_SCANCODE_LSHIFT},
+                         {0x2C, SDL_SCANCODE_Z},        {0x35, SDL_SCANCODE_SLASH},
+                         {0x36, SDL_SCANCODE_RSHIFT},   {0x39, SDL_SCANCODE_SPACE},
+                         {0x47, SDL_SCANCODE_KP_7},     {0x52, SDL_SCANCODE_KP_0},
+                         {0x58, SDL_SCANCODE_F12},      {0x7D, SDL_SCANCODE_INTERNATIONAL3},
+                         {0x9C, SDL_SCANCODE_KP_ENTER}, {0x9D, SDL_SCANCODE_RCTRL},
+                         {0xB8, SDL_SCANCODE_RALT},     {0xC8, SDL_SCANCODE_UP},
+                         {0xD0, SDL_SCANCODE_DOWN},     {0xCB, SDL_SCANCODE_LEFT},
+                         {0xCD, SDL_SCANCODE_RIGHT},    {0xD3, SDL_SCANCODE_DELETE}}) {
     EXPECT_EQ(DikToScancode(c.dik), c.scancode) << std::hex << c.dik;
     EXPECT_EQ(ScancodeToDik(c.scancode), c.dik) << SDL_GetScancodeName(c.scancode);
   }

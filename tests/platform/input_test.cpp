@@ -75,7 +75,7 @@ TEST_F(InputTest, KeyEventsAreStampedWithTheClockWhenTheyArrive) {
   input_.OnSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_Z));
   clock_.Set(5007);
   input_.OnSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_Z, true));  // key repeat: ignored
-  input_.OnSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_F24));     // no DIK code: ignored
+  input_.OnSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_F24));      // no DIK code: ignored
   clock_.Set(5040);
   input_.OnSdlEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_Z));
   input_.OnSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER));

@@ -43,7 +43,9 @@ class MixerTest : public ::testing::Test {
 };
 
 // Left channel of frame f of `out`.
-int Left(const std::vector<int16_t>& out, int f) { return out[static_cast<size_t>(f) * 2]; }
+int Left(const std::vector<int16_t>& out, int f) {
+  return out[static_cast<size_t>(f) * 2];
+}
 
 TEST_F(MixerTest, RestartedVoiceStartsAtTheNextMixAndEndsOnce) {
   auto buffer = Buffer(Ramp(300));
@@ -81,9 +83,9 @@ TEST_F(MixerTest, VoicesSumAndClipAtSixteenBits) {
     int expected;
   };
   for (const Case& c : std::vector<Case>{{1000, 2000, 3000},
-                                        {30000, 10000, 32767},
-                                        {-30000, -10000, -32768},
-                                        {32767, -32768, -1}}) {
+                                         {30000, 10000, 32767},
+                                         {-30000, -10000, -32768},
+                                         {32767, -32768, -1}}) {
     auto a = Buffer(Level(50, c.a));
     auto b = Buffer(Level(50, c.b));
     a->Restart();
@@ -209,10 +211,18 @@ TEST_F(MixerTest, CommandsLoadsAndMixingRunConcurrently) {
       for (int i = 0; running.load(); ++i) {
         SoundBuffer* buffer = fixed[(i * 7 + t) % fixed.size()].get();
         switch (i % 4) {
-          case 0: buffer->Restart(); break;
-          case 1: buffer->Stop(); break;
-          case 2: buffer->PlayLooping(); break;
-          default: buffer->Cut(); break;
+          case 0:
+            buffer->Restart();
+            break;
+          case 1:
+            buffer->Stop();
+            break;
+          case 2:
+            buffer->PlayLooping();
+            break;
+          default:
+            buffer->Cut();
+            break;
         }
         (void)buffer->IsPlaying();
       }

@@ -30,11 +30,11 @@ TEST_F(OggDecoderTest, DecodesStereoAndMonoWithExactLength) {
     int channels, rate, frames;
     uint32_t expected_frames;
   };
-  for (const Case& c : std::vector<Case>{{2, 44100, 11025, 11025}, {1, 22050, 5000, 10000},
-                                        {1, 48000, 4800, 4410}}) {
+  for (const Case& c : std::vector<Case>{
+           {2, 44100, 11025, 11025}, {1, 22050, 5000, 10000}, {1, 48000, 4800, 4410}}) {
     SCOPED_TRACE(testing::Message() << c.channels << " ch " << c.rate << " Hz");
-    const std::string file =
-        q2test::EncodeOgg(c.channels, c.rate, q2test::Sine(c.frames, c.channels, 440, c.rate, 0.5f));
+    const std::string file = q2test::EncodeOgg(
+        c.channels, c.rate, q2test::Sine(c.frames, c.channels, 440, c.rate, 0.5f));
     ASSERT_FALSE(file.empty());
     DecodedSound sound;
     ASSERT_TRUE(Decode(decoder_, file, &sound));
@@ -75,7 +75,8 @@ TEST_F(OggDecoderTest, DamagedStreamsKeepWhatDecodes) {
   // The end of the sound is the end of the undamaged one.
   const size_t tail = 2000;
   for (size_t i = 0; i < tail; ++i) {
-    ASSERT_EQ(holed.samples[holed.samples.size() - 1 - i], whole.samples[whole.samples.size() - 1 - i]);
+    ASSERT_EQ(holed.samples[holed.samples.size() - 1 - i],
+              whole.samples[whole.samples.size() - 1 - i]);
   }
 
   // A stream cut in its audio keeps the part before the cut.
@@ -110,7 +111,8 @@ TEST_F(OggDecoderTest, RandomDamageNeverCrashes) {
   std::srand(11);
   for (int round = 0; round < 150; ++round) {
     std::string damaged = file;
-    for (int k = 0; k < 4; ++k) damaged[std::rand() % damaged.size()] = static_cast<char>(std::rand());
+    for (int k = 0; k < 4; ++k)
+      damaged[std::rand() % damaged.size()] = static_cast<char>(std::rand());
     DecodedSound sound;
     if (Decode(decoder_, damaged, &sound)) {
       EXPECT_GT(sound.frames(), 0u);

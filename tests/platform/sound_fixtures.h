@@ -4,10 +4,10 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,7 +64,8 @@ inline std::string FloatBytes(const std::vector<float>& values) {
 }
 
 // 16-bit PCM WAV of interleaved samples.
-inline std::string MakeWav16(uint16_t channels, uint32_t rate, const std::vector<int16_t>& samples) {
+inline std::string MakeWav16(uint16_t channels, uint32_t rate,
+                             const std::vector<int16_t>& samples) {
   std::vector<int64_t> values(samples.begin(), samples.end());
   return MakeWav(kWavPcm, 16, channels, rate, SampleBytes(values, 2));
 }

@@ -53,16 +53,16 @@ TEST_F(SoundLoadTest, FindsTheFileUnderTheOtherExtensionAndAnyCase) {
     uint32_t frames;  // 0: must fail
   };
   for (const Case& c : std::vector<Case>{{"keys/only_ogg.wav", 3000},
-                                        {"keys/only_ogg.WAV", 3000},
-                                        {"keys/only_ogg.ogg", 3000},
-                                        {"keys/only_wav.ogg", 700},
-                                        {"keys/only_wav.OGG", 700},
-                                        {"KEYS\\MIXED.wav", 1500},
-                                        {"keys/missing.wav", 0},
-                                        {"keys/missing.ogg", 0},
-                                        {"keys/other.wav", 0},
-                                        {"keys/only_ogg", 0},
-                                        {"keys", 0}}) {
+                                         {"keys/only_ogg.WAV", 3000},
+                                         {"keys/only_ogg.ogg", 3000},
+                                         {"keys/only_wav.ogg", 700},
+                                         {"keys/only_wav.OGG", 700},
+                                         {"KEYS\\MIXED.wav", 1500},
+                                         {"keys/missing.wav", 0},
+                                         {"keys/missing.ogg", 0},
+                                         {"keys/other.wav", 0},
+                                         {"keys/only_ogg", 0},
+                                         {"keys", 0}}) {
     SCOPED_TRACE(c.request);
     auto buffer = DSLoadSoundFromFile(device_.get(), &ogg_, dir_.Path(c.request));
     if (c.frames == 0) {
@@ -126,7 +126,8 @@ TEST_F(SoundLoadTest, DecodingOnManyThreadsGivesTheSameSounds) {
     paths.push_back(dir_.Path(name));
   }
   std::vector<DecodedSound> serial(paths.size());
-  for (size_t i = 0; i < paths.size(); ++i) ASSERT_TRUE(DecodeSoundFile(paths[i], &ogg_, &serial[i]));
+  for (size_t i = 0; i < paths.size(); ++i)
+    ASSERT_TRUE(DecodeSoundFile(paths[i], &ogg_, &serial[i]));
   for (int round = 0; round < 3; ++round) {
     std::vector<DecodedSound> parallel(paths.size());
     std::vector<char> ok(paths.size(), 0);

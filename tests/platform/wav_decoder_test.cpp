@@ -31,19 +31,42 @@ TEST(WavDecoderTest, ReadsEverySampleFormatAndChannelCount) {
     std::vector<int16_t> expected;  // 2 frames, stereo
   };
   const std::vector<Case> cases = {
-      {"pcm8 mono", kWavPcm, 8, 1, SampleBytes({128 + 64, 128 - 32}, 1),
+      {"pcm8 mono",
+       kWavPcm,
+       8,
+       1,
+       SampleBytes({128 + 64, 128 - 32}, 1),
        {16384, 16384, -8192, -8192}},
-      {"pcm8 stereo", kWavPcm, 8, 2, SampleBytes({128 + 64, 128 - 32, 128 - 32, 128 + 64}, 1),
+      {"pcm8 stereo",
+       kWavPcm,
+       8,
+       2,
+       SampleBytes({128 + 64, 128 - 32, 128 - 32, 128 + 64}, 1),
        {16384, -8192, -8192, 16384}},
-      {"pcm16 stereo", kWavPcm, 16, 2, SampleBytes({16384, -8192, -8192, 16384}, 2),
+      {"pcm16 stereo",
+       kWavPcm,
+       16,
+       2,
+       SampleBytes({16384, -8192, -8192, 16384}, 2),
        {16384, -8192, -8192, 16384}},
-      {"pcm16 mono", kWavPcm, 16, 1, SampleBytes({16384, -8192}, 2),
+      {"pcm16 mono", kWavPcm, 16, 1, SampleBytes({16384, -8192}, 2), {16384, 16384, -8192, -8192}},
+      {"pcm24 stereo",
+       kWavPcm,
+       24,
+       2,
+       SampleBytes({0x400000, -0x200000, -0x200000, 0x400000}, 3),
+       {16384, -8192, -8192, 16384}},
+      {"pcm32 mono",
+       kWavPcm,
+       32,
+       1,
+       SampleBytes({0x40000000, -0x20000000}, 4),
        {16384, 16384, -8192, -8192}},
-      {"pcm24 stereo", kWavPcm, 24, 2,
-       SampleBytes({0x400000, -0x200000, -0x200000, 0x400000}, 3), {16384, -8192, -8192, 16384}},
-      {"pcm32 mono", kWavPcm, 32, 1, SampleBytes({0x40000000, -0x20000000}, 4),
-       {16384, 16384, -8192, -8192}},
-      {"float stereo", kWavFloat, 32, 2, FloatBytes({0.5f, -0.25f, -0.25f, 0.5f}),
+      {"float stereo",
+       kWavFloat,
+       32,
+       2,
+       FloatBytes({0.5f, -0.25f, -0.25f, 0.5f}),
        {16384, -8192, -8192, 16384}},
       {"float mono", kWavFloat, 32, 1, FloatBytes({0.5f, -0.25f}), {16384, 16384, -8192, -8192}},
   };
@@ -76,10 +99,10 @@ TEST(WavDecoderTest, ResamplesToDeviceRateWithExactLength) {
     uint32_t expected_frames;
   };
   for (const Case& c : std::vector<Case>{{22050, 11025, 22050},
-                                        {22050, 7, 14},
-                                        {11025, 1000, 4000},
-                                        {48000, 4800, 4410},
-                                        {32000, 1000, 1378}}) {
+                                         {22050, 7, 14},
+                                         {11025, 1000, 4000},
+                                         {48000, 4800, 4410},
+                                         {32000, 1000, 1378}}) {
     SCOPED_TRACE(c.rate);
     // A steady level: far from the edges it must come through the filter.
     std::vector<int16_t> samples(static_cast<size_t>(c.frames), 8000);
@@ -145,7 +168,8 @@ TEST(WavDecoderTest, DamagedFilesNeverCrash) {
   std::srand(7);
   for (int round = 0; round < 300; ++round) {
     std::string damaged = good;
-    for (int k = 0; k < 3; ++k) damaged[std::rand() % damaged.size()] = static_cast<char>(std::rand());
+    for (int k = 0; k < 3; ++k)
+      damaged[std::rand() % damaged.size()] = static_cast<char>(std::rand());
     DecodedSound sound;
     if (Decode(damaged, &sound)) {
       EXPECT_GT(sound.frames(), 0u);
