@@ -1,0 +1,246 @@
+#include "library/bms_info_list.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "library/library_scan.h"
+#include "library/smart_change_directory.h"
+#include "library/text_util.h"
+#include "modes/ravo/zip_extend_archiver.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+
+namespace q2 {
+
+namespace {
+
+std::string CurrentDirectory() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+std::string JoinDirectory(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && (directory.back() == '/' || directory.back() == '\\')) {
+    return directory + name;
+  }
+  return directory + "/" + name;
+}
+
+// Extensions of chart files, in the order a directory's files are listed.
+const char* const kChartExtensions[] = {"bms", "bme", "bml", "pms", "q2s"};
+
+// Index into kChartExtensions of a file name's extension (any letter case),
+// or -1.
+int ChartExtensionIndex(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return -1;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (int i = 0; i < 5; ++i) {
+    if (extension == kChartExtensions[i]) return i;
+  }
+  return -1;
+}
+
+// Collects the chart files below and in `directory` (absolute) in list
+// order. `text` is what the directory's charts record as bms_directory.
+// Directories already visited (through links) are not searched again.
+void CollectCharts(const std::string& directory, const std::string& text,
+                   std::set<std::pair<dev_t, ino_t>>* visited, std::vector<ChartSource>* out) {
+  struct stat dir_stat;
+  if (stat(directory.c_str(), &dir_stat) != 0 || !S_ISDIR(dir_stat.st_mode)) return;
+  if (!visited->insert({dir_stat.st_dev, dir_stat.st_ino}).second) return;
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return;
+  DebugTrace("BMSInfoList::Search(%s)\n", text.c_str());
+  std::vector<std::string> subdirectories;
+  std::vector<std::pair<int, std::string>> charts;  // (extension index, name)
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (stat(JoinDirectory(directory, name).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (name[0] != '.') subdirectories.push_back(name);
+    } else if (S_ISREG(st.st_mode)) {
+      int extension = ChartExtensionIndex(name);
+      if (extension >= 0) charts.emplace_back(extension, name);
+    }
+  }
+  closedir(dir);
+  std::sort(subdirectories.begin(), subdirectories.end());
+  std::sort(charts.begin(), charts.end());
+  for (const std::string& name : subdirectories) {
+    std::string path = JoinDirectory(directory, name);
+    CollectCharts(path, path, visited, out);
+  }
+  for (const auto& [extension, name] : charts) out->push_back(ChartSource{text, directory, name});
+}
+
+ChartScanDatabases ScanDatabases(sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                                 const std::string& player_key, const std::string& work_dir) {
+  ChartScanDatabases dbs;
+  dbs.bmsinfo_db = bmsinfo_db;
+  dbs.hiscore_db = hiscore_db;
+  dbs.player_key = player_key;
+  dbs.work_dir = work_dir;
+  return dbs;
+}
+
+}  // namespace
+
+void BMSInfoList::Configure(const tinyxml2::XMLElement* list, const std::string& app_dir,
+                            const std::string& package_dir) {
+  if (!list) return;
+  bool app_current = false;
+  for (const tinyxml2::XMLElement* e = list->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const char* name = e->Name();
+    const char* text = e->GetText();
+    if (std::strcmp(name, "list_file") == 0) {
+      if (text && *text) list_files.emplace_back(text);
+    } else if (std::strcmp(name, "search_dir") == 0) {
+      search_dirs.emplace_back(text && *text ? std::string(text) : package_dir);
+    } else if (std::strcmp(name, "search_app_current") == 0) {
+      app_current = true;
+    }
+  }
+  if (app_current) search_dirs.push_back(app_dir);
+}
+
+void BMSInfoList::Build(const std::string& base_dir, const std::string& work_dir,
+                        sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key,
+                        const CourseStatus* course, const SystemCondition* counters) {
+  cursor = 0;
+  SmartChangeDirectory guard;
+  if (!ChangeDirectoryStepwise(base_dir)) return;
+  for (const std::string& path : list_files) {
+    LoadChartList(path, work_dir, bmsinfo_db, hiscore_db, player_key, course, counters);
+  }
+  for (const std::string& directory : search_dirs) {
+    Search(directory, work_dir, bmsinfo_db, hiscore_db, player_key);
+  }
+  cursor = 0;
+}
+
+void BMSInfoList::Search(const std::string& directory, const std::string& work_dir,
+                         sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                         const std::string& player_key) {
+  std::string absolute;
+  {
+    SmartChangeDirectory guard;
+    if (!ChangeDirectoryStepwise(directory)) return;
+    absolute = CurrentDirectory();
+  }
+  if (absolute.empty()) return;
+  // Every chart records the absolute directory it was found in, so that it
+  // can be loaded later from wherever the program then is.
+  std::vector<ChartSource> sources;
+  std::set<std::pair<dev_t, ino_t>> visited;
+  CollectCharts(absolute, absolute, &visited, &sources);
+  for (auto& entry : ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir))) {
+    if (entry) entries.push_back(std::move(entry));
+  }
+}
+
+bool BMSInfoList::AddChart(const std::string& file_name, const std::string& directory,
+                           const std::string& work_dir, sqlite3* bmsinfo_db,
+                           sqlite3* hiscore_db, const std::string& player_key) {
+  std::vector<ChartSource> sources{ChartSource{directory, CurrentDirectory(), file_name}};
+  auto results = ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir));
+  if (!results[0]) return false;
+  entries.push_back(std::move(results[0]));
+  return true;
+}
+
+void BMSInfoList::LoadChartList(const std::string& path, const std::string& work_dir,
+                                sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                                const std::string& player_key, const CourseStatus* course,
+                                const SystemCondition* counters) {
+  std::string file = path;
+  if (GetPathExtension(file) == "q2x") file = ExtractPackageFile(ResolvePath(file), work_dir);
+  tinyxml2::XMLDocument document;
+  if (document.LoadFile(ResolvePath(file).c_str()) != tinyxml2::XML_SUCCESS) return;
+  const tinyxml2::XMLElement* root = document.RootElement();
+  if (!root || std::strcmp(root->Name(), "bmslist") != 0) return;
+
+  SmartChangeDirectory guard;
+  size_t slash = file.find_last_of("\\/");
+  if (slash != std::string::npos &&
+      !ChangeDirectoryStepwise(slash == 0 ? file.substr(0, 1) : file.substr(0, slash))) {
+    return;
+  }
+  const std::string list_dir = CurrentDirectory();
+  if (list_dir.empty()) return;
+
+  // The charts the list names, with their `bms` elements, in document order.
+  std::vector<ChartSource> sources;
+  std::vector<const tinyxml2::XMLElement*> elements;
+  for (const tinyxml2::XMLElement* bms = root->FirstChildElement("bms"); bms;
+       bms = bms->NextSiblingElement("bms")) {
+    const tinyxml2::XMLElement* file_element = bms->FirstChildElement("file");
+    const char* text = file_element ? file_element->GetText() : nullptr;
+    if (!text || !*text) continue;
+    std::vector<std::string> pieces = SplitText(list_dir + "/" + text, "\\/");
+    if (pieces.empty()) continue;
+    const std::string chart_dir =
+        "/" + JoinTokens(pieces, 0, static_cast<int>(pieces.size()) - 2, "/");
+    SmartChangeDirectory chart_guard;
+    if (!ChangeDirectoryStepwise(chart_dir)) continue;
+    const std::string directory = CurrentDirectory();
+    // The file as it is named on disk (letter case, Shift-JIS names).
+    std::string name = ResolvePath(pieces.back());
+    name = name.substr(name.find_last_of('/') + 1);
+    sources.push_back(ChartSource{directory, directory, name});
+    elements.push_back(bms);
+  }
+
+  auto results = ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir));
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (!results[i]) continue;
+    const tinyxml2::XMLElement* condition = elements[i]->FirstChildElement("condition");
+    bool listed = !condition;
+    for (; condition && !listed; condition = condition->NextSiblingElement("condition")) {
+      listed = UnlockConditionHolds(*condition, results[i]->hiscore, list_dir, hiscore_db,
+                                    player_key, course, counters);
+    }
+    if (listed) entries.push_back(std::move(results[i]));
+  }
+}
+
+void BMSInfoList::Clear() {
+  entries.clear();
+  cursor = 0;
+}
+
+ChartEntry* BMSInfoList::Current() {
+  if (entries.empty()) return nullptr;
+  if (cursor < 0 || cursor >= Count()) cursor = 0;
+  return entries[static_cast<size_t>(cursor)].get();
+}
+
+ChartEntry* BMSInfoList::Move(int delta) {
+  const int n = Count();
+  if (n == 0) return nullptr;
+  if (cursor < 0 || cursor >= n) cursor = 0;
+  if (delta >= 0 && delta < n) {
+    cursor += delta;
+    if (cursor >= n) cursor -= n;
+  } else if (delta >= n) {
+    cursor = cursor + 1 >= n ? 0 : cursor + 1;
+  } else {
+    cursor = cursor - 1 < 0 ? n - 1 : cursor - 1;
+  }
+  return Current();
+}
+
+}  // namespace q2

@@ -1,0 +1,65 @@
+// The work behind a chart list build: for a batch of chart files, in list
+// order, find each chart's cached header row by its content hash or read
+// its header afresh and refresh the row, then load its high score.
+//
+// The outcome is exactly that of handling the files one after another (the
+// cache rules of BMSInfoList::AddChart, including identical copies of one
+// chart in the batch). The speed comes from three things that do not change
+// it: the hashing and header reading run on worker threads; the row writes
+// of a batch go into one transaction (committed in slices); and a file whose
+// identity (device, inode, size, modification and change times) is unchanged
+// since it was last hashed in this process is not hashed again. Hashes of
+// files changed within the last seconds before hashing are not remembered,
+// because file times are coarse.
+//
+// Called on the main thread. Workers never change the current directory;
+// packed charts (".q2s"), which are unpacked into the work directory, are
+// read on the calling thread.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/bms_info_list.h"
+
+namespace q2 {
+
+struct ChartSource {
+  std::string directory_text;  // recorded as bms_directory
+  std::string directory_path;  // absolute path of the directory on disk
+  std::string file_name;       // name of the file inside it
+};
+
+struct ChartScanDatabases {
+  sqlite3* bmsinfo_db = nullptr;
+  sqlite3* hiscore_db = nullptr;
+  std::string player_key;
+  std::string work_dir;
+};
+
+// One result per source, in order: the entry, or null when its header could
+// not be read.
+std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSource>& sources,
+                                                       const ChartScanDatabases& dbs);
+
+// Threads used for hashing and header reading (default: the hardware's
+// threads, at most 8). Values below 1 mean 1.
+void SetLibraryScanThreads(int threads);
+int LibraryScanThreads();
+
+// Sha1OfFile of an absolute path through the process's memo of file hashes.
+// Thread-safe.
+std::string RememberedSha1OfFile(const std::string& path);
+
+// Forgets every remembered hash (a new process starts like this).
+void ForgetRememberedHashes();
+
+// Runs fn(0) .. fn(count - 1) on up to LibraryScanThreads() threads and
+// returns when all are done.
+void ParallelFor(size_t count, const std::function<void(size_t)>& fn);
+
+}  // namespace q2
