@@ -46,8 +46,11 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
     default:
       return -1;
   }
-  const ogg_int64_t target = base + offset;
-  if (target < 0 || target > static_cast<ogg_int64_t>(stream->size)) return -1;
+  ogg_int64_t target;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0 ||
+      target > static_cast<ogg_int64_t>(stream->size)) {
+    return -1;
+  }
   stream->position = static_cast<size_t>(target);
   return 0;
 }
