@@ -1,0 +1,42 @@
+// `ApplicationCore`: the one process-wide object created first at entry. It
+// holds the title and the parsed command line, makes the program directory
+// the current directory (the data root "quorel2_data" and the default
+// package sit beside the executable) and seeds the process random generator.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/win_cmd_line.h"
+
+namespace q2 {
+
+class ApplicationCore {
+ public:
+  static constexpr size_t kTitleSize = 256;  // the title keeps at most 255 bytes
+
+  // In order: copies the title, tokenises `command_text`, copies the program
+  // directory, changes into it (a failure, such as an empty directory, is
+  // harmless: the current directory stays), seeds the process random
+  // generator with the millisecond time.
+  ApplicationCore(std::string_view title, std::string_view command_text);
+  virtual ~ApplicationCore();
+  ApplicationCore(const ApplicationCore&) = delete;
+  ApplicationCore& operator=(const ApplicationCore&) = delete;
+
+  std::string title;
+  std::unique_ptr<CWinCmdLine> command_line;
+  std::string module_dir;
+  // True when the change into module_dir succeeded.
+  bool in_module_dir = false;
+  // An optional log stream, closed by the destructor when open. Nothing
+  // opens it today.
+  std::FILE* log_file = nullptr;
+};
+
+// The core of the running game (null before entry creates it).
+extern ApplicationCore* g_core;
+
+}  // namespace q2

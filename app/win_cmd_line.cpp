@@ -1,0 +1,82 @@
+#include "app/win_cmd_line.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "platform/trace.h"
+
+namespace q2 {
+
+namespace {
+
+constexpr size_t kMaxTokenLength = CWinCmdLine::kSlotSize - 1;
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text.substr(0, CWinCmdLine::kSlotSize));
+  for (char& c : out) c = char(std::toupper(uint8_t(c)));
+  return out;
+}
+
+}  // namespace
+
+CWinCmdLine::CWinCmdLine(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::string token;
+    if (text[i] == '"') {
+      // Quoted: to the next double quote (not kept) or the end of the text.
+      ++i;
+      while (i < text.size() && text[i] != '"' && token.size() < kMaxTokenLength) {
+        token.push_back(text[i++]);
+      }
+      if (i < text.size() && text[i] == '"') ++i;
+    } else {
+      while (i < text.size() && text[i] != ' ' && token.size() < kMaxTokenLength) {
+        token.push_back(text[i++]);
+      }
+    }
+    // A token cut at the length limit leaves the rest to the next token.
+    DebugTrace("%s\n", token.c_str());
+    args_.push_back(std::move(token));
+  }
+  if (!args_.empty()) {
+    const std::string& program = args_[0];
+    const size_t separator = program.find_last_of("/\\");
+    if (separator != std::string::npos && separator > 0) module_dir_ = program.substr(0, separator);
+  }
+}
+
+const std::string* CWinCmdLine::FindOption(std::string_view option, int flags) const {
+  const std::string wanted =
+      (flags & kIgnoreCase) ? UpperAscii(option) : std::string(option.substr(0, kSlotSize));
+  for (const std::string& arg : args_) {
+    const std::string token = (flags & kIgnoreCase) ? UpperAscii(arg) : arg;
+    const bool match =
+        (flags & kWholeToken) ? token == wanted : token.find(wanted) != std::string::npos;
+    if (match) return &arg;
+  }
+  return nullptr;
+}
+
+std::string CommandTextFromArgs(int argc, const char* const* argv) {
+  auto quoted = [](std::string_view arg) {
+    if (!arg.empty() && arg.find(' ') == std::string_view::npos) return std::string(arg);
+    return "\"" + std::string(arg) + "\"";
+  };
+  std::error_code ec;
+  std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (ec || program.empty()) program = argc > 0 && argv[0] ? argv[0] : "";
+  std::string text = quoted(program);
+  for (int i = 1; i < argc; ++i) {
+    text += ' ';
+    text += quoted(argv[i] ? argv[i] : "");
+  }
+  return text;
+}
+
+}  // namespace q2

@@ -1,0 +1,50 @@
+// `CWinCmdLine`: the process command line as one text, split into tokens the
+// way the game has always split it (blanks separate tokens, double quotes
+// group a token with blanks, 259 characters at most per token), with the
+// program directory taken from token 0.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace q2 {
+
+class CWinCmdLine {
+ public:
+  // A token holds at most kSlotSize - 1 characters.
+  static constexpr size_t kSlotSize = 260;
+  // FindOption flags.
+  static constexpr int kIgnoreCase = 1;  // compare upper-cased (ASCII letters)
+  static constexpr int kWholeToken = 2;  // the token must equal the option, not only contain it
+
+  explicit CWinCmdLine(std::string_view command_text);
+  virtual ~CWinCmdLine() = default;
+
+  // Tokens in order; token 0 is the program path.
+  const std::vector<std::string>& args() const { return args_; }
+  int count() const { return static_cast<int>(args_.size()); }
+  // Token 0 up to its last `/` or `\` (position 0 excluded); empty when it
+  // has none.
+  const std::string& module_dir() const { return module_dir_; }
+
+  // The first token matching `option` under `flags`, or null.
+  const std::string* FindOption(std::string_view option, int flags) const;
+  // The shell's form: whole token, any case.
+  bool HasOption(std::string_view option) const {
+    return FindOption(option, kIgnoreCase | kWholeToken) != nullptr;
+  }
+
+ private:
+  std::vector<std::string> args_;
+  std::string module_dir_;
+};
+
+// The command text of this process: the executable's own path as token 0
+// (so the program directory is right however the program was started),
+// then each argument, in double quotes when it is empty or holds a blank.
+// An argument holding a double quote cannot be represented and is passed as
+// it is.
+std::string CommandTextFromArgs(int argc, const char* const* argv);
+
+}  // namespace q2

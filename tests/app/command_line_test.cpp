@@ -1,0 +1,81 @@
+// Command-line tokenising, the program directory and option lookup.
+#include <gtest/gtest.h>
+
+#include "app/win_cmd_line.h"
+
+namespace q2 {
+namespace {
+
+TEST(CommandLineTokens, SplitAsTheGameAlwaysHas) {
+  const std::string long_token(300, 'a');
+  struct Case {
+    std::string text;
+    std::vector<std::string> tokens;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"game.exe", {"game.exe"}},
+      {"  game.exe   /F  ", {"game.exe", "/F"}},
+      {"game.exe \"C:\\bms\\my song\\a.bme\" /-F", {"game.exe", "C:\\bms\\my song\\a.bme", "/-F"}},
+      {"game.exe \"unterminated quote runs on", {"game.exe", "unterminated quote runs on"}},
+      {"game.exe \"\"", {"game.exe", ""}},
+      {"game.exe \"ab\"cd", {"game.exe", "ab", "cd"}},
+      {"game.exe a\"b", {"game.exe", "a\"b"}},
+      {"game.exe\ttab", {"game.exe\ttab"}},  // only the space character is a blank
+      {"x " + long_token, {"x", std::string(259, 'a'), std::string(41, 'a')}},
+      {"x \"" + long_token + " b\"", {"x", std::string(259, 'a'), std::string(41, 'a'), "b\""}},
+  };
+  for (const Case& c : cases) {
+    CWinCmdLine command_line(c.text);
+    EXPECT_EQ(command_line.args(), c.tokens) << c.text;
+    EXPECT_EQ(command_line.count(), int(c.tokens.size())) << c.text;
+  }
+}
+
+TEST(CommandLineTokens, ModuleDirIsTokenZeroUpToItsLastSeparator) {
+  struct Case {
+    const char* text;
+    const char* module_dir;
+  };
+  const Case cases[] = {
+      {"game.exe /F", ""},
+      {"\"C:\\Program Files\\Quorel\\game.exe\" x", "C:\\Program Files\\Quorel"},
+      {"build/dist/quorel2", "build/dist"},
+      {"a/b\\c", "a/b"},
+      {"/quorel2", ""},  // the separator at position 0 does not count
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CWinCmdLine(c.text).module_dir(), c.module_dir) << c.text;
+}
+
+TEST(CommandLineOptions, WholeTokenAndCaseFlags) {
+  CWinCmdLine command_line("game.exe /f /Ax chart.bms");
+  const int both = CWinCmdLine::kIgnoreCase | CWinCmdLine::kWholeToken;
+  ASSERT_NE(command_line.FindOption("/F", both), nullptr);
+  EXPECT_EQ(*command_line.FindOption("/F", both), "/f");
+  EXPECT_EQ(command_line.FindOption("/A", both), nullptr) << "/Ax only contains the option";
+  EXPECT_EQ(command_line.FindOption("/F", CWinCmdLine::kWholeToken), nullptr) << "case matters";
+  ASSERT_NE(command_line.FindOption("/A", CWinCmdLine::kIgnoreCase), nullptr);
+  EXPECT_EQ(*command_line.FindOption("/A", CWinCmdLine::kIgnoreCase), "/Ax");
+  EXPECT_EQ(command_line.FindOption("/a", 0), nullptr);
+  ASSERT_NE(command_line.FindOption("BMS", CWinCmdLine::kIgnoreCase), nullptr);
+  EXPECT_EQ(*command_line.FindOption("BMS", CWinCmdLine::kIgnoreCase), "chart.bms");
+  EXPECT_TRUE(CWinCmdLine("g /-f").HasOption("/-F"));
+  EXPECT_FALSE(CWinCmdLine("g x/-F").HasOption("/-F"));
+  EXPECT_FALSE(CWinCmdLine("g /-F").HasOption("/F"));
+}
+
+TEST(CommandLineFromArgs, ArgumentsStayWholeTokens) {
+  const char* argv[] = {"quorel2", "my chart.bme", "", "/F"};
+  CWinCmdLine command_line(CommandTextFromArgs(4, argv));
+  ASSERT_EQ(command_line.count(), 4);
+  EXPECT_EQ(command_line.args()[1], "my chart.bme");
+  EXPECT_EQ(command_line.args()[2], "");
+  EXPECT_EQ(command_line.args()[3], "/F");
+  // Token 0 is this executable's real path, so the program directory is set.
+  EXPECT_FALSE(command_line.module_dir().empty());
+}
+
+}  // namespace
+}  // namespace q2
