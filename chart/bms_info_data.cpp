@@ -21,6 +21,12 @@ void BMSInfoData::Clear() {
   for (auto& texture : category_textures) texture.reset();
 }
 
+void BMSInfoData::ResetFields() {
+  Clear();
+  BMSInfoData defaults;
+  CopyFieldsFrom(defaults);
+}
+
 void BMSInfoData::CopyFieldsFrom(const BMSInfoData& o) {
   bms_hash = o.bms_hash;
   bms_directory = o.bms_directory;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace q2 {
 
@@ -25,12 +26,40 @@ class BMSInfoData {
   void Clear();
 
   // Header-only pass over a chart file (fills the record); false when the
-  // file cannot be read.
+  // file cannot be read. `chart_path` is relative to the current directory
+  // (or absolute); `bms_directory` / `bms_filename` become its directory
+  // part and its last component. No images are loaded.
   bool ScanHeader(const std::string& chart_path);
 
+  // The header scan of the library and of direct play. `file_name` is the
+  // chart file as the list names it and `directory` its directory: the file
+  // is read as directory/file_name when that exists, else as file_name
+  // relative to the current directory (the library scan calls from inside
+  // the chart's directory). Every field is first reset to its default, then
+  // `bms_directory` = directory, `bms_filename` = file_name and `bms_hash` =
+  // the SHA-1 of the file read. With `in_package` set, a "q2s" chart (a
+  // packed chart) is unpacked into `work_dir` and the unpacked text is
+  // scanned; the hash stays that of the packed file. With a device the
+  // header images are loaded as their lines are met. False when the text
+  // cannot be read or the chart's directory cannot be entered; the current
+  // directory is restored in every case. Main thread only.
+  bool ScanHeader(const std::string& file_name, const std::string& directory,
+                  GraphicsDevice* device, const std::string& work_dir, bool in_package);
+
+  // The header pass of ScanHeader over a chart's lines (as TextFileBuffer
+  // splits them) into this record, without touching files, images or the
+  // current directory; the caller resets the record and sets the names and
+  // the hash. Any thread (the library scan reads headers in parallel).
+  void ScanHeaderLines(const std::vector<std::string>& lines);
+
   // Loads the image textures whose file name is set and whose texture is not
-  // loaded yet, from the chart's directory. Main thread only.
+  // loaded yet, relative to `bms_directory` (entered for the call and left
+  // again; when it cannot be entered nothing is loaded). A failed load
+  // leaves its slot empty; a null device loads nothing. Main thread only.
   void LoadImages(GraphicsDevice* device);
+
+  // Puts every field back to its default and releases the six textures.
+  void ResetFields();
 
   // Copies every field except the textures.
   void CopyFieldsFrom(const BMSInfoData& other);
