@@ -104,11 +104,16 @@ class BMSPlayData {
   BMSPlayData& operator=(const BMSPlayData&) = delete;
 
   // Parses `chart_path` (already branch-resolved) into this empty model,
-  // loading key sounds through `sound_device` (none when null) and header
-  // images through `graphics` (none when null or the null device), applying
-  // the shuffle of `option` (none when null). `data_dir` is the data root.
-  // Ends with ResetForPlay. False when the file cannot be read; the model is
-  // then as it was.
+  // loading key sounds through `sound_device` (none when null; decoded on
+  // all cores, see chart/bms_load_sounds.h) and header images through
+  // `graphics` (none when null or the null device), applying the shuffle of
+  // `option` (none when null). `data_dir` is the chart's directory: the
+  // current directory while loading, so the chart's file names resolve
+  // against it. A chart path inside the work directory
+  // ("quorel2_data/work") is the branch-resolved copy and is deleted after
+  // a successful load; any other file is left alone. Ends with
+  // ResetForPlay. False when the file cannot be read or `data_dir` cannot
+  // be entered; the model is then as it was. Main thread.
   bool Load(const std::string& chart_path, const std::string& data_dir, GraphicsDevice* graphics,
             SoundDevice* sound_device, OggDecoder* ogg, const PlayOption* option);
 

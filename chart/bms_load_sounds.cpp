@@ -1,0 +1,88 @@
+#include "chart/bms_load_sounds.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+
+#include "platform/trace.h"
+
+namespace q2 {
+namespace {
+std::atomic<int> g_sound_threads{0};
+}  // namespace
+
+void SetChartSoundThreadCount(int threads) { g_sound_threads = std::max(threads, 0); }
+
+int ChartSoundThreadCount() {
+  const int set = g_sound_threads.load();
+  if (set > 0) return set;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+ChartSoundLoader::~ChartSoundLoader() { Join(); }
+
+void ChartSoundLoader::Join() {
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+void ChartSoundLoader::Start(std::vector<ChartSoundRequest> requests, SoundDevice* device,
+                             const OggDecoder* ogg) {
+  Join();
+  device_ = device;
+  requests_ = std::move(requests);
+  decoded_.clear();
+  ok_.reset();
+  if (!device_ || requests_.empty()) return;
+  const size_t count = requests_.size();
+  decoded_.resize(count);
+  ok_ = std::make_unique<bool[]>(count);  // zero-initialised
+
+  const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(ChartSoundThreadCount()), count));
+  auto next = std::make_shared<std::atomic<size_t>>(0);
+  workers_.reserve(static_cast<size_t>(threads));
+  // Each worker takes the next undecoded line; every slot of decoded_ and
+  // ok_ is written by exactly one worker and read only after Join.
+  auto work = [this, next, ogg, count] {
+    for (size_t i = next->fetch_add(1); i < count; i = next->fetch_add(1)) {
+      ok_[i] = DecodeSoundFile(requests_[i].file, ogg, &decoded_[i]);
+    }
+  };
+  for (int t = 0; t < threads; ++t) {
+    try {
+      workers_.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads: the ones running (or this thread) do the rest
+    }
+  }
+  if (workers_.empty()) work();
+}
+
+int ChartSoundLoader::Finish(std::vector<std::unique_ptr<SoundBuffer>>* sounds) {
+  Join();
+  int loaded = 0;
+  if (!device_) {
+    requests_.clear();
+    return 0;
+  }
+  for (size_t i = 0; i < requests_.size(); ++i) {
+    const ChartSoundRequest& request = requests_[i];
+    std::unique_ptr<SoundBuffer> buffer;
+    if (ok_[i]) buffer = CreateSoundBuffer(device_, std::move(decoded_[i]));
+    decoded_[i] = DecodedSound();
+    if (buffer && request.id >= 0 && request.id < static_cast<int>(sounds->size())) {
+      (*sounds)[static_cast<size_t>(request.id)] = std::move(buffer);
+      ++loaded;
+      DebugTrace("DSLoadSoundFromFile: OK / %s\n", request.file.c_str());
+    } else {
+      DebugTrace("DSLoadSoundFromFile: FAILED / %s\n", request.file.c_str());
+    }
+  }
+  requests_.clear();
+  decoded_.clear();
+  ok_.reset();
+  return loaded;
+}
+
+}  // namespace q2

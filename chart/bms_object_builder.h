@@ -1,0 +1,94 @@
+// The passes of BMSPlayData::Load over a chart's lines: number reading, the
+// header pass with its parsing tables, the channel-line pass that builds the
+// object lists, and the lane shuffle. Load (bms_load.cpp) runs them in order
+// on the main thread; they are separate so that each can be tested on an
+// inline chart text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/bms_play_data.h"
+
+namespace q2 {
+
+struct ChartSoundRequest;
+
+// Numbers as a chart writes them, read from the start of `text` the way the
+// C library reads them (leading blanks skipped, an optional sign): 0 when
+// the text does not begin with a number.
+// An integer in `radix` (2..36, letters either case), saturated to int.
+int ReadChartInt(std::string_view text, int radix = 10);
+// A decimal real: digits with an optional point and exponent (no hex, no
+// "inf"/"nan"). A number whose magnitude exceeds kMaxChartNumber reads as 0,
+// so every position, tempo and length derived from a chart stays finite.
+double ReadChartReal(std::string_view text);
+constexpr double kMaxChartNumber = 1e15;
+
+// The tokens of a header line: separated by blank, tab, CR and LF; a double
+// quote starts or ends a stretch in which separators are ordinary
+// characters, and is itself dropped. Runs of separators yield no empty token.
+void SplitHeaderTokens(std::string_view line, std::vector<std::string>* tokens);
+
+// The id mode and the parsing tables of one load. The tables live only for
+// the duration of Load; most of them are read by no later step.
+struct BMSParseTables {
+  int id_digits = 2;
+  int id_radix = 36;
+  int id_capacity = 1296;
+  int lnobj = 0;                              // #LNOBJ id, 0 for none
+  std::vector<double> ex_bpm;                 // #BPMxx / #EXBPMxx, 130.0 each
+  std::vector<double> stop_value;             // #STOPxx, 1/192 measure, 0.0 each
+  std::vector<double> ex_rank;                // #EXRANKxx factor, 1.0 each
+  std::vector<std::string> change_option;     // #CHANGEOPTIONxx
+  std::vector<uint32_t> argb;                 // #ARGBxx, all bits set each
+  std::vector<int> seek;                      // #SEEKxx
+  std::vector<std::array<int, 3>> cursor;     // #SETCURSORxx
+
+  // The id mode of `lines`: the first "#" line that upper-cased is exactly
+  // "#DICIMALMODE" (4 decimal digits, 9999 ids) or "#HEXMODE" (2 base-36
+  // digits, 1296 ids) decides; neither: 2 base-36 digits.
+  void DetectIdMode(const std::vector<std::string>& lines);
+  // Every table sized by id_capacity with its default value; lnobj 0.
+  void Reset();
+};
+
+// Header pass: every "#" line of `lines` read as a header line into `data`
+// (info texts, tempo, total, rank, judge ranges, texts, measure lengths,
+// poorbga, header image names) and `tables`. `data` must already hold its
+// per-id arrays sized by tables->id_capacity (Load does that). The #WAV
+// lines are collected in `sounds` in file order; nothing is loaded here.
+void ParseHeaderLines(const std::vector<std::string>& lines, BMSParseTables* tables,
+                      BMSPlayData* data, std::vector<ChartSoundRequest>* sounds);
+
+// Channel pass and object building: reads every channel line, aligns the
+// objects on the tick axis, sorts and de-duplicates every list, pairs long
+// notes, removes overlapping objects and fills the final arrays, the start
+// and end positions and the counts of `data`. Needs the measure lengths and
+// initial tempo of the header pass.
+void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTables& tables,
+                       BMSPlayData* data);
+
+// Overlap removal in one lane's object list (sorted by position): objects
+// that start inside a long note are removed, and of several objects at one
+// position only one stays (a long note beats an ordinary object, otherwise
+// the earliest in the list). Removed objects get sound_id 0; the caller
+// drops them.
+void RemoveOverlappingObjects(std::vector<PlayObject>* objects);
+
+// The nine-button lanes in button order: side-1 lanes 1..5, side-2 lanes 2..5.
+struct ButtonLane {
+  int side;
+  int lane;
+};
+extern const std::array<ButtonLane, 9> kNineButtonLanes;
+
+// Applies the play option's shuffle to the nine-button lanes of `data`:
+// 1 mirror, 2 line random (nine draws of ProcessRandom), anything else none.
+// A lane moves whole: its objects and its mines.
+void ApplyLaneShuffle(int shuffle, BMSPlayData* data);
+
+}  // namespace q2

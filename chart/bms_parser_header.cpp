@@ -1,0 +1,287 @@
+// Header pass of chart loading: the id mode and every "#" keyword line.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "chart/bms_load_sounds.h"
+#include "chart/bms_object_builder.h"
+#include "library/text_util.h"
+#include "platform/graphics.h"
+#include "platform/trace.h"
+
+namespace q2 {
+namespace {
+
+bool EqualsUpper(std::string_view line, std::string_view upper_word) {
+  if (line.size() != upper_word.size()) return false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper_word[i]) return false;
+  }
+  return true;
+}
+
+// Pieces of `text` cut at ',' (empty pieces kept, as the numbers of a list
+// are counted by position).
+std::vector<std::string_view> CommaPieces(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    pieces.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return pieces;
+}
+
+double ClampRank(double factor) { return std::clamp(factor, 0.01, 2.0); }
+
+// A header image line: the file name is stored for BMSInfoData::LoadImages;
+// a texture of another file held in the slot is released.
+void SetHeaderImage(std::string* name, std::unique_ptr<Texture>* texture, const std::string& value) {
+  if (*name == value && *texture) return;  // that picture is already loaded
+  texture->reset();
+  *name = value;
+}
+
+class HeaderParser {
+ public:
+  HeaderParser(BMSParseTables* tables, BMSPlayData* data, std::vector<ChartSoundRequest>* sounds)
+      : tables_(*tables), data_(*data), info_(data->info), sounds_(*sounds) {}
+
+  void Line(const std::string& line) {
+    SplitHeaderTokens(line, &tokens_);
+    if (tokens_.empty()) return;
+    keyword_ = ToUpper(tokens_[0]);
+    has_value_ = tokens_.size() >= 2;
+    value_ = has_value_ ? JoinTokens(tokens_, 1, " ") : std::string();
+    if (FixedKeyword()) return;
+    if (IdKeyword()) return;
+    MeasureLength();
+  }
+
+ private:
+  // The keywords that must equal the whole keyword. True when one matched
+  // (a matched keyword without a value is skipped).
+  bool FixedKeyword() {
+    const std::string& k = keyword_;
+    const std::string& v = value_;
+    if (k == "#LANETYPE") {
+      if (has_value_) DebugTrace("lane_type: %s\n", v.c_str());
+    } else if (k == "#TITLE") {
+      if (has_value_) info_.title = v;
+    } else if (k == "#SUBTITLE") {
+      if (has_value_) info_.subtitle = v;
+    } else if (k == "#GENRE") {
+      if (has_value_) info_.genre = v;
+    } else if (k == "#ARTIST") {
+      if (has_value_) info_.artist = v;
+    } else if (k == "#SUBARTIST") {
+      if (!has_value_) return true;
+      for (std::string* slot : {&info_.subartist1, &info_.subartist2, &info_.subartist3}) {
+        if (slot->empty()) {
+          *slot = v;
+          break;
+        }
+      }
+    } else if (k == "#PLAYLEVEL") {
+      if (has_value_) info_.playlevel_text = v;
+    } else if (k == "#BACKBMP") {
+      if (has_value_) SetHeaderImage(&info_.backbmp_filename, &info_.backbmp_texture, v);
+    } else if (k == "#STAGEFILE") {
+      if (has_value_) SetHeaderImage(&info_.stagefile_filename, &info_.stagefile_texture, v);
+    } else if (k == "#BANNER") {
+      if (has_value_) SetHeaderImage(&info_.banner_filename, &info_.banner_texture, v);
+    } else if (k == "#CATEGORYIMAGE") {
+      if (!has_value_) return true;
+      std::string* names[3] = {&info_.categoryimage1_filename, &info_.categoryimage2_filename,
+                               &info_.categoryimage3_filename};
+      for (int slot = 0; slot < 3; ++slot) {
+        if (names[slot]->empty() && !info_.category_textures[slot]) {
+          *names[slot] = v;
+          break;
+        }
+      }
+    } else if (k == "#BPM") {
+      if (!has_value_) return true;
+      const double bpm = ReadChartReal(v);
+      data_.initial_bpm = bpm > 0 ? bpm : 130.0;
+      DebugTrace("bpm(default): %f\n", data_.initial_bpm);
+    } else if (k == "#TOTAL") {
+      if (!has_value_) return true;
+      const double total = ReadChartReal(v);
+      data_.total = total > 0 ? total * 0.01 : 3.0;
+      DebugTrace("total(/100): %f\n", data_.total);
+    } else if (k == "#DIFFICULTY") {
+      if (!has_value_) return true;
+      const int difficulty = ReadChartInt(v);
+      info_.difficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 2;
+    } else if (k == "#RANK") {
+      if (!has_value_) return true;
+      switch (ReadChartInt(v)) {
+        case 0: data_.initial_rank = 0.36; break;
+        case 1: data_.initial_rank = 0.64; break;
+        case 3: data_.initial_rank = 1.2; break;
+        case 4: data_.initial_rank = 1.4; break;
+        default: data_.initial_rank = 1.0; break;
+      }
+      DebugTrace("rank: %f\n", data_.initial_rank);
+    } else if (k == "#DEFEXRANK") {
+      if (!has_value_) return true;
+      data_.initial_rank = ClampRank(ReadChartReal(v) * 0.01);
+      DebugTrace("rank(ex): %f\n", data_.initial_rank);
+    } else if (k == "#LNOBJ") {
+      if (!has_value_) return true;
+      const int id = ReadChartInt(v, tables_.id_radix);
+      tables_.lnobj = id < 0 || id > tables_.id_capacity ? 0 : id;
+      DebugTrace("lnobj: %s\n", v.c_str());
+    } else if (k == "#POORBGA") {
+      if (!has_value_) return true;
+      data_.poorbga = 0;
+      const int poorbga = ReadChartInt(v);
+      if (poorbga >= 0 && poorbga <= 2) data_.poorbga = poorbga;
+      DebugTrace("poorbga: %d\n", data_.poorbga);
+    } else if (k == "#OPTION") {
+      // Read by nothing.
+    } else if (k == "#DEFJUDGERANGE") {
+      if (!has_value_) return true;
+      data_.default_judge_range.Parse(tokens_[1]);
+      data_.current_judge_range.multiplier = data_.default_judge_range.multiplier;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // `prefix` followed by exactly id-digits characters; *id = those digits.
+  bool MatchId(std::string_view prefix, int* id) const {
+    const size_t digits = static_cast<size_t>(tables_.id_digits);
+    if (keyword_.size() != prefix.size() + digits) return false;
+    if (keyword_.find(prefix) == std::string::npos) return false;
+    *id = ReadChartInt(std::string_view(keyword_).substr(keyword_.size() - digits), tables_.id_radix);
+    return true;
+  }
+
+  // The keywords carrying an id. True when one matched (the line may still
+  // have been ignored for a missing value or an id out of range).
+  bool IdKeyword() {
+    const int capacity = tables_.id_capacity;
+    int id = 0;
+    auto object_id_ok = [&] { return has_value_ && id >= 1 && id < capacity; };
+    if (MatchId("#WAV", &id)) {
+      if (has_value_ && id >= 0 && id < capacity) sounds_.push_back(ChartSoundRequest{id, value_});
+    } else if (MatchId("#EXRANK", &id)) {
+      if (!object_id_ok()) return true;
+      tables_.ex_rank[static_cast<size_t>(id)] = ClampRank(ReadChartReal(value_) * 0.01);
+      DebugTrace("exrank(%d): %f\n", id, tables_.ex_rank[static_cast<size_t>(id)]);
+    } else if (MatchId("#BPM", &id) || MatchId("#EXBPM", &id)) {
+      if (!object_id_ok()) return true;
+      tables_.ex_bpm[static_cast<size_t>(id)] = ReadChartReal(value_);
+      DebugTrace("exbpm(%d): %f\n", id, tables_.ex_bpm[static_cast<size_t>(id)]);
+    } else if (MatchId("#CHANGEOPTION", &id)) {
+      if (!object_id_ok()) return true;
+      tables_.change_option[static_cast<size_t>(id)] = tokens_[1];
+      DebugTrace("changeoption(%d): %s\n", id, tokens_[1].c_str());
+    } else if (MatchId("#STOP", &id)) {
+      if (!object_id_ok()) return true;
+      tables_.stop_value[static_cast<size_t>(id)] = ReadChartReal(value_);
+      DebugTrace("stop(%d): %f\n", id, tables_.stop_value[static_cast<size_t>(id)]);
+    } else if (MatchId("#TEXT", &id)) {
+      if (!object_id_ok()) return true;
+      data_.texts[static_cast<size_t>(id)] = tokens_[1];
+      DebugTrace("text(%d): %s\n", id, tokens_[1].c_str());
+    } else if (MatchId("#SETCURSOR", &id)) {
+      if (!object_id_ok()) return true;
+      const std::vector<std::string_view> pieces = CommaPieces(value_);
+      if (pieces.size() < 2) return true;
+      tables_.cursor[static_cast<size_t>(id)] = {ReadChartInt(pieces[0]), ReadChartInt(pieces[1]),
+                                                 pieces.size() >= 3 ? ReadChartInt(pieces[2]) : 192};
+    } else if (MatchId("#ARGB", &id)) {
+      if (!object_id_ok()) return true;
+      const std::vector<std::string_view> pieces = CommaPieces(value_);
+      if (pieces.size() < 4) return true;
+      uint32_t argb = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int component = ((ReadChartInt(pieces[static_cast<size_t>(k)]) % 256) + 256) % 256;
+        argb = argb << 8 | static_cast<uint32_t>(component);
+      }
+      tables_.argb[static_cast<size_t>(id)] = argb;
+    } else if (MatchId("#SEEK", &id)) {
+      if (!object_id_ok()) return true;
+      tables_.seek[static_cast<size_t>(id)] = ReadChartInt(value_);
+    } else if (MatchId("#JUDGERANGE", &id)) {
+      if (!object_id_ok()) return true;
+      data_.judge_ranges[static_cast<size_t>(id)].Parse(tokens_[1]);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // "#mmm02:length", written without blanks so the whole line is the keyword.
+  void MeasureLength() {
+    const std::string& k = keyword_;
+    if (k.size() <= 7 || k[4] != '0' || k[5] != '2' || k[6] != ':') return;
+    const std::vector<std::string> parts = SplitText(k, ":");
+    if (parts.size() < 2) return;
+    const int measure = ReadChartInt(std::string_view(k).substr(1, 3));
+    if (measure < 0 || measure >= kMeasureCount) return;
+    data_.measure_length[static_cast<size_t>(measure)] = ReadChartReal(parts[1]);
+    DebugTrace("channel02(%03d): %lf\n", measure, data_.measure_length[static_cast<size_t>(measure)]);
+  }
+
+  BMSParseTables& tables_;
+  BMSPlayData& data_;
+  BMSInfoData& info_;
+  std::vector<ChartSoundRequest>& sounds_;
+  std::vector<std::string> tokens_;
+  std::string keyword_;
+  std::string value_;
+  bool has_value_ = false;
+};
+
+}  // namespace
+
+void BMSParseTables::DetectIdMode(const std::vector<std::string>& lines) {
+  id_digits = 2;
+  id_radix = 36;
+  id_capacity = 1296;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] != '#') continue;
+    if (EqualsUpper(line, "#DICIMALMODE")) {
+      id_digits = 4;
+      id_radix = 10;
+      id_capacity = 9999;
+      DebugTrace("BMSFMT_DICIMALMODE\n");
+      return;
+    }
+    if (EqualsUpper(line, "#HEXMODE")) {
+      DebugTrace("BMSFMT_HEXMODE\n");
+      return;
+    }
+  }
+}
+
+void BMSParseTables::Reset() {
+  const size_t n = static_cast<size_t>(id_capacity);
+  lnobj = 0;
+  ex_bpm.assign(n, 130.0);
+  stop_value.assign(n, 0.0);
+  ex_rank.assign(n, 1.0);
+  change_option.assign(n, std::string());
+  argb.assign(n, 0xFFFFFFFFu);
+  seek.assign(n, 0);
+  cursor.assign(n, {0, 0, 0});
+}
+
+void ParseHeaderLines(const std::vector<std::string>& lines, BMSParseTables* tables,
+                      BMSPlayData* data, std::vector<ChartSoundRequest>* sounds) {
+  HeaderParser parser(tables, data, sounds);
+  for (const std::string& line : lines) {
+    if (!line.empty() && line[0] == '#') parser.Line(line);
+  }
+}
+
+}  // namespace q2

@@ -1,0 +1,235 @@
+// q2tool chart-dump FILE [--shuffle 0|1|2] [--seed N]: resolves a chart's
+// branches, loads it headless (no sounds, no images) and writes the loaded
+// model as one JSON document on standard output, every position with the
+// time (ms from the start of measure 0) at which an exact play reaches it.
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chart/bms_branch.h"
+#include "chart/bms_play_data.h"
+#include "chart/chart_timing.h"
+#include "library/text_util.h"
+#include "play/play_option.h"
+#include "platform/random.h"
+#include "platform/text_encoding.h"
+#include "tools/q2tool/command.h"
+#include "tools/q2tool/json_writer.h"
+
+namespace q2tool {
+namespace {
+
+bool ParseUnsigned(const std::string& text, uint32_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > UINT32_MAX) return false;
+  *value = static_cast<uint32_t>(v);
+  return true;
+}
+
+// A private work directory ("<tmp>/q2tool-chart-XXXXXX/quorel2_data/work")
+// for the branch-resolved copy, removed with everything in it.
+class ScratchWorkDirectory {
+ public:
+  ScratchWorkDirectory() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "q2tool-chart-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) return;
+    root_ = buffer.data();
+    std::filesystem::path work = std::filesystem::path(root_) / "quorel2_data" / "work";
+    if (std::filesystem::create_directories(work, ec)) work_ = work.string();
+  }
+  ~ScratchWorkDirectory() {
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  const std::string& work() const { return work_; }
+
+ private:
+  std::string root_;
+  std::string work_;
+};
+
+void WriteInfo(const q2::BMSInfoData& info, JsonWriter* json) {
+  json->Key("info").BeginObject();
+  json->Field("title", q2::DisplayText(info.title));
+  json->Field("subtitle", q2::DisplayText(info.subtitle));
+  json->Field("genre", q2::DisplayText(info.genre));
+  json->Field("artist", q2::DisplayText(info.artist));
+  json->Field("subartist1", q2::DisplayText(info.subartist1));
+  json->Field("subartist2", q2::DisplayText(info.subartist2));
+  json->Field("subartist3", q2::DisplayText(info.subartist3));
+  json->Field("playlevel", q2::DisplayText(info.playlevel_text));
+  json->Field("difficulty", info.difficulty);
+  json->Field("stagefile_filename", q2::DisplayText(info.stagefile_filename));
+  json->Field("banner_filename", q2::DisplayText(info.banner_filename));
+  json->Field("backbmp_filename", q2::DisplayText(info.backbmp_filename));
+  json->Field("categoryimage1_filename", q2::DisplayText(info.categoryimage1_filename));
+  json->Field("categoryimage2_filename", q2::DisplayText(info.categoryimage2_filename));
+  json->Field("categoryimage3_filename", q2::DisplayText(info.categoryimage3_filename));
+  json->EndObject();
+}
+
+void WriteChart(const q2::BMSPlayData& data, JsonWriter* json) {
+  const q2::ChartTimeMap times(data);
+  auto at = [&](double position) { return times.TimeMsAt(position); };
+
+  json->BeginObject();
+  WriteInfo(data.info, json);
+  json->Field("id_capacity", data.id_capacity);
+  json->Field("initial_bpm", data.initial_bpm);
+  json->Field("total", data.total);
+  json->Field("initial_rank", data.initial_rank);
+  json->Field("poorbga", data.poorbga);
+  json->Field("chart_start", data.chart_start);
+  json->Field("chart_end", data.chart_end);
+  json->Field("last_note_position", data.last_note_position);
+  json->Field("notes_count", data.notes_count);
+
+  json->Key("measure_start").BeginArray();
+  for (double start : data.measure_start) json->Double(start);
+  json->EndArray();
+
+  json->Key("bpm_data").BeginArray();
+  for (const q2::BpmEvent& e : data.bpm_data.items) {
+    json->BeginObject().Field("position", e.position).Field("bpm", e.bpm).Field("time_ms", at(e.position));
+    json->EndObject();
+  }
+  json->EndArray();
+
+  json->Key("c09_stop").BeginArray();
+  for (int i = 0; i < data.c09_stop.count(); ++i) {
+    const q2::StopEvent& e = data.c09_stop.items[static_cast<size_t>(i)];
+    json->BeginObject().Field("position", e.position).Field("value", e.value);
+    json->Field("duration_ms", times.StopDurationMs(i)).Field("time_ms", at(e.position)).EndObject();
+  }
+  json->EndArray();
+
+  json->Key("cA0_exrank").BeginArray();
+  for (const q2::ExRankEvent& e : data.cA0_exrank.items) {
+    json->BeginObject().Field("position", e.position).Field("rank", e.rank).Field("time_ms", at(e.position));
+    json->EndObject();
+  }
+  json->EndArray();
+
+  json->Key("c01_bgm").BeginArray();
+  for (const q2::BgmEvent& e : data.c01_bgm.items) {
+    json->BeginObject().Field("position", e.position).Field("sound_id", e.sound_id);
+    json->Field("time_ms", at(e.position)).EndObject();
+  }
+  json->EndArray();
+
+  json->Key("c99_text").BeginArray();
+  for (const q2::TextEvent& e : data.c99_text.items) {
+    json->BeginObject().Field("position", e.position).Field("text_id", e.text_id);
+    json->Field("time_ms", at(e.position)).EndObject();
+  }
+  json->EndArray();
+
+  json->Key("lanes").BeginArray();
+  for (int side = 1; side <= 2; ++side) {
+    for (int lane = 0; lane < q2::kLaneCount; ++lane) {
+      const auto& objects = side == 1 ? data.playobj_data_p1[lane] : data.playobj_data_p2[lane];
+      const auto& mines = side == 1 ? data.cDX_eventobject[lane] : data.cEX_eventobject[lane];
+      if (objects.count() == 0 && mines.count() == 0) continue;
+      json->BeginObject().Field("side", side).Field("lane", lane);
+      json->Key("objects").BeginArray();
+      for (const q2::PlayObject& o : objects.objects) {
+        json->BeginObject();
+        json->Field("position", o.position).Field("end_position", o.end_position);
+        json->Field("sound_id", o.sound_id).Field("end_sound_id", o.end_sound_id);
+        json->Field("judge_from", o.judge_from).Field("kind", o.kind);
+        json->Field("time_ms", at(o.position));
+        if (o.is_long_note()) json->Field("end_time_ms", at(o.end_position));
+        json->EndObject();
+      }
+      json->EndArray();
+      json->Key("mines").BeginArray();
+      for (const q2::MineObject& m : mines.mines) {
+        json->BeginObject().Field("position", m.position).Field("id", m.id);
+        json->Field("time_ms", at(m.position)).EndObject();
+      }
+      json->EndArray();
+      json->EndObject();
+    }
+  }
+  json->EndArray();
+  json->EndObject();
+}
+
+int RunChartDump(const std::vector<std::string>& args) {
+  std::string file;
+  int shuffle = 0;
+  bool seeded = false;
+  uint32_t seed = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--shuffle" && i + 1 < args.size()) {
+      const std::string& value = args[++i];
+      if (value != "0" && value != "1" && value != "2") return UsageError("chart-dump");
+      shuffle = value[0] - '0';
+    } else if (arg == "--seed" && i + 1 < args.size()) {
+      if (!ParseUnsigned(args[++i], &seed)) return UsageError("chart-dump");
+      seeded = true;
+    } else if ((arg.size() > 1 && arg[0] == '-') || !file.empty()) {
+      return UsageError("chart-dump");
+    } else {
+      file = arg;
+    }
+  }
+  if (file.empty()) return UsageError("chart-dump");
+
+  if (!seeded) {
+    seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+  q2::SeedProcessRandom(seed);
+
+  std::error_code ec;
+  const std::filesystem::path chart = std::filesystem::absolute(file, ec);
+  if (ec || !q2::FileExists(chart.string())) {
+    std::fprintf(stderr, "q2tool chart-dump: cannot read %s\n", file.c_str());
+    return 1;
+  }
+  ScratchWorkDirectory scratch;
+  if (scratch.work().empty()) {
+    std::fprintf(stderr, "q2tool chart-dump: cannot create a work directory\n");
+    return 1;
+  }
+  const std::string resolved =
+      q2::BMSBranchParseMain("", chart.string(), q2::BranchConditions(), scratch.work());
+  if (resolved.empty()) {
+    std::fprintf(stderr, "q2tool chart-dump: cannot read %s\n", file.c_str());
+    return 1;
+  }
+
+  q2::PlayOption option;
+  option.shuffle = shuffle;
+  q2::BMSPlayData data;
+  if (!data.Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr, &option)) {
+    std::fprintf(stderr, "q2tool chart-dump: cannot load %s\n", file.c_str());
+    return 1;
+  }
+  JsonWriter json;
+  WriteChart(data, &json);
+  std::fwrite(json.text().data(), 1, json.text().size(), stdout);
+  std::fputc('\n', stdout);
+  return 0;
+}
+
+}  // namespace
+
+Q2TOOL_COMMAND(chart_dump, "chart-dump", "FILE [--shuffle 0|1|2] [--seed N]",
+               "load a chart headless and dump it as JSON, with the time of every position",
+               RunChartDump);
+
+}  // namespace q2tool
