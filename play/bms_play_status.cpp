@@ -262,7 +262,9 @@ void BMSPlayStatus::SetResult(const PlayOption& options) {
     score = 0;
     playrank = kPlayRankLowest;
   } else {
-    DecideResult();
+    // A play that failed before every note was judged is failed, never
+    // "undecided".
+    if (DecideResult() == kResultUndecided) result = kResultFailed;
     double bonus = 1;
     const GameLevel* level = SelectedGameLevel(options);
     if (result <= kResultEasyClear && level) {

@@ -1,0 +1,114 @@
+// A whole play without threads, window or sound card: the real input and
+// timeline passes driven by a manual millisecond clock. The timeline runs
+// every 16 ms, the input pass every millisecond (as the input thread, which
+// waits at most 1 ms for a change), and every key change is delivered with
+// its own stamp. Deterministic: the same chart and presses give the same
+// result.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "play/bms_play_status.h"
+#include "play/key_script.h"
+#include "play/play_context.h"
+#include "play/play_effects.h"
+
+namespace q2 {
+
+class BMSPlayData;
+class PlayOption;
+
+// Steps one play by hand. Construction resets the chart for play, prepares
+// the status with `options` and starts the play clock at `start_clock_ms`
+// (the first timeline pass). Chart times are ms from the start of measure
+// 0; the play starts `lead_in_ms()` before it.
+class HeadlessPlayer {
+ public:
+  static constexpr uint32_t kTimelinePeriodMs = 16;
+
+  HeadlessPlayer(BMSPlayData& chart, const PlayOption& options, PlayEffects* effects = nullptr,
+                 uint32_t start_clock_ms = 100000);
+  HeadlessPlayer(const HeadlessPlayer&) = delete;
+  HeadlessPlayer& operator=(const HeadlessPlayer&) = delete;
+
+  // Adds key changes to deliver (merged in time order after those already
+  // queued at the same time). A change before the current time is delivered
+  // at the next step with its own stamp.
+  void Queue(const std::vector<ScriptedKeyChange>& changes);
+
+  // Runs the clock millisecond by millisecond up to chart time `chart_ms`
+  // (inclusive) or until the play ends; true once it has ended.
+  bool RunUntil(double chart_ms);
+  // Runs until the play ends by itself, at most `overrun_limit_ms` past the
+  // time the position reaches the chart's end; true when it ended.
+  bool RunToEnd(uint32_t overrun_limit_ms = 60000);
+  // The end-of-play computation (SetResult with the options).
+  void Finish();
+
+  bool ended() const { return play_.finished; }
+  double now_chart_ms() const { return ChartMs(now_); }
+  double lead_in_ms() const { return lead_in_ms_; }
+  uint32_t start_clock_ms() const { return start_; }
+  double ChartMs(uint32_t clock_ms) const;
+  uint32_t ClockMs(double chart_ms) const;
+
+  BMSPlayStatus& status() { return status_; }
+  PlayContext& context() { return play_; }
+  const std::vector<JudgementRecord>& judgements() const { return judgements_; }
+
+ private:
+  void Step();
+
+  BMSPlayData& chart_;
+  const PlayOption& options_;
+  NullPlayEffects null_effects_;
+  BMSPlayStatus status_;
+  PlayContext play_;
+  std::vector<JudgementRecord> judgements_;
+  std::vector<LaneChange> pending_;  // in time order
+  size_t next_change_ = 0;
+  uint32_t start_;
+  uint32_t now_;  // the next millisecond to run
+  uint32_t next_pass_;
+  double lead_in_ms_ = 0;
+  std::vector<LaneChange> batch_;
+};
+
+struct HeadlessPlaySettings {
+  // Play every note at its due time (the presses below are then ignored).
+  bool autoplay = false;
+  std::vector<ScriptedKeyChange> presses;  // in time order
+  // Chart time (ms from the start of measure 0) of a position, for the
+  // autoplay presses. When empty, the engine's own time map is used.
+  std::function<double(double)> due_ms;
+  // The play skin's operations; none when null.
+  PlayEffects* effects = nullptr;
+  uint32_t start_clock_ms = 100000;
+  // How long (play ms) to wait past the chart's end for the play to end.
+  uint32_t overrun_limit_ms = 60000;
+};
+
+struct HeadlessPlayResult {
+  BMSPlayStatus status;  // after SetResult
+  std::vector<JudgementRecord> judgements;  // `ms` in clock time
+  bool finished = false;  // the play ended by itself
+  uint32_t start_clock_ms = 0;
+  double lead_in_ms = 0;  // play time at which measure 0 starts
+
+  // Chart time (ms from the start of measure 0) of a clock time.
+  double ChartMs(uint32_t clock_ms) const {
+    return static_cast<double>(static_cast<int32_t>(clock_ms - start_clock_ms)) - lead_in_ms;
+  }
+};
+
+// Plays `chart` (loaded; it is reset for play here) with `options` (game
+// level) and `settings`, then runs SetResult. False with `error` when the
+// play did not end within the overrun limit (the result is still filled).
+bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,
+                     const HeadlessPlaySettings& settings, HeadlessPlayResult* result,
+                     std::string* error);
+
+}  // namespace q2

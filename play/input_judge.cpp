@@ -1,0 +1,218 @@
+#include "play/input_judge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "play/bms_play_status.h"
+#include "play/judge_kind.h"
+#include "play/play_effects.h"
+#include "platform/trace.h"
+
+namespace q2 {
+namespace {
+
+// The smallest k in first..6 with distance <= window[k], or -1.
+int WindowIndex(double distance, const std::array<double, 7>& window, int first) {
+  for (int k = std::max(first, 0); k < kJudgeKindCount; ++k) {
+    if (distance <= window[k]) return k;
+  }
+  return -1;
+}
+
+class LaneJudge {
+ public:
+  LaneJudge(PlayContext& play, int side, int lane, const PlayMoment& moment)
+      : play_(play),
+        side_(side),
+        lane_number_(lane),
+        lane_(play.chart->lane(side, lane)),
+        input_(play.lane_input(side, lane)),
+        now_(moment) {}
+
+  void Press();
+  void Held();
+  void Release();
+
+ private:
+  void CheckMine();
+  // After a hit: the next note not judged becomes the target when its start
+  // is within judge_window[4] of now.
+  void AdvanceTarget();
+  void EndLongNoteSounds(const PlayObject& note, bool cut_key_sound);
+
+  PlayContext& play_;
+  const int side_;
+  const int lane_number_;
+  PlayLane& lane_;
+  LaneInput& input_;
+  const PlayMoment& now_;
+};
+
+void LaneJudge::Press() {
+  PlayEffects& effects = *play_.effects;
+  BMSPlayStatus& status = *play_.status;
+  if (lane_.sound_index < lane_.count()) play_.RestartSound(lane_.objects[lane_.sound_index].sound_id);
+
+  PlayObject* target = input_.target;
+  if (target && target->kind == 0) {
+    const int k = WindowIndex(std::fabs(now_.position - target->position), now_.window, 0);
+    if (k >= 0) {
+      if (k <= kJudgeSafe) {
+        if (target->is_long_note()) {
+          input_.held_long_note = k + 1;
+          effects.StartLongNoteExplosion(side_, lane_number_, k, now_.ms, now_.scroll_factor);
+          DebugTrace("LN start[%d]: %s\n", lane_number_, JudgeKindName(k));
+        } else {
+          target->kind = k + 1;
+          effects.StartExplosion(side_, lane_number_, k, now_.ms, now_.scroll_factor);
+        }
+        if (k <= kJudgeGood) effects.StartComboNumber(k, now_.ms, now_.scroll_factor);
+      } else if (k == kJudgeMiss) {
+        target->kind = 6;
+      }
+      if (k <= kJudgeSafe) {
+        for (int side = 1; side <= 2; ++side) {
+          for (int l = 0; l < kLaneCount; ++l) {
+            if (side == side_ && l == lane_number_) continue;
+            const int held = play_.lane_input(side, l).held_long_note;
+            if (held != 0) status.AddLongNoteBonus(side, l, held, k);
+          }
+        }
+      }
+      play_.Judge(side_, lane_number_, k, now_.ms, input_.held_long_note != 0, false);
+      // A poor leaves the note to be hit or missed later, so it stays the
+      // target (moving on would leave it unjudged for good).
+      if (input_.held_long_note == 0 && target->kind != 0) AdvanceTarget();
+      effects.StartJudgeDisplay(status.last_judge_display, now_.ms, now_.scroll_factor);
+    }
+  }
+  CheckMine();
+  effects.StartLineBackground(side_, lane_number_, true, now_.ms, now_.scroll_factor);
+}
+
+void LaneJudge::Held() {
+  PlayObject* target = input_.target;
+  if (input_.held_long_note != 0 && target &&
+      now_.position - (target->end_position + now_.window[kJudgeSafe]) >= 0) {
+    play_.Judge(side_, lane_number_, kJudgeSafe, now_.ms, false, true);
+    play_.status->EndLongNote(side_, lane_number_, kJudgeSafe);
+    target->kind = kJudgeSafe + 1;
+    input_.held_long_note = 0;
+    EndLongNoteSounds(*target, false);
+    AdvanceTarget();
+    DebugTrace("LN end(through)[%d]: safe\n", lane_number_);
+  }
+  CheckMine();
+}
+
+void LaneJudge::Release() {
+  PlayEffects& effects = *play_.effects;
+  effects.StartLineBackground(side_, lane_number_, false, now_.ms, now_.scroll_factor);
+  PlayObject* target = input_.target;
+  if (input_.held_long_note == 0 || !target) return;
+
+  const int start_kind = input_.held_long_note - 1;
+  const int k =
+      WindowIndex(std::fabs(now_.position - target->end_position), now_.window, start_kind);
+  const int end_kind = k >= 0 ? k : kJudgePoor;
+  target->kind = k >= 0 && k <= kJudgeMiss ? k + 1 : 6;
+  if (k >= 0 && k <= kJudgeGood) effects.StartComboNumber(k, now_.ms, now_.scroll_factor);
+  if (k >= 0 && k <= kJudgeMiss) {
+    DebugTrace("LN end(release)[%d]: %s\n", lane_number_, JudgeKindName(k));
+  } else if (k < 0) {
+    DebugTrace("LN end(release)[%d]: too fast\n", lane_number_);
+  }
+  play_.Judge(side_, lane_number_, end_kind, now_.ms, false, true);
+  play_.status->EndLongNote(side_, lane_number_, end_kind);
+  input_.held_long_note = 0;
+  EndLongNoteSounds(*target, end_kind >= kJudgeMiss);
+  AdvanceTarget();
+}
+
+void LaneJudge::CheckMine() {
+  MineLane& mines = play_.chart->mine_lane(side_, lane_number_);
+  if (mines.count() == 0 || mines.mine_index >= mines.count()) return;
+  MineObject& mine = mines.mines[mines.mine_index];
+  if (mine.hit || std::fabs(now_.position - mine.position) > now_.window[kJudgeGreat]) return;
+  play_.RestartSound(0);
+  play_.status->HitMine(mine.id);
+  play_.effects->StartMineExplosion(side_, lane_number_, now_.ms, now_.scroll_factor);
+  mine.hit = 1;
+  ++mines.mine_index;
+}
+
+void LaneJudge::AdvanceTarget() {
+  for (int i = lane_.target_index + 1; i < lane_.count(); ++i) {
+    PlayObject& next = lane_.objects[i];
+    if (next.kind != 0) continue;
+    if (next.position - now_.window[kJudgeSafe] <= now_.position) {
+      lane_.target_index = i;
+      input_.target = &next;
+    }
+    return;
+  }
+}
+
+void LaneJudge::EndLongNoteSounds(const PlayObject& note, bool cut_key_sound) {
+  if (cut_key_sound) play_.CutSound(note.sound_id);
+  // Sound 0 is the mine sound: a long note without an end sound plays none.
+  if (note.end_sound_id > 0) play_.RestartSound(note.end_sound_id);
+  play_.effects->ReleaseLongNoteExplosions(side_, lane_number_, now_.ms, now_.scroll_factor);
+}
+
+// Moves the lane's key state with one sample of its key at `ms` and handles
+// the new state. `is_change`: the sample is a key change (only a change to
+// down can start a press).
+void SampleLane(PlayContext& play, int side, int lane, bool down, uint32_t ms, bool is_change) {
+  LaneInput& in = play.lane_input(side, lane);
+  if (down) {
+    switch (in.key_state) {
+      case 0:
+        if (is_change &&
+            (!in.pressed_before || static_cast<int32_t>(ms - in.next_press_time) >= 0)) {
+          in.next_press_time = ms + 32;
+          in.pressed_before = true;
+          in.key_state = 1;
+        }
+        break;
+      case 1:
+        in.key_state = 2;
+        break;
+      default:  // held stays held; released stays released until seen up
+        break;
+    }
+  } else {
+    in.key_state = in.key_state == 1 || in.key_state == 2 ? 3 : 0;
+  }
+  if (in.key_state == 0) return;
+
+  const PlayMoment moment = play.MomentAt(ms);
+  LaneJudge judge(play, side, lane, moment);
+  switch (in.key_state) {
+    case 1: judge.Press(); break;
+    case 2: judge.Held(); break;
+    case 3: judge.Release(); break;
+  }
+}
+
+}  // namespace
+
+void InputPass(PlayContext& play, uint32_t now_ms, std::span<const LaneChange> changes) {
+  for (const LaneChange& change : changes) {
+    if (change.side < 1 || change.side > 2 || change.lane < 0 || change.lane >= kLaneCount) continue;
+    play.lane_input(change.side, change.lane).down = change.down;
+    SampleLane(play, change.side, change.lane, change.down, change.ms, true);
+    // A later stamp than the pass time (a clock read before the change
+    // arrived) moves the pass time with it.
+    if (static_cast<int32_t>(change.ms - now_ms) > 0) now_ms = change.ms;
+  }
+  for (int l = 0; l < kLaneCount; ++l) {
+    for (int side = 1; side <= 2; ++side) {
+      const LaneInput& in = play.lane_input(side, l);
+      if (in.key_state == 0 && !in.down) continue;
+      SampleLane(play, side, l, in.down, now_ms, false);
+    }
+  }
+}
+
+}  // namespace q2

@@ -1,0 +1,101 @@
+// Everything the two play threads share for one play: the chart, the
+// scoring state, the play skin's operations, the per-lane key records, the
+// exact time map and the play clock's origin.
+//
+// Threads: Reset runs on the main thread before the play threads start.
+// During play the input pass and the timeline pass read and write it, each
+// under the play lock (PlaySession::lock()); headless play calls the passes
+// from one thread and needs no lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "chart/bms_play_data.h"
+#include "play/play_time_map.h"
+
+namespace q2 {
+
+class BMSPlayStatus;
+class PlayEffects;
+
+// The key record of one side's lane.
+struct LaneInput {
+  int key_state = 0;       // 0 up, 1 pressed now, 2 held, 3 released now
+  int held_long_note = 0;  // 0 none, else the held long note's start kind + 1
+  PlayObject* target = nullptr;  // the object at the lane's target_index, or none
+  // The earliest time (ms) a new press is accepted; meaningful once
+  // `pressed_before` is set.
+  uint32_t next_press_time = 0;
+  bool pressed_before = false;
+  bool down = false;  // the lane's key as the last change left it
+};
+
+// A key change of one side's lane, stamped with the time it happened.
+struct LaneChange {
+  uint32_t ms = 0;
+  int side = 1;  // 1 or 2
+  int lane = 0;  // 0..35
+  bool down = false;
+};
+
+// One judgement given to the scoring state, for replays and tools.
+struct JudgementRecord {
+  uint32_t ms = 0;
+  int side = 1;
+  int lane = 0;
+  int kind = 0;
+  bool long_note_start = false;  // the start of a long note (counted at its end)
+  bool long_note_end = false;    // the judgement ended a long note
+};
+
+// The play state at one moment.
+struct PlayMoment {
+  uint32_t ms = 0;
+  double position = 0;  // ticks
+  std::array<double, 7> window{};  // judge windows in ticks
+  double scroll_factor = 1;
+};
+
+class PlayContext {
+ public:
+  // Points the play at `chart` (already reset for play), `status` (prepared
+  // for play) and `effects`; builds the time map and resets the lane records
+  // (each lane's target = its first object whose kind is 0). Nothing is
+  // owned.
+  void Reset(BMSPlayData* chart, BMSPlayStatus* status, PlayEffects* effects);
+
+  LaneInput& lane_input(int side, int lane) {
+    return side == 2 ? lane_input_p2[lane] : lane_input_p1[lane];
+  }
+
+  // Milliseconds the play has run at clock time `ms` (0 before the start).
+  double PlayTimeOf(uint32_t ms) const;
+  // Position, windows and scroll factor at clock time `ms`.
+  PlayMoment MomentAt(uint32_t ms) const;
+
+  // Records `kind` in the scoring state (and the log, when there is one).
+  void Judge(int side, int lane, int kind, uint32_t ms, bool long_note_start,
+             bool long_note_end);
+  void RestartSound(int sound_id) const;
+  void CutSound(int sound_id) const;
+
+  BMSPlayData* chart = nullptr;
+  BMSPlayStatus* status = nullptr;
+  PlayEffects* effects = nullptr;
+  PlayTimeMap time_map;
+  std::array<LaneInput, kLaneCount> lane_input_p1{};
+  std::array<LaneInput, kLaneCount> lane_input_p2{};
+
+  // The play clock: set by the first timeline pass.
+  bool started = false;
+  uint32_t start_ms = 0;
+  bool beat_sync_started = false;
+  bool finished = false;  // the timeline has ended the play
+
+  // When set, every judgement is appended here in order.
+  std::vector<JudgementRecord>* judgement_log = nullptr;
+};
+
+}  // namespace q2
