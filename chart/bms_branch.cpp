@@ -33,12 +33,18 @@ CompareOp ParseOp(std::string_view op) {
 template <typename T>
 bool Compare(T record, CompareOp op, T written) {
   switch (op) {
-    case CompareOp::kEqual: return record == written;
-    case CompareOp::kNotEqual: return record != written;
-    case CompareOp::kLess: return record < written;
-    case CompareOp::kLessEqual: return record <= written;
-    case CompareOp::kGreater: return record > written;
-    case CompareOp::kGreaterEqual: return record >= written;
+    case CompareOp::kEqual:
+      return record == written;
+    case CompareOp::kNotEqual:
+      return record != written;
+    case CompareOp::kLess:
+      return record < written;
+    case CompareOp::kLessEqual:
+      return record <= written;
+    case CompareOp::kGreater:
+      return record > written;
+    case CompareOp::kGreaterEqual:
+      return record >= written;
   }
   return false;
 }
@@ -50,8 +56,10 @@ bool CompareBool(bool record, CompareOp op, bool written) {
   switch (op) {
     case CompareOp::kEqual:
     case CompareOp::kLessEqual:
-    case CompareOp::kGreaterEqual: return equal;
-    default: return !equal;
+    case CompareOp::kGreaterEqual:
+      return equal;
+    default:
+      return !equal;
   }
 }
 
@@ -109,7 +117,9 @@ const double* RealField(std::string_view rule, const BranchConditions& c) {
 
 // The chosen value of a #RANDOM / #SWITCH block declaring `n`: 1..n, or 0
 // when n < 1.
-int ChooseValue(int n) { return n < 1 ? 0 : ProcessRandom() % n + 1; }
+int ChooseValue(int n) {
+  return n < 1 ? 0 : ProcessRandom() % n + 1;
+}
 
 // Walks the '#' lines of a chart text and writes the chosen ones. Every
 // block processor returns false when the text ends inside its block (or the

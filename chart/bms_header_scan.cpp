@@ -47,21 +47,28 @@ std::vector<std::string> HeaderTokens(std::string_view line) {
   return tokens;
 }
 
-bool IsBase36Digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+bool IsBase36Digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
 
 // The branch commands whose presence marks a chart as having branches.
 bool IsBranchWord(const std::string& word) {
-  return word == "#RANDOM" || word == "#SETRANDOM" || word == "#SWITCH" ||
-         word == "#SETSWITCH" || word == "#STATICBRANCH";
+  return word == "#RANDOM" || word == "#SETRANDOM" || word == "#SWITCH" || word == "#SETSWITCH" ||
+         word == "#STATICBRANCH";
 }
 
 double RankFactor(int rank) {
   switch (rank) {
-    case 0: return 0.36;
-    case 1: return 0.64;
-    case 3: return 1.2;
-    case 4: return 1.4;
-    default: return 1.0;
+    case 0:
+      return 0.36;
+    case 1:
+      return 0.64;
+    case 3:
+      return 1.2;
+    case 4:
+      return 1.4;
+    default:
+      return 1.0;
   }
 }
 
@@ -321,8 +328,7 @@ bool BMSInfoData::ScanHeader(const std::string& chart_path) {
 }
 
 bool BMSInfoData::ScanHeader(const std::string& file_name, const std::string& directory,
-                             GraphicsDevice* device, const std::string& work_dir,
-                             bool in_package) {
+                             GraphicsDevice* device, const std::string& work_dir, bool in_package) {
   ResetFields();
   bms_directory = directory;
   bms_filename = file_name;

@@ -1,9 +1,8 @@
 // BMSBranchParseMain: where it reads, where it writes, and its failures.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "chart/bms_branch.h"
 #include "platform/random.h"
@@ -19,8 +18,9 @@ class BranchFileTest : public ::testing::Test {
   void SetUp() override {
     work_ = dir_.Path("work");
     fs::create_directories(work_);
-    dir_.Write("Songs/Chart.BMS", "#TITLE t\r\nno hash\r\n#SETSWITCH 2\r\n#CASE 1\r\n#A\r\n"
-                                  "#SKIP\r\n#CASE 2\r\n#B\r\n#ENDSW\r\n");
+    dir_.Write("Songs/Chart.BMS",
+               "#TITLE t\r\nno hash\r\n#SETSWITCH 2\r\n#CASE 1\r\n#A\r\n"
+               "#SKIP\r\n#CASE 2\r\n#B\r\n#ENDSW\r\n");
   }
 
   size_t WorkFiles() const {
@@ -79,8 +79,7 @@ TEST_F(BranchFileTest, FailuresLeaveNoFile) {
   EXPECT_EQ(BMSBranchParseMain(dir_.Path("Songs"), "missing.bms", {}, work_), "");
   EXPECT_EQ(BMSBranchParseMain(dir_.path(), "Songs", {}, work_), "");  // a directory
   EXPECT_EQ(WorkFiles(), 0u);
-  EXPECT_EQ(BMSBranchParseMain(dir_.Path("Songs"), "Chart.BMS", {}, dir_.Path("no/such/dir")),
-            "");
+  EXPECT_EQ(BMSBranchParseMain(dir_.Path("Songs"), "Chart.BMS", {}, dir_.Path("no/such/dir")), "");
 }
 
 TEST_F(BranchFileTest, UnterminatedChartStillGivesItsFile) {

@@ -15,9 +15,9 @@ using branch_test::SeedChoosing;
 TEST(BranchRandomTest, ChosenValueFollowsTheGeneratorAndBlockClosesAtHighestEndif) {
   // No #ENDRANDOM: the #ENDIF of #IF 2 closes the block, and the lines after
   // it are top-level lines again.
-  const std::vector<std::string> chart = {
-      "#TITLE x", "#RANDOM 2", "#IF 1", "#BODY1", "#ENDIF", "#IF 2", "#BODY2", "#ENDIF",
-      "#AFTER",   "#IF 1",     "#ENDIF"};
+  const std::vector<std::string> chart = {"#TITLE x", "#RANDOM 2", "#IF 1",  "#BODY1",
+                                          "#ENDIF",   "#IF 2",     "#BODY2", "#ENDIF",
+                                          "#AFTER",   "#IF 1",     "#ENDIF"};
   bool seen[3] = {false, false, false};
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     int chosen = PredictChoices(seed, {2})[0];
@@ -32,26 +32,26 @@ TEST(BranchRandomTest, ChosenValueFollowsTheGeneratorAndBlockClosesAtHighestEndi
 }
 
 TEST(BranchRandomTest, RandomOfZeroTakesOnlyTheIfForZero) {
-  std::string out = Resolve({"#RANDOM 0", "#IF 1", "#ONE", "#ENDIF", "#IF 0", "#ZERO", "#ENDIF",
-                             "#ENDRANDOM", "#END"});
+  std::string out = Resolve(
+      {"#RANDOM 0", "#IF 1", "#ONE", "#ENDIF", "#IF 0", "#ZERO", "#ENDIF", "#ENDRANDOM", "#END"});
   EXPECT_EQ(out, "#ZERO\n#END\n");
 }
 
 TEST(BranchRandomTest, ElseFlipsTheBranchAndLinesOutsideIfAreWritten) {
   SeedChoosing(3, 2);
-  std::string out = Resolve({"#RANDOM 3", "#BETWEEN", "#IF 2", "#TWO", "#ELSE", "#NOT_TWO",
-                             "#ENDIF", "#IF 1", "#ONE", "#ELSE", "#NOT_ONE", "#ENDIF",
-                             "#ENDRANDOM"});
+  std::string out =
+      Resolve({"#RANDOM 3", "#BETWEEN", "#IF 2", "#TWO", "#ELSE", "#NOT_TWO", "#ENDIF", "#IF 1",
+               "#ONE", "#ELSE", "#NOT_ONE", "#ENDIF", "#ENDRANDOM"});
   EXPECT_EQ(out, "#BETWEEN\n#TWO\n#NOT_ONE\n");
 }
 
 TEST(BranchRandomTest, NestedRandomDrawsInsideTheActiveBranchOnly) {
   const std::vector<std::string> chart = {
-      "#RANDOM 2",                                                         //
-      "#IF 1",      "#RANDOM 3", "#IF 1", "#A1", "#ENDIF", "#IF 2", "#A2",  //
-      "#ENDIF",     "#IF 3",     "#A3",   "#ENDIF", "#ENDIF",              //
-      "#IF 2",      "#RANDOM 2", "#IF 1", "#B1", "#ENDIF", "#IF 2", "#B2",  //
-      "#ENDIF",     "#ENDIF",    "#ENDRANDOM", "#TAIL"};
+      "#RANDOM 2",                                                                 //
+      "#IF 1",     "#RANDOM 3", "#IF 1",      "#A1",    "#ENDIF", "#IF 2", "#A2",  //
+      "#ENDIF",    "#IF 3",     "#A3",        "#ENDIF", "#ENDIF",                  //
+      "#IF 2",     "#RANDOM 2", "#IF 1",      "#B1",    "#ENDIF", "#IF 2", "#B2",  //
+      "#ENDIF",    "#ENDIF",    "#ENDRANDOM", "#TAIL"};
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     std::vector<int> draws = PredictChoices(seed, {2, 3});
     std::string expected;
@@ -67,13 +67,25 @@ TEST(BranchRandomTest, NestedRandomDrawsInsideTheActiveBranchOnly) {
 TEST(BranchRandomTest, SkippedNestedBlocksLeakNothingAndDrawNothing) {
   // With the outer value 2, branch 1 holds blocks of every kind that must
   // be skipped whole, including a nested random closed by its highest #IF.
-  const std::vector<std::string> chart = {
-      "#RANDOM 2",  "#IF 1",     "#RANDOM 2", "#IF 1",    "#X1",      "#ENDIF", "#IF 2", "#X2",
-      "#ENDIF",     "#SWITCH 2", "#CASE 1",   "#S1",      "#ENDSW",   "#STATICBRANCH PLAY = TRUE",
-      "#P",         "#STATICBRANCH_ELSE",     "#Q",       "#ENDSTATICBRANCH",
-      "#ENDIF",     "#IF 2",     "#RANDOM 5", "#IF 1",    "#Y1",      "#ENDIF", "#IF 2", "#Y2",
-      "#ENDIF",     "#IF 3",     "#Y3",       "#ENDIF",   "#IF 4",    "#Y4",    "#ENDIF", "#IF 5",
-      "#Y5",        "#ENDIF",    "#ENDIF",    "#ENDRANDOM"};
+  const std::vector<std::string> chart = {"#RANDOM 2", "#IF 1",
+                                          "#RANDOM 2", "#IF 1",
+                                          "#X1",       "#ENDIF",
+                                          "#IF 2",     "#X2",
+                                          "#ENDIF",    "#SWITCH 2",
+                                          "#CASE 1",   "#S1",
+                                          "#ENDSW",    "#STATICBRANCH PLAY = TRUE",
+                                          "#P",        "#STATICBRANCH_ELSE",
+                                          "#Q",        "#ENDSTATICBRANCH",
+                                          "#ENDIF",    "#IF 2",
+                                          "#RANDOM 5", "#IF 1",
+                                          "#Y1",       "#ENDIF",
+                                          "#IF 2",     "#Y2",
+                                          "#ENDIF",    "#IF 3",
+                                          "#Y3",       "#ENDIF",
+                                          "#IF 4",     "#Y4",
+                                          "#ENDIF",    "#IF 5",
+                                          "#Y5",       "#ENDIF",
+                                          "#ENDIF",    "#ENDRANDOM"};
   uint32_t seed = SeedChoosing(2, 2);
   // The second draw (of the nested #RANDOM 5 in branch 2) is the generator's
   // second value: nothing was drawn for the skipped random in branch 1.
@@ -85,11 +97,11 @@ TEST(BranchRandomTest, SeveralIfGroupsShareOneValue) {
   // The block goes on after the #ENDIF of its highest #IF when more #IF
   // sections or its #ENDRANDOM follow; only one variant of each section is
   // written.
-  const std::vector<std::string> chart = {
-      "#RANDOM 2", "#IF 1", "#WAV01 a1", "#ENDIF", "#IF 2", "#WAV01 a2", "#ENDIF",
-      "not a command",                                                     //
-      "#IF 2",     "#NOTES2", "#ENDIF", "#IF 1", "#NOTES1", "#ENDIF", "#ENDRANDOM",
-      "#ENDRANDOM"};
+  const std::vector<std::string> chart = {"#RANDOM 2",     "#IF 1",     "#WAV01 a1",  "#ENDIF",
+                                          "#IF 2",         "#WAV01 a2", "#ENDIF",
+                                          "not a command",  //
+                                          "#IF 2",         "#NOTES2",   "#ENDIF",     "#IF 1",
+                                          "#NOTES1",       "#ENDIF",    "#ENDRANDOM", "#ENDRANDOM"};
   for (uint32_t seed = 1; seed <= 8; ++seed) {
     std::string v = std::to_string(PredictChoices(seed, {2})[0]);
     // The second #ENDRANDOM has no block left to close.
@@ -99,12 +111,12 @@ TEST(BranchRandomTest, SeveralIfGroupsShareOneValue) {
 
 TEST(BranchRandomTest, NestedRandomOutsideIfEndsAtItsOwnEndrandom) {
   const std::vector<std::string> chart = {
-      "#RANDOM 2",  "#RANDOM 2", "#IF 1",  "#IN1",   "#ENDIF", "#IF 2", "#IN2",   "#ENDIF",
-      "#ENDRANDOM", "#IF 1",     "#OUT1",  "#ENDIF", "#IF 2",  "#OUT2", "#ENDIF", "#TAIL"};
+      "#RANDOM 2",  "#RANDOM 2", "#IF 1", "#IN1",   "#ENDIF", "#IF 2", "#IN2",   "#ENDIF",
+      "#ENDRANDOM", "#IF 1",     "#OUT1", "#ENDIF", "#IF 2",  "#OUT2", "#ENDIF", "#TAIL"};
   for (uint32_t seed = 1; seed <= 8; ++seed) {
     std::vector<int> draws = PredictChoices(seed, {2, 2});
-    EXPECT_EQ(Resolve(chart), "#IN" + std::to_string(draws[1]) + "\n#OUT" +
-                                  std::to_string(draws[0]) + "\n#TAIL\n")
+    EXPECT_EQ(Resolve(chart),
+              "#IN" + std::to_string(draws[1]) + "\n#OUT" + std::to_string(draws[0]) + "\n#TAIL\n")
         << seed;
   }
 }
@@ -125,11 +137,9 @@ TEST(BranchRandomTest, LineHandling) {
       {"lines without # are dropped", "comment\n\n  #INDENTED\n#KEEP 1\n", "#KEEP 1\n"},
       {"own case and CR LF line ends are kept", "#title MiXeD\r\n#wav01 a.wav\r\n",
        "#title MiXeD\r\n#wav01 a.wav\r\n"},
-      {"commands match case-insensitively", "#random 1\r\n#if 1\r\n#In\r\n#endif\r\n",
-       "#In\r\n"},
+      {"commands match case-insensitively", "#random 1\r\n#if 1\r\n#In\r\n#endif\r\n", "#In\r\n"},
       {"last line without line end", "#A\n#B", "#A\n#B"},
-      {"a first token merely containing #IF is ordinary", "#IFX 1\n#ENDIFX\n",
-       "#IFX 1\n#ENDIFX\n"},
+      {"a first token merely containing #IF is ordinary", "#IFX 1\n#ENDIFX\n", "#IFX 1\n#ENDIFX\n"},
       {"#SETRANDOM and #IF outside a random block pass through",
        "#SETRANDOM 1\n#IF 1\n#A\n#ENDIF\n#IF 2\n#B\n#ENDIF\n",
        "#SETRANDOM 1\n#IF 1\n#A\n#ENDIF\n#IF 2\n#B\n#ENDIF\n"},

@@ -27,14 +27,20 @@ TEST(BranchConditionTest, IntegerRulesWithEveryOperator) {
   BranchConditions record;
   record.best_score = 100;
   ExpectConditions(record, {
-                               {"SCORE", "=", "100", true},   {"SCORE", "=", "99", false},
-                               {"SCORE", "!=", "99", true},   {"SCORE", "!=", "100", false},
-                               {"SCORE", "<", "101", true},   {"SCORE", "<", "100", false},
-                               {"SCORE", "<=", "100", true},  {"SCORE", "<=", "99", false},
-                               {"SCORE", ">", "99", true},    {"SCORE", ">", "100", false},
-                               {"SCORE", ">=", "100", true},  {"SCORE", ">=", "101", false},
-                               {"SCORE", "=>", "100", true},  // unknown operator means "="
-                               {"SCORE", "=>", "99", false},  //
+                               {"SCORE", "=", "100", true},
+                               {"SCORE", "=", "99", false},
+                               {"SCORE", "!=", "99", true},
+                               {"SCORE", "!=", "100", false},
+                               {"SCORE", "<", "101", true},
+                               {"SCORE", "<", "100", false},
+                               {"SCORE", "<=", "100", true},
+                               {"SCORE", "<=", "99", false},
+                               {"SCORE", ">", "99", true},
+                               {"SCORE", ">", "100", false},
+                               {"SCORE", ">=", "100", true},
+                               {"SCORE", ">=", "101", false},
+                               {"SCORE", "=>", "100", true},    // unknown operator means "="
+                               {"SCORE", "=>", "99", false},    //
                                {"SCORE", "=", "100ABC", true},  // the leading integer
                                {"SCORE", ">", "ABC", true},     // no number reads as 0
                            });
@@ -108,8 +114,8 @@ TEST(BranchConditionTest, DateAndTime) {
     int hour, minute;
     bool holds;
   };
-  for (const Clock& t : {Clock{21, 59, false}, Clock{22, 0, true}, Clock{23, 59, true},
-                         Clock{0, 0, false}}) {
+  for (const Clock& t :
+       {Clock{21, 59, false}, Clock{22, 0, true}, Clock{23, 59, true}, Clock{0, 0, false}}) {
     record.now.hour = t.hour;
     record.now.minute = t.minute;
     EXPECT_EQ(BranchConditionHolds("TIME", ">=", "22:00", record), t.holds)
@@ -167,8 +173,8 @@ BranchConditions Scored(int score, int combo) {
 
 TEST(BranchStaticTest, Blocks) {
   const std::vector<std::string> play_else = {"#STATICBRANCH PLAY = FALSE", "#FIRST",
-                                              "#STATICBRANCH_ELSE", "#AGAIN", "#ENDSTATICBRANCH",
-                                              "#AFTER"};
+                                              "#STATICBRANCH_ELSE",         "#AGAIN",
+                                              "#ENDSTATICBRANCH",           "#AFTER"};
   auto joined = [](const char* word) {
     return std::vector<std::string>{
         std::string("#STATICBRANCH SCORE >= 100000 ") + word + " MAXCOMBO > 500", "#IN",
@@ -183,17 +189,22 @@ TEST(BranchStaticTest, Blocks) {
       {"OR with none", Scored(99999, 500), joined("OR"), ""},
       {"lower-case joining word", Scored(100000, 501), joined("and"), "#IN\n"},
       {"other joining word", Scored(100000, 501), joined("XOR"), ""},
-      {"wrong token count", Played(),
+      {"wrong token count",
+       Played(),
        {"#STATICBRANCH PLAY = TRUE EXTRA", "#IN", "#STATICBRANCH_ELSE", "#ELSE",
         "#ENDSTATICBRANCH"},
        "#ELSE\n"},
-      {"lower-case rule word and tab separators", Played(),
-       {"#staticbranch\tplay\t=\ttrue", "#IN", "#endstaticbranch"}, "#IN\n"},
-      {"nested static blocks in a false block are skipped whole", {},
-       {"#STATICBRANCH PLAY = TRUE", "#STATICBRANCH PLAY = FALSE", "#X", "#ENDSTATICBRANCH",
-        "#Y", "#STATICBRANCH_ELSE", "#Z", "#ENDSTATICBRANCH"},
+      {"lower-case rule word and tab separators",
+       Played(),
+       {"#staticbranch\tplay\t=\ttrue", "#IN", "#endstaticbranch"},
+       "#IN\n"},
+      {"nested static blocks in a false block are skipped whole",
+       {},
+       {"#STATICBRANCH PLAY = TRUE", "#STATICBRANCH PLAY = FALSE", "#X", "#ENDSTATICBRANCH", "#Y",
+        "#STATICBRANCH_ELSE", "#Z", "#ENDSTATICBRANCH"},
        "#Z\n"},
-      {"nested switch in a true block", {},
+      {"nested switch in a true block",
+       {},
        {"#STATICBRANCH PLAY = FALSE", "#SETSWITCH 2", "#CASE 2", "#S", "#SKIP", "#ENDSW",
         "#ENDSTATICBRANCH"},
        "#S\n"},

@@ -40,12 +40,14 @@ TEST(BranchSwitchTest, CasesSkipAndDefault) {
        {"#SETSWITCH 9", "#CASE 1", "#A", "#SKIP", "#CASE 2", "#B", "#ENDSW", "#AFTER"},
        "#AFTER\n"},
       {"lines before the first case are written",
-       {"#SETSWITCH 1", "#BEFORE", "#CASE 1", "#A", "#SKIP", "#ENDSW"}, "#BEFORE\n#A\n"},
+       {"#SETSWITCH 1", "#BEFORE", "#CASE 1", "#A", "#SKIP", "#ENDSW"},
+       "#BEFORE\n#A\n"},
       {"a #DEF before the matching case takes over; #SKIP has no effect then",
-       {"#SETSWITCH 2", "#DEF", "#D", "#SKIP", "#E", "#ENDSW"}, "#D\n#E\n"},
+       {"#SETSWITCH 2", "#DEF", "#D", "#SKIP", "#E", "#ENDSW"},
+       "#D\n#E\n"},
       {"a nested switch in a passed-over case is skipped whole",
-       {"#SETSWITCH 2", "#CASE 1", "#SETSWITCH 1", "#CASE 1", "#N", "#ENDSW", "#A", "#CASE 2",
-        "#B", "#SKIP", "#ENDSW"},
+       {"#SETSWITCH 2", "#CASE 1", "#SETSWITCH 1", "#CASE 1", "#N", "#ENDSW", "#A", "#CASE 2", "#B",
+        "#SKIP", "#ENDSW"},
        "#B\n"},
       {"a nested switch after #SKIP is skipped whole",
        {"#SETSWITCH 1", "#CASE 1", "#A", "#SKIP", "#SETSWITCH 1", "#CASE 1", "#N", "#ENDSW",
@@ -56,8 +58,8 @@ TEST(BranchSwitchTest, CasesSkipAndDefault) {
         "#SKIP", "#ENDSW", "#A", "#SKIP", "#ENDSW"},
        "#N2\n#A\n"},
       {"a static block inside the taken case",
-       {"#SETSWITCH 1", "#CASE 1", "#STATICBRANCH PLAY = FALSE", "#S", "#ENDSTATICBRANCH",
-        "#SKIP", "#ENDSW"},
+       {"#SETSWITCH 1", "#CASE 1", "#STATICBRANCH PLAY = FALSE", "#S", "#ENDSTATICBRANCH", "#SKIP",
+        "#ENDSW"},
        "#S\n"},
   };
   for (const SwitchCase& c : cases) {
@@ -68,8 +70,8 @@ TEST(BranchSwitchTest, CasesSkipAndDefault) {
 }
 
 TEST(BranchSwitchTest, SwitchDrawsItsValue) {
-  const std::vector<std::string> chart = {"#SWITCH 3", "#CASE 1", "#A", "#SKIP", "#CASE 2",
-                                          "#B",        "#SKIP",   "#CASE 3", "#C", "#ENDSW"};
+  const std::vector<std::string> chart = {"#SWITCH 3", "#CASE 1", "#A",      "#SKIP", "#CASE 2",
+                                          "#B",        "#SKIP",   "#CASE 3", "#C",    "#ENDSW"};
   const char* bodies[] = {"", "#A\n", "#B\n", "#C\n"};
   for (uint32_t seed = 1; seed <= 10; ++seed) {
     int chosen = PredictChoices(seed, {3})[0];

@@ -1,11 +1,10 @@
 // The header-only scan of BMSInfoData: keywords, tempo range, long-note,
 // mine and branch marks, where the chart is read from, and images.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "chart/bms_info_data.h"
 #include "library/sha1.h"
@@ -178,8 +177,8 @@ TEST_F(HeaderScanTest, Marks) {
       {"6x channel", "#0026A:01\n", false, false, true},
       {"lnobj text in a note channel", "#LNOBJ zz\n#00111:01ZZ\n", false, false, true},
       {"lnobj text absent", "#LNOBJ ZZ\n#00111:0102\n", false, false, false},
-      {"lnobj after the branch line is still seen", "#RANDOM 2\n#lnobj ZZ\n#00121:ZZ00\n",
-       true, false, true},
+      {"lnobj after the branch line is still seen", "#RANDOM 2\n#lnobj ZZ\n#00121:ZZ00\n", true,
+       false, true},
       {"lnobj text in another channel does not count", "#LNOBJ ZZ\n#00131:ZZ\n", false, false,
        false},
       {"mines", "#001D1:0101\n", false, true, false},
