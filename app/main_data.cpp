@@ -34,7 +34,8 @@ bool CMainData::Init(const std::string& data_root) {
   const std::string lock_path = data_root + "/" + kLockFileName;
   const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    DebugTrace("CMainData::Init: no lock file (%s); instance check skipped\n", std::strerror(errno));
+    DebugTrace("CMainData::Init: no lock file (%s); instance check skipped\n",
+               std::strerror(errno));
     return true;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

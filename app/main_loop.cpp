@@ -77,11 +77,15 @@ void HandleEvent(const SDL_Event& event) {
   }
 }
 
-bool SceneInRange(int scene) { return scene >= 0 && scene < kSceneCount; }
+bool SceneInRange(int scene) {
+  return scene >= 0 && scene < kSceneCount;
+}
 
 }  // namespace
 
-void SetEventListener(EventListener listener) { State().listener = std::move(listener); }
+void SetEventListener(EventListener listener) {
+  State().listener = std::move(listener);
+}
 
 void SetSceneUpdate(int scene, SceneUpdate update) {
   if (SceneInRange(scene)) State().updates[size_t(scene)] = std::move(update);
@@ -91,8 +95,12 @@ void SetScenePass(int scene, SceneUpdate pass) {
   if (SceneInRange(scene)) State().passes[size_t(scene)] = std::move(pass);
 }
 
-void SetPaintHandler(PaintHandler handler) { State().paint = std::move(handler); }
-void SetKeyHandler(KeyHandler handler) { State().keys = std::move(handler); }
+void SetPaintHandler(PaintHandler handler) {
+  State().paint = std::move(handler);
+}
+void SetKeyHandler(KeyHandler handler) {
+  State().keys = std::move(handler);
+}
 
 void PostQuitMessage(int exit_code) {
   MainLoopState& state = State();
@@ -100,9 +108,13 @@ void PostQuitMessage(int exit_code) {
   state.quit = true;
 }
 
-bool QuitPosted() { return State().quit; }
+bool QuitPosted() {
+  return State().quit;
+}
 
-const MainLoopStats& LoopStats() { return State().stats; }
+const MainLoopStats& LoopStats() {
+  return State().stats;
+}
 
 int RunMainLoop(GraphicsDevice& device) {
   MainLoopState& state = State();

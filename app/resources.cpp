@@ -4,10 +4,14 @@ namespace q2 {
 
 std::string ResourcePath(int id) {
   switch (id) {
-    case kResourceIcon: return "quorel2_data/resource/100.png";
-    case kResourceOptionPanel: return "quorel2_data/resource/101.bmp";
-    case kResourceSplash: return "quorel2_data/resource/102.bmp";
-    default: return {};
+    case kResourceIcon:
+      return "quorel2_data/resource/100.png";
+    case kResourceOptionPanel:
+      return "quorel2_data/resource/101.bmp";
+    case kResourceSplash:
+      return "quorel2_data/resource/102.bmp";
+    default:
+      return {};
   }
 }
 

@@ -24,7 +24,9 @@ StartUpScene& Scene() {
 
 }  // namespace
 
-void SetStartUp(StartUpFunction start_up) { Scene().start_up = std::move(start_up); }
+void SetStartUp(StartUpFunction start_up) {
+  Scene().start_up = std::move(start_up);
+}
 
 void PaintStartUpScene(GraphicsDevice& device) {
   StartUpScene& scene = Scene();

@@ -6,21 +6,33 @@ namespace q2 {
 
 int VirtualKeyFromSdl(int32_t key) {
   switch (key) {
-    case SDLK_BACKSPACE: return kVkBack;
-    case SDLK_TAB: return kVkTab;
+    case SDLK_BACKSPACE:
+      return kVkBack;
+    case SDLK_TAB:
+      return kVkTab;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return kVkReturn;
+    case SDLK_KP_ENTER:
+      return kVkReturn;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return kVkShift;
+    case SDLK_RSHIFT:
+      return kVkShift;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return kVkControl;
-    case SDLK_ESCAPE: return kVkEscape;
-    case SDLK_SPACE: return kVkSpace;
-    case SDLK_LEFT: return kVkLeft;
-    case SDLK_UP: return kVkUp;
-    case SDLK_RIGHT: return kVkRight;
-    case SDLK_DOWN: return kVkDown;
-    default: break;
+    case SDLK_RCTRL:
+      return kVkControl;
+    case SDLK_ESCAPE:
+      return kVkEscape;
+    case SDLK_SPACE:
+      return kVkSpace;
+    case SDLK_LEFT:
+      return kVkLeft;
+    case SDLK_UP:
+      return kVkUp;
+    case SDLK_RIGHT:
+      return kVkRight;
+    case SDLK_DOWN:
+      return kVkDown;
+    default:
+      break;
   }
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
@@ -34,12 +46,18 @@ bool IsVirtualKeyDown(int virtual_key) {
   if (!state) return false;
   auto down = [&](SDL_Scancode code) { return code < count && state[code] != 0; };
   switch (virtual_key) {
-    case kVkLShift: return down(SDL_SCANCODE_LSHIFT);
-    case kVkRShift: return down(SDL_SCANCODE_RSHIFT);
-    case kVkShift: return down(SDL_SCANCODE_LSHIFT) || down(SDL_SCANCODE_RSHIFT);
-    case kVkControl: return down(SDL_SCANCODE_LCTRL) || down(SDL_SCANCODE_RCTRL);
-    case kVkReturn: return down(SDL_SCANCODE_RETURN) || down(SDL_SCANCODE_KP_ENTER);
-    default: break;
+    case kVkLShift:
+      return down(SDL_SCANCODE_LSHIFT);
+    case kVkRShift:
+      return down(SDL_SCANCODE_RSHIFT);
+    case kVkShift:
+      return down(SDL_SCANCODE_LSHIFT) || down(SDL_SCANCODE_RSHIFT);
+    case kVkControl:
+      return down(SDL_SCANCODE_LCTRL) || down(SDL_SCANCODE_RCTRL);
+    case kVkReturn:
+      return down(SDL_SCANCODE_RETURN) || down(SDL_SCANCODE_KP_ENTER);
+    default:
+      break;
   }
   // Every other mapped key: through its SDL keycode.
   for (SDL_Scancode code = SDL_Scancode(0); code < count; code = SDL_Scancode(code + 1)) {

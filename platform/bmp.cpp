@@ -62,11 +62,20 @@ std::string FileHeader(uint32_t total_size, uint32_t pixel_offset) {
 int64_t InfoPaletteBytes(uint16_t bit_count, uint32_t colours_used) {
   int64_t max_bytes = 0;
   switch (bit_count) {
-    case 1: max_bytes = 8; break;
-    case 2: max_bytes = 16; break;
-    case 4: max_bytes = 64; break;
-    case 8: max_bytes = 1024; break;
-    default: return -1;
+    case 1:
+      max_bytes = 8;
+      break;
+    case 2:
+      max_bytes = 16;
+      break;
+    case 4:
+      max_bytes = 64;
+      break;
+    case 8:
+      max_bytes = 1024;
+      break;
+    default:
+      return -1;
   }
   if (colours_used == 0) return max_bytes;
   return std::min<int64_t>(int64_t(colours_used) * 4, max_bytes);
@@ -155,8 +164,8 @@ BitmapRewrite RewriteRunLength(std::string_view file, size_t header_size, bool f
   std::string_view data = file.substr(data_at, std::min<size_t>(size_image, file.size() - data_at));
 
   const size_t stride = (size_t(width) + 3) & ~size_t(3);
-  std::vector<uint8_t> pixels = DecodeRunLength(data, four_bit, width, rows, stride,
-                                                Get32(header, kInfoColoursUsed));
+  std::vector<uint8_t> pixels =
+      DecodeRunLength(data, four_bit, width, rows, stride, Get32(header, kInfoColoursUsed));
 
   std::string new_header(header);
   Put16(&new_header, kInfoPlanes, 1);
@@ -193,14 +202,25 @@ BitmapRewrite RewriteBitmap(std::string_view file, std::string* plain) {
     const uint16_t bit_count = Get16(body, 10);
     size_t palette_bytes = 0;
     switch (bit_count) {
-      case 1: palette_bytes = 6; break;
-      case 2: palette_bytes = 12; break;
-      case 4: palette_bytes = 48; break;
-      case 8: palette_bytes = 768; break;
+      case 1:
+        palette_bytes = 6;
+        break;
+      case 2:
+        palette_bytes = 12;
+        break;
+      case 4:
+        palette_bytes = 48;
+        break;
+      case 8:
+        palette_bytes = 768;
+        break;
       case 16:
       case 24:
-      case 32: palette_bytes = 0; break;
-      default: return BitmapRewrite::kRefused;
+      case 32:
+        palette_bytes = 0;
+        break;
+      default:
+        return BitmapRewrite::kRefused;
     }
     const size_t offset = kFileHeaderSize + kCoreHeaderSize + palette_bytes;
     *plain = FileHeader(static_cast<uint32_t>(file.size()), static_cast<uint32_t>(offset));

@@ -23,7 +23,8 @@ constexpr int kDefaultHeight = 12;
 
 // Format bits that change how a text is laid out into lines (alignment and
 // vertical placement only move the finished lines).
-constexpr uint32_t kLayoutBits = kDtWordBreak | kDtSingleLine | kDtNoPrefix | kDtNoFullWidthCharBreak;
+constexpr uint32_t kLayoutBits =
+    kDtWordBreak | kDtSingleLine | kDtNoPrefix | kDtNoFullWidthCharBreak;
 
 bool ContainsAny(std::string_view text, std::initializer_list<const char*> needles) {
   std::string lower(text);
@@ -182,9 +183,11 @@ std::string ResolveFontFile(std::string_view face) {
   const bool mincho = ContainsAny(name, {"明朝", "mincho", "serif"});
   const bool proportional = ContainsAny(name, {"Ｐ", "pgothic", "pmincho", "ｐ"});
   std::vector<const char*> order;
-  if (mincho && proportional) order.insert(order.end(), std::begin(kProportionalMincho), std::end(kProportionalMincho));
+  if (mincho && proportional)
+    order.insert(order.end(), std::begin(kProportionalMincho), std::end(kProportionalMincho));
   if (mincho) order.insert(order.end(), std::begin(kMincho), std::end(kMincho));
-  if (proportional && !mincho) order.insert(order.end(), std::begin(kProportionalGothic), std::end(kProportionalGothic));
+  if (proportional && !mincho)
+    order.insert(order.end(), std::begin(kProportionalGothic), std::end(kProportionalGothic));
   order.insert(order.end(), std::begin(kGothic), std::end(kGothic));
   for (const char* path : order) {
     std::error_code ec;
@@ -195,7 +198,9 @@ std::string ResolveFontFile(std::string_view face) {
 
 CDXGFont8::CDXGFont8() : text_buffer_(kTextBufferSize, '\0') {}
 
-CDXGFont8::~CDXGFont8() { Release(); }
+CDXGFont8::~CDXGFont8() {
+  Release();
+}
 
 void CDXGFont8::SetDevice(GraphicsDevice* device) {
   if (device != device_) cache_.Clear();
@@ -204,8 +209,8 @@ void CDXGFont8::SetDevice(GraphicsDevice* device) {
 
 int CDXGFont8::AddFont(int height, int width, int escapement, int orientation, int weight,
                        bool italic, bool underline, bool strike_out, int charset,
-                       int output_precision, int clip_precision, int quality,
-                       int pitch_and_family, std::string_view face) {
+                       int output_precision, int clip_precision, int quality, int pitch_and_family,
+                       std::string_view face) {
   if (!ttf_started_) {
     if (TTF_Init() != 0) {
       DebugTrace("CDXGFont8::AddFont: %s\n", TTF_GetError());
@@ -242,8 +247,7 @@ int CDXGFont8::AddFont(int height, int width, int escapement, int orientation, i
 }
 
 int CDXGFont8::AddFont(int height, int weight, bool italic, std::string_view face) {
-  return AddFont(height, 0, 0, 0, weight, italic, false, false, kShiftJisCharset, 0, 0, 0, 0,
-                 face);
+  return AddFont(height, 0, 0, 0, weight, italic, false, false, kShiftJisCharset, 0, 0, 0, 0, face);
 }
 
 void CDXGFont8::Begin() {}
@@ -297,8 +301,9 @@ const RenderedTextCache::Block* CDXGFont8::RenderBlock(int index, uint32_t forma
 
   std::vector<std::string> lines;
   if (format & kDtSingleLine) {
-    utf8.erase(std::remove_if(utf8.begin(), utf8.end(), [](char c) { return c == '\r' || c == '\n'; }),
-               utf8.end());
+    utf8.erase(
+        std::remove_if(utf8.begin(), utf8.end(), [](char c) { return c == '\r' || c == '\n'; }),
+        utf8.end());
     lines.push_back(utf8);
   } else {
     size_t start = 0;

@@ -118,7 +118,8 @@ class CDXGFont8 {
     TTF_Font* ttf = nullptr;
     int height = 0;
   };
-  int DrawText(int index, const Rect& rect, uint32_t format, uint32_t colour, std::string_view text);
+  int DrawText(int index, const Rect& rect, uint32_t format, uint32_t colour,
+               std::string_view text);
   const RenderedTextCache::Block* RenderBlock(int index, uint32_t format, uint32_t colour,
                                               int wrap_width, std::string_view text);
 

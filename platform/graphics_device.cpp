@@ -65,7 +65,9 @@ bool InitDirect3D(SDL_Window* window, std::unique_ptr<GraphicsDevice>* device) {
   return true;
 }
 
-void GraphicsDevice::BeginFrame() { Clear(0xFF000000); }
+void GraphicsDevice::BeginFrame() {
+  Clear(0xFF000000);
+}
 
 void GraphicsDevice::EndFrame() {
   if (renderer_) SDL_RenderPresent(renderer_);

@@ -37,7 +37,8 @@ void PutChunk(std::string* out, const char type[4], const std::string& data) {
   std::string body(type, 4);
   body += data;
   out->append(body);
-  uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  uLong crc =
+      crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
   PutBigEndian32(out, static_cast<uint32_t>(crc));
 }
 
@@ -73,8 +74,8 @@ bool ProbeHeaderSize(std::string_view bytes, int64_t* width, int64_t* height) {
         continue;
       }
       size_t length = size_t(p[i + 2]) << 8 | p[i + 3];
-      bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                 marker != 0xCC;
+      bool sof =
+          marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
       if (sof) {
         if (i + 9 > n) return false;
         *height = p[i + 5] << 8 | p[i + 6];
@@ -117,7 +118,8 @@ std::string EncodePng(const ArgbImage& image) {
   std::string header;
   PutBigEndian32(&header, static_cast<uint32_t>(image.width));
   PutBigEndian32(&header, static_cast<uint32_t>(image.height));
-  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+  header +=
+      std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
   PutChunk(&out, "IHDR", header);
   PutChunk(&out, "IDAT", packed);
   PutChunk(&out, "IEND", std::string());

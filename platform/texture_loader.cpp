@@ -148,7 +148,8 @@ bool ReadPngSize(std::string_view path, Rect* rect) {
   std::fclose(file);
   static const unsigned char kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
   static const unsigned char kHeaderChunk[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  if (!read || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 8, kHeaderChunk, 8) != 0) {
+  if (!read || std::memcmp(head, kSignature, 8) != 0 ||
+      std::memcmp(head + 8, kHeaderChunk, 8) != 0) {
     return false;
   }
   auto big_endian = [&](int at) {

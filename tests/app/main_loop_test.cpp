@@ -1,13 +1,14 @@
 // The main loop in-process: update pacing on a manual clock, per-scene
 // dispatch, key mapping with repeats ignored, the event listener, and the
 // events that end the loop.
+#include "app/main_loop.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/globals.h"
-#include "app/main_loop.h"
 #include "app/virtual_key.h"
 #include "platform/clock.h"
 

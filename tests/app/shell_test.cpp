@@ -1,6 +1,8 @@
 // The entry end to end in child processes (headless video): options, the
 // single-instance refusal, the start-up scene's splash, Esc, and the
 // start-up failure messages.
+#include "app/shell.h"
+
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 #include "app/globals.h"
 #include "app/main_data.h"
 #include "app/main_loop.h"
-#include "app/shell.h"
 #include "app/start_up_scene.h"
 #include "platform/bmp.h"
 #include "tests/support/test_util.h"
@@ -41,13 +42,16 @@ class Shell : public ::testing::Test {
 };
 
 // Exit codes of the children: 0 when every check inside held.
-int ExitUnless(bool ok, int rc) { return ok ? rc : 100 + rc; }
+int ExitUnless(bool ok, int rc) {
+  return ok ? rc : 100 + rc;
+}
 
 TEST_F(Shell, ArcadeOptionEndsAtOnceWithZero) {
   EXPECT_EXIT(
       {
         const int rc = QuorelMain(Command("/a"));
-        std::_Exit(ExitUnless(SDL_WasInit(SDL_INIT_VIDEO) == 0 && g_main_data.window == nullptr, rc));
+        std::_Exit(
+            ExitUnless(SDL_WasInit(SDL_INIT_VIDEO) == 0 && g_main_data.window == nullptr, rc));
       },
       ::testing::ExitedWithCode(0), Not(HasSubstr("INIT ERROR")));
 }
@@ -83,8 +87,8 @@ TEST_F(Shell, StartUpSceneShowsTheSplashThenRunsStartUpOnce) {
         SetStartUp([] {
           ++runs;
           ArgbImage canvas;
-          splash_seen = g_main_data.device->ReadPixels(&canvas) && canvas.at(10, 10) == kSplashColour &&
-                        canvas.at(1023, 767) == 0xFFFFFFFF;
+          splash_seen = g_main_data.device->ReadPixels(&canvas) &&
+                        canvas.at(10, 10) == kSplashColour && canvas.at(1023, 767) == 0xFFFFFFFF;
           windowed = !g_main_data.fullscreen &&
                      !(SDL_GetWindowFlags(g_main_data.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
           return false;  // start-up failure: the game quits quietly

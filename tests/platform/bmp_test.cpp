@@ -1,11 +1,12 @@
 // The bitmap reader: header forms, bit counts, run-length pixels, wrong
 // header fields and damaged files, through DecodeImageBytes (the loader's
 // path without a device).
+#include "platform/bmp.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "platform/bmp.h"
 #include "platform/graphics.h"
 #include "tests/platform/bmp_test_fixtures.h"
 

@@ -1,10 +1,11 @@
 // CDXGFont8 on the software renderer: face resolution, line heights, the
 // DrawText flags, the printf buffer limit and the rendered-text cache.
+#include "platform/font.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "platform/font.h"
 #include "platform/graphics.h"
 
 namespace q2 {
@@ -97,7 +98,8 @@ TEST_F(FontDraw, TextDrawsInItsColourInsideTheRectangle) {
 
 TEST_F(FontDraw, ShiftJisTextDraws) {
   // "テスト" in CP932.
-  EXPECT_FALSE(DrawAndFind(0, Rect{0, 0, 300, 20}, kDtScreenFormat, "\x83\x65\x83\x58\x83\x67").empty());
+  EXPECT_FALSE(
+      DrawAndFind(0, Rect{0, 0, 300, 20}, kDtScreenFormat, "\x83\x65\x83\x58\x83\x67").empty());
 }
 
 TEST_F(FontDraw, IndexBeyondTheFontsDrawsNothing) {
@@ -161,9 +163,9 @@ TEST_F(FontDraw, FormattedTextIsCutTo999Bytes) {
                                  lines.c_str());
   // 999 bytes: 499 "x\n" and a last "x".
   EXPECT_EQ(h, 500 * font_.FontHeight(0));
-  EXPECT_EQ(font_.DrawFormatInRect(0, Rect{0, 0, 100, 20}, kDtCalcRect, 0xFFFFFFFF, "%d/%s", 7,
-                                   "x"),
-            font_.FontHeight(0));
+  EXPECT_EQ(
+      font_.DrawFormatInRect(0, Rect{0, 0, 100, 20}, kDtCalcRect, 0xFFFFFFFF, "%d/%s", 7, "x"),
+      font_.FontHeight(0));
 }
 
 TEST_F(FontDraw, SecondDrawOfTheSameTextHitsTheCache) {

@@ -40,7 +40,7 @@ TEST_F(SpriteDraw, WholePictureAtItsPosition) {
   EXPECT_EQ(canvas.at(10, 20), 0xFFFF0000u);
   EXPECT_EQ(canvas.at(13, 20), 0xFFFFFFFFu);
   EXPECT_EQ(canvas.at(12, 21), 0xFF808080u);
-  EXPECT_EQ(canvas.at(9, 20), 0xFF000000u);   // cleared to opaque black around it
+  EXPECT_EQ(canvas.at(9, 20), 0xFF000000u);  // cleared to opaque black around it
   EXPECT_EQ(canvas.at(14, 20), 0xFF000000u);
   EXPECT_EQ(canvas.at(10, 22), 0xFF000000u);
 }

@@ -15,7 +15,8 @@ namespace {
 ArgbImage Picture5x3() {
   ArgbImage picture(5, 3);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) picture.at(x, y) = 0xFF000000u | uint32_t(x * 50) << 16 | uint32_t(y * 100);
+    for (int x = 0; x < 5; ++x)
+      picture.at(x, y) = 0xFF000000u | uint32_t(x * 50) << 16 | uint32_t(y * 100);
   return picture;
 }
 

@@ -35,7 +35,9 @@ Colour Hex(uint32_t rgb) {
   return {double((rgb >> 16) & 0xFF), double((rgb >> 8) & 0xFF), double(rgb & 0xFF)};
 }
 
-uint8_t Channel(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 255.0))); }
+uint8_t Channel(double v) {
+  return uint8_t(std::lround(std::clamp(v, 0.0, 255.0)));
+}
 
 // Blends `colour` with coverage `alpha` (0..1) over the pixel at x, y,
 // keeping the result's alpha as the union of both.
@@ -60,16 +62,18 @@ void VerticalGradient(ArgbImage* image, Colour top, Colour bottom) {
   for (int y = 0; y < image->height; ++y) {
     const Colour c = Mix(top, bottom, double(y) / std::max(1, image->height - 1));
     for (int x = 0; x < image->width; ++x) {
-      image->at(x, y) = 0xFF000000u | uint32_t(Channel(c.r)) << 16 | uint32_t(Channel(c.g)) << 8 |
-                        Channel(c.b);
+      image->at(x, y) =
+          0xFF000000u | uint32_t(Channel(c.r)) << 16 | uint32_t(Channel(c.g)) << 8 | Channel(c.b);
     }
   }
 }
 
 // A soft round glow: `alpha` at the centre falling to 0 at `radius`.
 void Glow(ArgbImage* image, double cx, double cy, double radius, Colour colour, double alpha) {
-  for (int y = std::max(0, int(cy - radius)); y < std::min(image->height, int(cy + radius) + 1); ++y) {
-    for (int x = std::max(0, int(cx - radius)); x < std::min(image->width, int(cx + radius) + 1); ++x) {
+  for (int y = std::max(0, int(cy - radius)); y < std::min(image->height, int(cy + radius) + 1);
+       ++y) {
+    for (int x = std::max(0, int(cx - radius)); x < std::min(image->width, int(cx + radius) + 1);
+         ++x) {
       const double d = std::hypot(x - cx, y - cy) / radius;
       if (d < 1) Blend(image, x, y, colour, alpha * (1 - d) * (1 - d));
     }
@@ -79,9 +83,11 @@ void Glow(ArgbImage* image, double cx, double cy, double radius, Colour colour, 
 void FillRect(ArgbImage* image, double left, double top, double right, double bottom, Colour colour,
               double alpha) {
   // Edge pixels get their covered fraction, so moving shapes stay smooth.
-  for (int y = std::max(0, int(std::floor(top))); y < std::min(image->height, int(std::ceil(bottom))); ++y) {
+  for (int y = std::max(0, int(std::floor(top)));
+       y < std::min(image->height, int(std::ceil(bottom))); ++y) {
     const double cover_y = std::min(bottom, y + 1.0) - std::max(top, double(y));
-    for (int x = std::max(0, int(std::floor(left))); x < std::min(image->width, int(std::ceil(right))); ++x) {
+    for (int x = std::max(0, int(std::floor(left)));
+         x < std::min(image->width, int(std::ceil(right))); ++x) {
       const double cover_x = std::min(right, x + 1.0) - std::max(left, double(x));
       Blend(image, x, y, colour, alpha * cover_x * cover_y);
     }
@@ -132,8 +138,8 @@ class TextPainter {
     const int y0 = int(std::lround(top));
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                                          size_t(y) * argb->pitch);
+      const auto* row = reinterpret_cast<const uint32_t*>(
+          static_cast<const uint8_t*>(argb->pixels) + size_t(y) * argb->pitch);
       for (int x = 0; x < argb->w; ++x) {
         Blend(image, left + x, y0 + y, colour, alpha * double(row[x] >> 24) / 255.0);
       }
@@ -164,15 +170,18 @@ ArgbImage MakeOptionPanel(TextPainter& text) {
   ArgbImage panel(640, 480);
   VerticalGradient(&panel, Hex(0x141C34), Hex(0x07090F));
   // A faint grid.
-  for (int x = 0; x < panel.width; x += 20) FillRect(&panel, x, 0, x + 1, panel.height, Hex(0x4060A0), 0.08);
-  for (int y = 0; y < panel.height; y += 20) FillRect(&panel, 0, y, panel.width, y + 1, Hex(0x4060A0), 0.08);
+  for (int x = 0; x < panel.width; x += 20)
+    FillRect(&panel, x, 0, x + 1, panel.height, Hex(0x4060A0), 0.08);
+  for (int y = 0; y < panel.height; y += 20)
+    FillRect(&panel, 0, y, panel.width, y + 1, Hex(0x4060A0), 0.08);
   // Title band (the heading sits at canvas y 20-50), footer band (the
   // description at canvas y 708-738), and row separators under the three
   // option rows (canvas y 120-140, 160-180, 200-220).
   FillRect(&panel, 0, 9, 640, 34, Hex(0x2A3C78), 0.85);
   FillRect(&panel, 0, 34, 640, 35.5, Hex(0xFFD040), 0.9);
   FillRect(&panel, 0, 438, 640, 466, Hex(0x2A3C78), 0.7);
-  for (double row : {88.5, 113.5, 138.5}) FillRect(&panel, 5, row, 320, row + 1, Hex(0x8090C0), 0.5);
+  for (double row : {88.5, 113.5, 138.5})
+    FillRect(&panel, 5, row, 320, row + 1, Hex(0x8090C0), 0.5);
   Glow(&panel, 560, 300, 180, Hex(0x6040C0), 0.25);
   text.Draw(&panel, "OPTION", 72, true, 520, 330, Hex(0xFFFFFF), 0.06);
   return panel;
@@ -188,14 +197,16 @@ ArgbImage MakeSplash(TextPainter& text) {
   const double lane_left = 352, lane_width = 46;
   for (int lane = 0; lane < 7; ++lane) {
     const double x = lane_left + lane * lane_width;
-    FillRect(&splash, x, 400, x + lane_width - 2, 720, lane % 2 ? Hex(0x1A2050) : Hex(0x101430), 0.75);
+    FillRect(&splash, x, 400, x + lane_width - 2, 720, lane % 2 ? Hex(0x1A2050) : Hex(0x101430),
+             0.75);
   }
   const Colour note_colours[2] = {Hex(0xF0F0FF), Hex(0x60B8FF)};
-  const int notes[][2] = {{0, 660}, {1, 600}, {2, 540}, {3, 470}, {4, 610}, {5, 520},
-                          {6, 440}, {3, 640}, {1, 450}, {5, 680}};
+  const int notes[][2] = {{0, 660}, {1, 600}, {2, 540}, {3, 470}, {4, 610},
+                          {5, 520}, {6, 440}, {3, 640}, {1, 450}, {5, 680}};
   for (const auto& note : notes) {
     const double x = lane_left + note[0] * lane_width;
-    FillRect(&splash, x + 2, note[1], x + lane_width - 4, note[1] + 10, note_colours[note[0] % 2], 0.95);
+    FillRect(&splash, x + 2, note[1], x + lane_width - 4, note[1] + 10, note_colours[note[0] % 2],
+             0.95);
   }
   FillRect(&splash, lane_left - 4, 700, lane_left + 7 * lane_width + 2, 704, Hex(0xFF3050), 1.0);
   Glow(&splash, 512, 702, 220, Hex(0xFF3050), 0.2);
