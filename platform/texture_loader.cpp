@@ -80,9 +80,13 @@ int DecodeImageBytes(std::string_view bytes, ArgbImage* image) {
       return kD3DErrInvalidCall;
     case BitmapRewrite::kPassThrough: {
       // The header was read by RewriteBitmap, so the size fields exist.
-      int32_t w = 0, h = 0;
-      std::memcpy(&w, bytes.data() + 18, 4);
-      std::memcpy(&h, bytes.data() + 22, 4);
+      auto little_endian = [&](size_t at) {
+        return int32_t(uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+                       uint32_t(uint8_t(bytes[at + 2])) << 16 |
+                       uint32_t(uint8_t(bytes[at + 3])) << 24);
+      };
+      const int32_t w = little_endian(18);
+      const int32_t h = little_endian(22);
       const int64_t rows = h < 0 ? -int64_t(h) : int64_t(h);
       if (!ImageSizeAllowed(w, rows)) return kD3DXErrInvalidData;
       return DecodeImageWithSdl(bytes, image) ? 0 : kD3DXErrInvalidData;
