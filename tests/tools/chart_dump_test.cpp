@@ -1,0 +1,275 @@
+// q2tool chart-dump: branches, load, the JSON document with times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_util.h"
+
+namespace {
+
+using q2test::RunQ2Tool;
+using q2test::ScratchDir;
+
+// A small JSON reader for checking the tool's output: objects, arrays,
+// strings (with the escapes the writer uses), numbers, true/false/null.
+struct Json {
+  enum Type { kNull, kBool, kNumber, kString, kArray, kObject } type = kNull;
+  double number = 0;
+  bool boolean = false;
+  std::string text;
+  std::vector<Json> items;
+  std::map<std::string, Json> fields;
+
+  const Json& operator[](const std::string& key) const {
+    static const Json kMissing;
+    auto it = fields.find(key);
+    return it == fields.end() ? kMissing : it->second;
+  }
+  const Json& operator[](size_t i) const { return items.at(i); }
+  size_t size() const { return type == kArray ? items.size() : fields.size(); }
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(const std::string& text) : s_(text) {}
+  bool Read(Json* out) {
+    if (!Value(out)) return false;
+    Blank();
+    return i_ == s_.size();
+  }
+
+ private:
+  void Blank() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
+  }
+  bool Literal(const char* word) {
+    const std::string w = word;
+    if (s_.compare(i_, w.size(), w) != 0) return false;
+    i_ += w.size();
+    return true;
+  }
+  bool String(std::string* out) {
+    if (s_[i_] != '"') return false;
+    for (++i_; i_ < s_.size(); ++i_) {
+      char c = s_[i_];
+      if (c == '"') {
+        ++i_;
+        return true;
+      }
+      if (c == '\\') {
+        if (++i_ >= s_.size()) return false;
+        const char e = s_[i_];
+        if (e == 'u') {
+          if (i_ + 4 >= s_.size()) return false;
+          const unsigned code = static_cast<unsigned>(std::strtoul(s_.substr(i_ + 1, 4).c_str(), nullptr, 16));
+          i_ += 4;
+          if (code < 0x80) out->push_back(static_cast<char>(code));
+          else out->append("?");
+          continue;
+        }
+        const std::string from = "\"\\/bfnrt", to = "\"\\/\b\f\n\r\t";
+        const size_t k = from.find(e);
+        if (k == std::string::npos) return false;
+        out->push_back(to[k]);
+      } else {
+        out->push_back(c);
+      }
+    }
+    return false;
+  }
+  bool Value(Json* out) {
+    Blank();
+    if (i_ >= s_.size()) return false;
+    const char c = s_[i_];
+    if (c == '{') {
+      out->type = Json::kObject;
+      ++i_;
+      Blank();
+      if (s_[i_] == '}') return ++i_, true;
+      while (true) {
+        Blank();
+        std::string key;
+        if (!String(&key)) return false;
+        Blank();
+        if (s_[i_++] != ':') return false;
+        if (!Value(&out->fields[key])) return false;
+        Blank();
+        if (s_[i_] == ',') {
+          ++i_;
+          continue;
+        }
+        return s_[i_++] == '}';
+      }
+    }
+    if (c == '[') {
+      out->type = Json::kArray;
+      ++i_;
+      Blank();
+      if (s_[i_] == ']') return ++i_, true;
+      while (true) {
+        out->items.emplace_back();
+        if (!Value(&out->items.back())) return false;
+        Blank();
+        if (s_[i_] == ',') {
+          ++i_;
+          continue;
+        }
+        return s_[i_++] == ']';
+      }
+    }
+    if (c == '"') {
+      out->type = Json::kString;
+      return String(&out->text);
+    }
+    if (Literal("true")) return out->type = Json::kBool, out->boolean = true, true;
+    if (Literal("false")) return out->type = Json::kBool, true;
+    if (Literal("null")) return true;
+    char* end = nullptr;
+    out->number = std::strtod(s_.c_str() + i_, &end);
+    if (end == s_.c_str() + i_) return false;
+    out->type = Json::kNumber;
+    i_ = static_cast<size_t>(end - s_.c_str());
+    return true;
+  }
+
+  const std::string& s_;
+  size_t i_ = 0;
+};
+
+Json Dump(const std::vector<std::string>& args, std::string* raw = nullptr) {
+  q2test::ToolResult r = RunQ2Tool(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  Json json;
+  EXPECT_TRUE(JsonReader(r.out).Read(&json)) << r.out.substr(0, 400);
+  if (raw) *raw = r.out;
+  return json;
+}
+
+const Json* FindLane(const Json& chart, int side, int lane) {
+  for (const Json& l : chart["lanes"].items) {
+    if (l["side"].number == side && l["lane"].number == lane) return &l;
+  }
+  return nullptr;
+}
+
+TEST(ChartDumpTest, DumpsTheLoadedModelWithTimes) {
+  ScratchDir dir;
+  const std::string chart = dir.Write(
+      "song/chart.bms",
+      "#TITLE \x83\x65\x83\x58\x83\x67\n#ARTIST me\n#PLAYLEVEL 3\n#BPM 120\n#TOTAL 250\n#RANK 3\n"
+      "#STOP01 192\n#EXRANK01 50\n#TEXT01 hi\n#STAGEFILE stage.png\n"
+      "#00011:0101\n#00109:01\n#00111:01\n#00151:0200\n#00251:0300\n#000D2:0Z\n"
+      "#00103:F0\n#000A0:01\n#00099:01\n#00001:0001\n#00431:01\n"
+      "#00211\n#ZZZZZ:01\n");  // bad lines are skipped
+  const Json j = Dump({"chart-dump", chart, "--seed", "1"});
+  EXPECT_EQ(j["info"]["title"].text, "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88");  // UTF-8 of the Shift-JIS title
+  EXPECT_EQ(j["info"]["artist"].text, "me");
+  EXPECT_EQ(j["info"]["playlevel"].text, "3");
+  EXPECT_EQ(j["info"]["stagefile_filename"].text, "stage.png");
+  EXPECT_EQ(j["id_capacity"].number, 1296);
+  EXPECT_EQ(j["initial_bpm"].number, 120);
+  EXPECT_EQ(j["total"].number, 2.5);
+  EXPECT_EQ(j["initial_rank"].number, 1.2);
+  EXPECT_EQ(j["chart_start"].number, -1260);
+  EXPECT_EQ(j["measure_start"].size(), 1000u);
+  EXPECT_EQ(j["measure_start"][3].number, 7560);
+
+  ASSERT_EQ(j["bpm_data"].size(), 2u);
+  EXPECT_EQ(j["bpm_data"][0]["time_ms"].number, -1000);
+  EXPECT_EQ(j["bpm_data"][1]["position"].number, 2520);
+  EXPECT_EQ(j["bpm_data"][1]["bpm"].number, 240);
+  ASSERT_EQ(j["c09_stop"].size(), 1u);
+  EXPECT_EQ(j["c09_stop"][0]["duration_ms"].number, 1000);  // at the new tempo of 240
+  EXPECT_EQ(j["c09_stop"][0]["time_ms"].number, 2000);
+  EXPECT_EQ(j["cA0_exrank"][0]["rank"].number, 0.5);
+  EXPECT_EQ(j["c99_text"][0]["text_id"].number, 1);
+  EXPECT_EQ(j["c01_bgm"][0]["position"].number, 1260);
+  EXPECT_EQ(j["c01_bgm"][0]["time_ms"].number, 1000);
+
+  const Json* lane = FindLane(j, 1, 1);
+  ASSERT_NE(lane, nullptr);
+  const Json& objects = (*lane)["objects"];
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(objects[0]["time_ms"].number, 0);
+  EXPECT_EQ(objects[0]["judge_from"].number, -1260);
+  EXPECT_EQ(objects[1]["time_ms"].number, 1000);
+  // At 2520 an ordinary object and a long note: the long note stays, and
+  // it reaches its end after the stop: 2000 + 1000 + one measure at 240.
+  EXPECT_EQ(objects[2]["position"].number, 2520);
+  EXPECT_EQ(objects[2]["end_position"].number, 5040);
+  EXPECT_EQ(objects[2]["time_ms"].number, 2000);
+  EXPECT_EQ(objects[2]["end_time_ms"].number, 4000);
+  EXPECT_EQ(objects[3]["kind"].number, -1);  // the invisible object at measure 4
+  EXPECT_EQ(objects[3]["time_ms"].number, 3000 + 3000);  // 7560 ticks after the stop at 240
+  EXPECT_EQ(objects[3]["end_time_ms"].type, Json::kNull);
+  const Json* mines = FindLane(j, 1, 2);
+  ASSERT_NE(mines, nullptr);
+  EXPECT_EQ((*mines)["objects"].size(), 0u);
+  ASSERT_EQ((*mines)["mines"].size(), 1u);
+  EXPECT_EQ((*mines)["mines"][0]["id"].number, 35);
+  EXPECT_EQ((*mines)["mines"][0]["time_ms"].number, 0);
+
+  EXPECT_TRUE(q2test::ReadFileBytes(chart).size() > 0);  // the chart itself is kept
+}
+
+TEST(ChartDumpTest, BranchesAndShuffleFollowTheSeed) {
+  ScratchDir dir;
+  std::string text = "#BPM 120\n#RANDOM 4\n";
+  for (int k = 1; k <= 4; ++k) text += "#IF " + std::to_string(k) + "\n#TITLE branch" + std::to_string(k) + "\n#ENDIF\n";
+  text += "#ENDRANDOM\n#00011:01\n#00012:02\n#00013:03\n#00014:04\n#00015:05\n#00022:06\n#00023:07\n#00024:08\n#00025:09\n";
+  const std::string chart = dir.Write("c.bms", text);
+
+  std::string first, again;
+  const Json a = Dump({"chart-dump", chart, "--seed", "7", "--shuffle", "2"}, &first);
+  Dump({"chart-dump", chart, "--seed", "7", "--shuffle", "2"}, &again);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(a["info"]["title"].text.rfind("branch", 0), 0u);
+
+  // Line random moves every lane whole: the nine sounds are still there,
+  // once each.
+  std::vector<int> sounds;
+  for (const Json& lane : a["lanes"].items) sounds.push_back(static_cast<int>(lane["objects"][0]["sound_id"].number));
+  std::sort(sounds.begin(), sounds.end());
+  EXPECT_EQ(sounds, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+  // Over a few seeds both the branch and the lane order change.
+  std::set<std::string> titles, orders;
+  for (int seed = 1; seed <= 12; ++seed) {
+    const Json d = Dump({"chart-dump", chart, "--seed", std::to_string(seed), "--shuffle", "2"});
+    titles.insert(d["info"]["title"].text);
+    const Json* button1 = FindLane(d, 1, 1);
+    orders.insert(button1 ? std::to_string(button1->operator[]("objects")[0]["sound_id"].number) : "");
+  }
+  EXPECT_GT(titles.size(), 1u);
+  EXPECT_GT(orders.size(), 1u);
+
+  // Mirror: channel 11 plays on side 2 lane 5, channel 15 stays.
+  const Json m = Dump({"chart-dump", chart, "--seed", "1", "--shuffle", "1"});
+  ASSERT_NE(FindLane(m, 2, 5), nullptr);
+  EXPECT_EQ((*FindLane(m, 2, 5))["objects"][0]["sound_id"].number, 1);
+  EXPECT_EQ((*FindLane(m, 1, 5))["objects"][0]["sound_id"].number, 5);
+}
+
+TEST(ChartDumpTest, ErrorsAndUsage) {
+  ScratchDir dir;
+  q2test::ToolResult missing = RunQ2Tool({"chart-dump", dir.Path("none.bms")});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_TRUE(missing.out.empty());
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+  EXPECT_EQ(RunQ2Tool({"chart-dump", dir.path()}).exit_code, 1);  // a directory
+
+  const std::string chart = dir.Write("c.bms", "#TITLE x\n");
+  EXPECT_EQ(RunQ2Tool({"chart-dump"}).exit_code, 2);
+  EXPECT_EQ(RunQ2Tool({"chart-dump", chart, "--shuffle", "3"}).exit_code, 2);
+  EXPECT_EQ(RunQ2Tool({"chart-dump", chart, "--seed", "x"}).exit_code, 2);
+  EXPECT_EQ(RunQ2Tool({"chart-dump", chart, "--bogus"}).exit_code, 2);
+  EXPECT_EQ(RunQ2Tool({"chart-dump", chart, "--seed", "3"}).exit_code, 0);
+}
+
+}  // namespace
