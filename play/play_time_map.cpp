@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "chart/bms_play_data.h"
+#include "chart/chart_timing.h"
 
 namespace q2 {
 
@@ -71,7 +72,7 @@ void PlayTimeMap::Build(const BMSPlayData& chart) {
       const double value = stops[state.stop_cursor].value;
       ++state.stop_cursor;
       if (value > 0) {
-        const double length_ms = 60000.0 / (state.bpm * 0.25) * (value / 192.0);
+        const double length_ms = ChartTimeMap::StopLengthMs(state.bpm, value);
         state.stopped = true;
         state.stop_end_ms = state.start_ms + length_ms;
         segments_.push_back(state);

@@ -1,0 +1,177 @@
+// The play on its two real threads. Also built on its own under
+// ThreadSanitizer (play_tsan_tests): the clock is a manual clock moved
+// ten times faster than real time by the test, key changes come from a
+// script through the key assignment, and the test only reads the play once
+// both threads are joined.
+#include "play/play_session.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "play/bms_play_status.h"
+#include "play/key_script.h"
+#include "play/play_context.h"
+#include "play/play_effects.h"
+#include "play/play_key_assign.h"
+#include "tests/play/play_test_chart.h"
+
+namespace q2 {
+namespace {
+
+using q2test::ChartBuilder;
+using q2test::OptionsWithLevel;
+
+// Hands out the scripted changes whose stamp the clock has reached.
+class ScriptedSource final : public KeyChangeSource {
+ public:
+  ScriptedSource(const Clock& clock, std::vector<InputChange> changes)
+      : clock_(clock), changes_(std::move(changes)) {}
+  bool NextChange(InputChange* change) override {
+    if (next_ >= changes_.size()) return false;
+    if (static_cast<int32_t>(changes_[next_].ms - clock_.NowMs()) > 0) return false;
+    *change = changes_[next_++];
+    return true;
+  }
+
+ private:
+  const Clock& clock_;
+  std::vector<InputChange> changes_;
+  size_t next_ = 0;
+};
+
+// Moves a manual clock on 1 ms every 100 us of real time.
+class FastClockDriver {
+ public:
+  explicit FastClockDriver(ManualClock& clock)
+      : thread_([this, &clock] {
+          while (!stop_.load()) {
+            clock.Advance(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+          }
+        }) {}
+  ~FastClockDriver() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Counts effect calls from both threads (under the play lock).
+class CountingEffects final : public PlayEffects {
+ public:
+  void StartLineBackground(int, int, bool, uint32_t, double) override { ++calls; }
+  void StartExplosion(int, int, int, uint32_t, double) override { ++calls; }
+  void StartLongNoteExplosion(int, int, int, uint32_t, double) override { ++calls; }
+  void ReleaseLongNoteExplosions(int, int, uint32_t, double) override { ++calls; }
+  void StartComboNumber(int, uint32_t, double) override { ++calls; }
+  void StartJudgeDisplay(int, uint32_t, double) override { ++calls; }
+  void StartMineExplosion(int, int, uint32_t, double) override { ++calls; }
+  void InitBeatSync(uint32_t, double) override { ++calls; }
+  void StartResultEffect(int, uint32_t, double) override { ++calls; }
+  void AdvancePlayAnimations(uint32_t, double) override { ++animation_steps; }
+  int calls = 0;
+  int animation_steps = 0;
+};
+
+struct ThreadedPlay {
+  BMSPlayData chart;
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  CountingEffects effects;
+  PlayContext play;
+  PlayKeyAssign keys;
+
+  ThreadedPlay() {
+    ChartBuilder builder(150);
+    for (int i = 0; i < 12; ++i) builder.Note(1, 1 + i % 3, 315.0 * i);
+    builder.LongNote(1, 4, 630, 2520);
+    builder.Mine(1, 5, 2520, 10);
+    builder.Build(&chart);
+    keys.side1_codes[1] = {30, -1, -1, -1};
+    keys.side1_codes[2] = {31, -1, -1, -1};
+    keys.side1_codes[3] = {32, -1, -1, -1};
+    keys.side1_codes[4] = {33, -1, -1, -1};
+    status.PrepareForPlay(&chart, &options);
+    play.Reset(&chart, &status, &effects);
+  }
+
+  // Autoplay presses as input-code changes stamped from the play's start.
+  std::vector<InputChange> Script(uint32_t start_ms) const {
+    const double lead_in = play.time_map.TimeAtPosition(0);
+    std::vector<InputChange> changes;
+    for (const ScriptedKeyChange& s : AutoplayScript(chart, [&](double position) {
+           return play.time_map.TimeAtPosition(position) - lead_in;
+         })) {
+      const uint32_t ms = start_ms + static_cast<uint32_t>(s.chart_ms + lead_in + 0.5);
+      changes.push_back(InputChange{ms, 29 + s.lane, s.down});
+    }
+    return changes;
+  }
+};
+
+TEST(PlaySessionTest, APlayOnTheRealThreadsEndsByItselfWithEveryNoteJudged) {
+  ManualClock clock(50000);
+  ThreadedPlay t;
+  ScriptedSource source(clock, t.Script(clock.NowMs()));
+  PlaySession session;
+  {
+    FastClockDriver driver(clock);
+    session.Start(&t.play, &source, t.keys, clock);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!session.finish_requested() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    session.Stop();
+  }
+  ASSERT_TRUE(session.finish_requested());
+  EXPECT_FALSE(session.running());
+  t.status.SetResult(t.options);
+  int consumed = t.status.poor_long_note_ends;
+  for (int k = 0; k <= 5; ++k) consumed += t.status.judge_count[k];
+  EXPECT_EQ(consumed, 13);
+  EXPECT_NE(t.status.result, kResultUndecided);
+  // The input thread judged presses (the exact kinds depend on how late the
+  // threads ran).
+  EXPECT_GT(t.status.judge_count[kJudgePerfect] + t.status.judge_count[kJudgeCool] +
+                t.status.judge_count[kJudgeGreat] + t.status.judge_count[kJudgeGood] +
+                t.status.judge_count[kJudgeSafe],
+            0);
+  EXPECT_GT(t.effects.animation_steps, 0);
+  EXPECT_GT(t.effects.calls, 0);
+  EXPECT_GE(t.chart.current_position, t.chart.chart_end);
+}
+
+TEST(PlaySessionTest, StopJoinsBothThreadsAndANextPlayStartsFresh) {
+  ManualClock clock(1000);
+  ThreadedPlay t;
+  ScriptedSource none(clock, {});
+  PlaySession session;
+  session.Start(&t.play, &none, t.keys, clock);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(session.running());
+  session.Stop();  // leaving early, as with Esc
+  EXPECT_FALSE(session.running());
+  EXPECT_FALSE(session.finish_requested());
+  t.status.aborted = true;
+  t.status.SetResult(t.options);
+  EXPECT_EQ(t.status.score, 0);
+
+  // The next play: the same objects reset, new threads; the destructor joins.
+  t.chart.ResetForPlay();
+  t.status.PrepareForPlay(&t.chart, &t.options);
+  t.play.Reset(&t.chart, &t.status, &t.effects);
+  session.Start(&t.play, &none, t.keys, clock);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(session.running());
+}
+
+}  // namespace
+}  // namespace q2
