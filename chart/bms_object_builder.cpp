@@ -69,29 +69,48 @@ std::vector<BMSParseRecord>* ListOf(int channel, ChannelLists* lists) {
   return nullptr;
 }
 
+// A slot group as ReadChartInt reads it, with the common cases (empty "00"
+// slots and plain digits) taken directly.
+int SlotValue(std::string_view group, int radix) {
+  int value = 0;
+  for (char c : group) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'A' && c <= 'Z') {
+      digit = c - 'A' + 10;
+    } else if (c >= 'a' && c <= 'z') {
+      digit = c - 'a' + 10;
+    } else {
+      return ReadChartInt(group, radix);  // blanks, signs, other bytes
+    }
+    if (digit >= radix) return ReadChartInt(group, radix);
+    value = value * radix + digit;
+  }
+  return value;
+}
+
 void ReadChannelLines(const std::vector<std::string>& lines, const BMSParseTables& tables,
                       const BMSPlayData& data, ChannelLists* lists) {
   const size_t digits = static_cast<size_t>(tables.id_digits);
-  std::string upper;
-  for (const std::string& line : lines) {
-    if (line.size() < digits + 7 || line[0] != '#' || line[6] != ':') continue;
-    upper = line;
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+  // Every number here is read in a radix of letters of either case, so the
+  // line needs no upper-cased copy.
+  for (const std::string& raw : lines) {
+    if (raw.size() < digits + 7 || raw[0] != '#' || raw[6] != ':') continue;
+    const std::string_view line = raw;
     // Parts at ':' (empty parts do not count): the first must be the six
     // characters before index 6, the data is the second.
-    if (upper.find(':') != 6) continue;
+    if (line.find(':') != 6) continue;
     size_t data_begin = 7;
-    while (data_begin < upper.size() && upper[data_begin] == ':') ++data_begin;
-    if (data_begin >= upper.size()) continue;
-    size_t data_end = upper.find(':', data_begin);
-    if (data_end == std::string::npos) data_end = upper.size();
-    const std::string_view slots = std::string_view(upper).substr(data_begin, data_end - data_begin);
+    while (data_begin < line.size() && line[data_begin] == ':') ++data_begin;
+    if (data_begin >= line.size()) continue;
+    size_t data_end = line.find(':', data_begin);
+    if (data_end == std::string::npos) data_end = line.size();
+    const std::string_view slots = line.substr(data_begin, data_end - data_begin);
 
-    const int measure = ReadChartInt(std::string_view(upper).substr(1, 3));
+    const int measure = ReadChartInt(line.substr(1, 3));
     if (measure < 0 || measure >= kMeasureCount) continue;
-    const int channel = ReadChartInt(std::string_view(upper).substr(4, 2), 36);
+    const int channel = ReadChartInt(line.substr(4, 2), 36);
     if (channel == kChannelMeasureLength) continue;
     std::vector<BMSParseRecord>* list = ListOf(channel, lists);
     if (!list) {
@@ -109,7 +128,9 @@ void ReadChannelLines(const std::vector<std::string>& lines, const BMSParseTable
     const double slot_ticks =
         data.measure_length[static_cast<size_t>(measure)] * kTicksPerMeasure / static_cast<double>(slot_count);
     for (size_t k = 0; k < slot_count; ++k) {
-      const int value = ReadChartInt(slots.substr(k * width, width), radix);
+      const std::string_view group = slots.substr(k * width, width);
+      const int value = SlotValue(group, radix);
+      if (value == 0) continue;
       bool kept;
       if (hex_tempo) {
         kept = value >= 1 && value <= 255;

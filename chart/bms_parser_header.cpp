@@ -52,6 +52,15 @@ class HeaderParser {
       : tables_(*tables), data_(*data), info_(data->info), sounds_(*sounds) {}
 
   void Line(const std::string& line) {
+    // A line without separators or quotes is one token without a value:
+    // only a measure-length line can do anything then (channel lines, the
+    // bulk of a chart, take this way).
+    if (std::none_of(line.begin(), line.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"'; })) {
+      keyword_ = line;
+      MeasureLength();
+      return;
+    }
     SplitHeaderTokens(line, &tokens_);
     if (tokens_.empty()) return;
     keyword_ = ToUpper(tokens_[0]);
