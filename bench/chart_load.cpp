@@ -96,7 +96,9 @@ std::string GenerateObjectChart(int* bgm_count, int* note_count) {
     while (placed < kBgmPerMeasure) {
       std::string& line = lines[rng.Next() % 8];
       const int slot = static_cast<int>(rng.Next() % 16);
-      if (line[static_cast<size_t>(slot) * 2] != '0' || line[static_cast<size_t>(slot) * 2 + 1] != '0') continue;
+      if (line[static_cast<size_t>(slot) * 2] != '0' ||
+          line[static_cast<size_t>(slot) * 2 + 1] != '0')
+        continue;
       const std::string id = Base36(1 + static_cast<int>(rng.Next() % 1295));
       line[static_cast<size_t>(slot) * 2] = id[0];
       line[static_cast<size_t>(slot) * 2 + 1] = id[1];
@@ -106,7 +108,8 @@ std::string GenerateObjectChart(int* bgm_count, int* note_count) {
     *bgm_count += placed;
     // Notes: 100 per measure spread over the lanes.
     for (int lane = 0; lane < kLanes; ++lane) {
-      const int per_lane = kNotes / kMeasures / kLanes + (lane < (kNotes / kMeasures) % kLanes ? 1 : 0);
+      const int per_lane =
+          kNotes / kMeasures / kLanes + (lane < (kNotes / kMeasures) % kLanes ? 1 : 0);
       std::string line(192 * 2, '0');
       int notes = 0;
       while (notes < per_lane) {
@@ -143,14 +146,18 @@ void BenchObjects() {
     loaded_bgm = data.c01_bgm.items.size();
     loaded_notes = 0;
     for (int lane = 0; lane < q2::kLaneCount; ++lane) {
-      loaded_notes += data.playobj_data_p1[lane].objects.size() + data.playobj_data_p2[lane].objects.size();
+      loaded_notes +=
+          data.playobj_data_p1[lane].objects.size() + data.playobj_data_p2[lane].objects.size();
     }
   }
   std::sort(times.begin(), times.end());
   const double median = times[times.size() / 2];
-  std::printf("objects: %d background sounds, %d notes (loaded %zu, %zu)\n", bgm, notes, loaded_bgm, loaded_notes);
-  std::printf("objects: Load median %.1f ms, best %.1f ms over %zu runs; goal 150 ms (median / goal = %.2f)\n",
-              median, times.front(), times.size(), median / 150.0);
+  std::printf("objects: %d background sounds, %d notes (loaded %zu, %zu)\n", bgm, notes, loaded_bgm,
+              loaded_notes);
+  std::printf(
+      "objects: Load median %.1f ms, best %.1f ms over %zu runs; goal 150 ms (median / goal = "
+      "%.2f)\n",
+      median, times.front(), times.size(), median / 150.0);
 }
 
 // One Ogg Vorbis file of `seconds` of a stereo tone at `frequency`.
@@ -193,7 +200,8 @@ bool EncodeTone(const std::string& path, double frequency, double seconds, int s
     if (chunk > 0) {
       float** buffer = vorbis_analysis_buffer(&vd, chunk);
       for (int i = 0; i < chunk; ++i) {
-        const float v = 0.3f * static_cast<float>(std::sin(2 * M_PI * frequency * (done + i) / kRate));
+        const float v =
+            0.3f * static_cast<float>(std::sin(2 * M_PI * frequency * (done + i) / kRate));
         buffer[0][i] = v;
         buffer[1][i] = v * 0.8f;
       }
@@ -280,10 +288,11 @@ void BenchSounds() {
   const double all = LoadSoundsMs(chart, dir.path(), device.get(), &ogg, 0, &loaded_all);
   q2::SetChartSoundThreadCount(0);
   const double speedup = one / all;
-  std::printf("sounds: %d Ogg files of %.1f s; loaded %d (1 thread) and %d (%u threads)\n", kSounds, kSeconds,
-              loaded_one, loaded_all, cores);
-  std::printf("sounds: 1 thread %.0f ms, %u threads %.0f ms: speedup %.2f = %.2f x cores (goal 0.70)\n", one, cores,
-              all, speedup, speedup / cores);
+  std::printf("sounds: %d Ogg files of %.1f s; loaded %d (1 thread) and %d (%u threads)\n", kSounds,
+              kSeconds, loaded_one, loaded_all, cores);
+  std::printf(
+      "sounds: 1 thread %.0f ms, %u threads %.0f ms: speedup %.2f = %.2f x cores (goal 0.70)\n",
+      one, cores, all, speedup, speedup / cores);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "chart/bms_play_data.h"
 #include "library/smart_change_directory.h"
 #include "library/text_file_buffer.h"
-#include "play/play_option.h"
 #include "platform/trace.h"
+#include "play/play_option.h"
 
 namespace q2 {
 namespace {
@@ -26,8 +26,9 @@ bool IsWorkCopy(const std::filesystem::path& file) {
 
 }  // namespace
 
-bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_dir, GraphicsDevice* graphics,
-                       SoundDevice* sound_device, OggDecoder* ogg, const PlayOption* option) {
+bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_dir,
+                       GraphicsDevice* graphics, SoundDevice* sound_device, OggDecoder* ogg,
+                       const PlayOption* option) {
   DebugTrace("BMSPlayData::Load\n");
   DebugTrace("_filename = %s\n", chart_path.c_str());
   DebugTrace("_data_dir = %s\n", data_dir.c_str());

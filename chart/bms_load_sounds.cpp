@@ -11,7 +11,9 @@ namespace {
 std::atomic<int> g_sound_threads{0};
 }  // namespace
 
-void SetChartSoundThreadCount(int threads) { g_sound_threads = std::max(threads, 0); }
+void SetChartSoundThreadCount(int threads) {
+  g_sound_threads = std::max(threads, 0);
+}
 
 int ChartSoundThreadCount() {
   const int set = g_sound_threads.load();
@@ -20,7 +22,9 @@ int ChartSoundThreadCount() {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-ChartSoundLoader::~ChartSoundLoader() { Join(); }
+ChartSoundLoader::~ChartSoundLoader() {
+  Join();
+}
 
 void ChartSoundLoader::Join() {
   for (std::thread& worker : workers_) worker.join();
@@ -39,7 +43,8 @@ void ChartSoundLoader::Start(std::vector<ChartSoundRequest> requests, SoundDevic
   decoded_.resize(count);
   ok_ = std::make_unique<bool[]>(count);  // zero-initialised
 
-  const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(ChartSoundThreadCount()), count));
+  const int threads =
+      static_cast<int>(std::min<size_t>(static_cast<size_t>(ChartSoundThreadCount()), count));
   auto next = std::make_shared<std::atomic<size_t>>(0);
   workers_.reserve(static_cast<size_t>(threads));
   // Each worker takes the next undecoded line; every slot of decoded_ and

@@ -49,13 +49,20 @@ struct ChannelLists {
 // The list a channel's records go to; null for a channel not in the table.
 std::vector<BMSParseRecord>* ListOf(int channel, ChannelLists* lists) {
   switch (channel) {
-    case kChannelBgm: return &lists->bgm;
-    case kChannelTempo: return &lists->tempo;
-    case kChannelExTempo: return &lists->ex_tempo;
-    case kChannelStop: return &lists->stop;
-    case kChannelText: return &lists->text;
-    case kChannelExRank: return &lists->ex_rank;
-    default: break;
+    case kChannelBgm:
+      return &lists->bgm;
+    case kChannelTempo:
+      return &lists->tempo;
+    case kChannelExTempo:
+      return &lists->ex_tempo;
+    case kChannelStop:
+      return &lists->stop;
+    case kChannelText:
+      return &lists->text;
+    case kChannelExRank:
+      return &lists->ex_rank;
+    default:
+      break;
   }
   auto in = [channel](int base) { return channel >= base && channel < base + kLaneCount; };
   if (in(kVisible1)) return &lists->lanes[0][channel - kVisible1].visible;
@@ -125,8 +132,8 @@ void ReadChannelLines(const std::vector<std::string>& lines, const BMSParseTable
     if (length % 2 == 1) --length;
     const size_t slot_count = length / width;
     if (slot_count == 0) continue;
-    const double slot_ticks =
-        data.measure_length[static_cast<size_t>(measure)] * kTicksPerMeasure / static_cast<double>(slot_count);
+    const double slot_ticks = data.measure_length[static_cast<size_t>(measure)] * kTicksPerMeasure /
+                              static_cast<double>(slot_count);
     for (size_t k = 0; k < slot_count; ++k) {
       const std::string_view group = slots.substr(k * width, width);
       const int value = SlotValue(group, radix);
@@ -136,9 +143,11 @@ void ReadChannelLines(const std::vector<std::string>& lines, const BMSParseTable
         kept = value >= 1 && value <= 255;
       } else {
         kept = value >= 1 && value < tables.id_capacity;
-        if (kept && channel == kChannelStop) kept = tables.stop_value[static_cast<size_t>(value)] > 0;
+        if (kept && channel == kChannelStop)
+          kept = tables.stop_value[static_cast<size_t>(value)] > 0;
       }
-      if (kept) list->push_back(BMSParseRecord{measure, static_cast<double>(k) * slot_ticks, value});
+      if (kept)
+        list->push_back(BMSParseRecord{measure, static_cast<double>(k) * slot_ticks, value});
     }
   }
   DebugTrace("配置読み込み完了\n");
@@ -257,7 +266,8 @@ void ApplyLaneShuffle(int shuffle, BMSPlayData* data) {
       int best = -1;
       for (int source = 0; source < 9; ++source) {
         if (used[static_cast<size_t>(source)]) continue;
-        if (best < 0 || draw[static_cast<size_t>(source)] > draw[static_cast<size_t>(best)]) best = source;
+        if (best < 0 || draw[static_cast<size_t>(source)] > draw[static_cast<size_t>(best)])
+          best = source;
       }
       used[static_cast<size_t>(best)] = true;
       lane(destination) = std::move(lane_copy[static_cast<size_t>(best)]);
@@ -275,7 +285,8 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
   data->measure_start[0] = 0;
   for (int m = 0; m + 1 < kMeasureCount; ++m) {
     data->measure_start[static_cast<size_t>(m) + 1] =
-        data->measure_start[static_cast<size_t>(m)] + data->measure_length[static_cast<size_t>(m)] * kTicksPerMeasure;
+        data->measure_start[static_cast<size_t>(m)] +
+        data->measure_length[static_cast<size_t>(m)] * kTicksPerMeasure;
   }
   double chart_end = 0;
   double last_note = 0;
@@ -294,7 +305,8 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
   DebugTrace("BPM 統合処理＆ソート\n");
   std::vector<BpmEvent> tempo;
   tempo.reserve(lists.tempo.size() + lists.ex_tempo.size() + 1);
-  for (const BMSParseRecord& r : lists.tempo) tempo.push_back(BpmEvent{r.position, static_cast<double>(r.id)});
+  for (const BMSParseRecord& r : lists.tempo)
+    tempo.push_back(BpmEvent{r.position, static_cast<double>(r.id)});
   for (const BMSParseRecord& r : lists.ex_tempo) {
     tempo.push_back(BpmEvent{r.position, tables.ex_bpm[static_cast<size_t>(r.id)]});
   }
@@ -320,8 +332,10 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
       RemoveOverlappingObjects(&objects);
       const size_t before = objects.size();
       std::erase_if(objects, [](const PlayObject& o) { return o.sound_id < 1; });
-      TraceRemoved(static_cast<int>(before - objects.size()),
-                   side == 0 ? "item remove: playobj_data_p1[%d]\n" : "item remove: playobj_data_p2[%d]\n", l);
+      TraceRemoved(
+          static_cast<int>(before - objects.size()),
+          side == 0 ? "item remove: playobj_data_p1[%d]\n" : "item remove: playobj_data_p2[%d]\n",
+          l);
     }
   }
   DebugTrace("イベントオブジェクトソート\n");
@@ -335,16 +349,20 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
 
   DebugTrace("配置データ確定\n");
   data->c01_bgm.items.clear();
-  for (const BMSParseRecord& r : lists.bgm) data->c01_bgm.items.push_back(BgmEvent{r.position, r.id});
+  for (const BMSParseRecord& r : lists.bgm)
+    data->c01_bgm.items.push_back(BgmEvent{r.position, r.id});
   data->c09_stop.items.clear();
   for (const BMSParseRecord& r : lists.stop) {
-    data->c09_stop.items.push_back(StopEvent{r.position, tables.stop_value[static_cast<size_t>(r.id)]});
+    data->c09_stop.items.push_back(
+        StopEvent{r.position, tables.stop_value[static_cast<size_t>(r.id)]});
   }
   data->c99_text.items.clear();
-  for (const BMSParseRecord& r : lists.text) data->c99_text.items.push_back(TextEvent{r.position, r.id});
+  for (const BMSParseRecord& r : lists.text)
+    data->c99_text.items.push_back(TextEvent{r.position, r.id});
   data->cA0_exrank.items.clear();
   for (const BMSParseRecord& r : lists.ex_rank) {
-    data->cA0_exrank.items.push_back(ExRankEvent{r.position, tables.ex_rank[static_cast<size_t>(r.id)]});
+    data->cA0_exrank.items.push_back(
+        ExRankEvent{r.position, tables.ex_rank[static_cast<size_t>(r.id)]});
   }
 
   data->chart_start = -TicksPerSecond(data->initial_bpm);
@@ -357,7 +375,8 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
           objects[i].judge_from = data->chart_start;
         } else {
           const PlayObject& previous = objects[i - 1];
-          const double p = previous.end_position > previous.position ? previous.end_position : previous.position;
+          const double p =
+              previous.end_position > previous.position ? previous.end_position : previous.position;
           objects[i].judge_from = objects[i].position - (objects[i].position - p) / 2;
         }
         if (objects[i].kind != -1) ++data->notes_count;
@@ -365,7 +384,8 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
       data->lane(side + 1, l).objects = std::move(objects);
       std::vector<MineObject>& mines = data->mine_lane(side + 1, l).mines;
       mines.clear();
-      for (const BMSParseRecord& r : lists.lanes[side][l].mines) mines.push_back(MineObject{r.position, 0, 0, r.id});
+      for (const BMSParseRecord& r : lists.lanes[side][l].mines)
+        mines.push_back(MineObject{r.position, 0, 0, r.id});
     }
   }
 

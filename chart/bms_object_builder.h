@@ -39,14 +39,14 @@ struct BMSParseTables {
   int id_digits = 2;
   int id_radix = 36;
   int id_capacity = 1296;
-  int lnobj = 0;                              // #LNOBJ id, 0 for none
-  std::vector<double> ex_bpm;                 // #BPMxx / #EXBPMxx, 130.0 each
-  std::vector<double> stop_value;             // #STOPxx, 1/192 measure, 0.0 each
-  std::vector<double> ex_rank;                // #EXRANKxx factor, 1.0 each
-  std::vector<std::string> change_option;     // #CHANGEOPTIONxx
-  std::vector<uint32_t> argb;                 // #ARGBxx, all bits set each
-  std::vector<int> seek;                      // #SEEKxx
-  std::vector<std::array<int, 3>> cursor;     // #SETCURSORxx
+  int lnobj = 0;                           // #LNOBJ id, 0 for none
+  std::vector<double> ex_bpm;              // #BPMxx / #EXBPMxx, 130.0 each
+  std::vector<double> stop_value;          // #STOPxx, 1/192 measure, 0.0 each
+  std::vector<double> ex_rank;             // #EXRANKxx factor, 1.0 each
+  std::vector<std::string> change_option;  // #CHANGEOPTIONxx
+  std::vector<uint32_t> argb;              // #ARGBxx, all bits set each
+  std::vector<int> seek;                   // #SEEKxx
+  std::vector<std::array<int, 3>> cursor;  // #SETCURSORxx
 
   // The id mode of `lines`: the first "#" line that upper-cased is exactly
   // "#DICIMALMODE" (4 decimal digits, 9999 ids) or "#HEXMODE" (2 base-36

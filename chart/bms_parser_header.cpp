@@ -29,18 +29,22 @@ std::vector<std::string_view> CommaPieces(std::string_view text) {
   size_t start = 0;
   while (true) {
     const size_t comma = text.find(',', start);
-    pieces.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    pieces.push_back(text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   return pieces;
 }
 
-double ClampRank(double factor) { return std::clamp(factor, 0.01, 2.0); }
+double ClampRank(double factor) {
+  return std::clamp(factor, 0.01, 2.0);
+}
 
 // A header image line: the file name is stored for BMSInfoData::LoadImages;
 // a texture of another file held in the slot is released.
-void SetHeaderImage(std::string* name, std::unique_ptr<Texture>* texture, const std::string& value) {
+void SetHeaderImage(std::string* name, std::unique_ptr<Texture>* texture,
+                    const std::string& value) {
   if (*name == value && *texture) return;  // that picture is already loaded
   texture->reset();
   *name = value;
@@ -55,8 +59,9 @@ class HeaderParser {
     // A line without separators or quotes is one token without a value:
     // only a measure-length line can do anything then (channel lines, the
     // bulk of a chart, take this way).
-    if (std::none_of(line.begin(), line.end(),
-                     [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"'; })) {
+    if (std::none_of(line.begin(), line.end(), [](char c) {
+          return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"';
+        })) {
       keyword_ = line;
       MeasureLength();
       return;
@@ -130,11 +135,21 @@ class HeaderParser {
     } else if (k == "#RANK") {
       if (!has_value_) return true;
       switch (ReadChartInt(v)) {
-        case 0: data_.initial_rank = 0.36; break;
-        case 1: data_.initial_rank = 0.64; break;
-        case 3: data_.initial_rank = 1.2; break;
-        case 4: data_.initial_rank = 1.4; break;
-        default: data_.initial_rank = 1.0; break;
+        case 0:
+          data_.initial_rank = 0.36;
+          break;
+        case 1:
+          data_.initial_rank = 0.64;
+          break;
+        case 3:
+          data_.initial_rank = 1.2;
+          break;
+        case 4:
+          data_.initial_rank = 1.4;
+          break;
+        default:
+          data_.initial_rank = 1.0;
+          break;
       }
       DebugTrace("rank: %f\n", data_.initial_rank);
     } else if (k == "#DEFEXRANK") {
@@ -169,7 +184,8 @@ class HeaderParser {
     const size_t digits = static_cast<size_t>(tables_.id_digits);
     if (keyword_.size() != prefix.size() + digits) return false;
     if (keyword_.find(prefix) == std::string::npos) return false;
-    *id = ReadChartInt(std::string_view(keyword_).substr(keyword_.size() - digits), tables_.id_radix);
+    *id =
+        ReadChartInt(std::string_view(keyword_).substr(keyword_.size() - digits), tables_.id_radix);
     return true;
   }
 
@@ -205,8 +221,9 @@ class HeaderParser {
       if (!object_id_ok()) return true;
       const std::vector<std::string_view> pieces = CommaPieces(value_);
       if (pieces.size() < 2) return true;
-      tables_.cursor[static_cast<size_t>(id)] = {ReadChartInt(pieces[0]), ReadChartInt(pieces[1]),
-                                                 pieces.size() >= 3 ? ReadChartInt(pieces[2]) : 192};
+      tables_.cursor[static_cast<size_t>(id)] = {
+          ReadChartInt(pieces[0]), ReadChartInt(pieces[1]),
+          pieces.size() >= 3 ? ReadChartInt(pieces[2]) : 192};
     } else if (MatchId("#ARGB", &id)) {
       if (!object_id_ok()) return true;
       const std::vector<std::string_view> pieces = CommaPieces(value_);
@@ -238,7 +255,8 @@ class HeaderParser {
     const int measure = ReadChartInt(std::string_view(k).substr(1, 3));
     if (measure < 0 || measure >= kMeasureCount) return;
     data_.measure_length[static_cast<size_t>(measure)] = ReadChartReal(parts[1]);
-    DebugTrace("channel02(%03d): %lf\n", measure, data_.measure_length[static_cast<size_t>(measure)]);
+    DebugTrace("channel02(%03d): %lf\n", measure,
+               data_.measure_length[static_cast<size_t>(measure)]);
   }
 
   BMSParseTables& tables_;

@@ -20,7 +20,9 @@ int DigitValue(char c) {
   return 99;
 }
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 

@@ -59,10 +59,12 @@ struct GroupSimulation {
 // of the run: all other unmarked records of its subgroup get marked.
 void MarkOthers(int local_x, const GroupSimulation& group, std::vector<std::vector<int>>* unmarked,
                 std::vector<uint8_t>* marked) {
-  std::vector<int>& list = (*unmarked)[static_cast<size_t>(group.subgroup[static_cast<size_t>(local_x)])];
+  std::vector<int>& list =
+      (*unmarked)[static_cast<size_t>(group.subgroup[static_cast<size_t>(local_x)])];
   if (list.size() < 2) return;
   for (int other : list) {
-    if (other != local_x) (*marked)[static_cast<size_t>(group.members[static_cast<size_t>(other)])] = 1;
+    if (other != local_x)
+      (*marked)[static_cast<size_t>(group.members[static_cast<size_t>(other)])] = 1;
   }
   list.assign(1, local_x);
 }
@@ -127,14 +129,16 @@ std::vector<int> ExchangeSortOrder(std::span<const double> positions, std::span<
   marks->assign(static_cast<size_t>(n), 0);
 
   std::vector<std::pair<double, int>> keyed(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) keyed[static_cast<size_t>(i)] = {positions[static_cast<size_t>(i)], i};
+  for (int i = 0; i < n; ++i)
+    keyed[static_cast<size_t>(i)] = {positions[static_cast<size_t>(i)], i};
   std::sort(keyed.begin(), keyed.end());
 
   std::vector<int> order(static_cast<size_t>(n));
   bool ties = false;
   for (int i = 0; i < n; ++i) {
     order[static_cast<size_t>(i)] = keyed[static_cast<size_t>(i)].second;
-    if (i > 0 && keyed[static_cast<size_t>(i)].first == keyed[static_cast<size_t>(i) - 1].first) ties = true;
+    if (i > 0 && keyed[static_cast<size_t>(i)].first == keyed[static_cast<size_t>(i) - 1].first)
+      ties = true;
   }
   // Without equal positions the procedure is an ordinary sort and marks
   // nothing (a duplicate needs an equal position).
@@ -146,7 +150,9 @@ std::vector<int> ExchangeSortOrder(std::span<const double> positions, std::span<
   GroupSimulation group;
   for (int begin = 0; begin < n;) {
     int end = begin + 1;
-    while (end < n && keyed[static_cast<size_t>(end)].first == keyed[static_cast<size_t>(begin)].first) ++end;
+    while (end < n &&
+           keyed[static_cast<size_t>(end)].first == keyed[static_cast<size_t>(begin)].first)
+      ++end;
     if (end - begin == 1) {
       result.push_back(order[static_cast<size_t>(begin)]);
     } else {
@@ -167,7 +173,8 @@ std::vector<int> ExchangeSortOrder(std::span<const double> positions, std::span<
         // Subgroups of equal id; marking only matters when one repeats.
         std::vector<std::pair<int, int>> by_id(static_cast<size_t>(g));
         for (int t = 0; t < g; ++t) {
-          by_id[static_cast<size_t>(t)] = {ids[static_cast<size_t>(group.members[static_cast<size_t>(t)])], t};
+          by_id[static_cast<size_t>(t)] = {
+              ids[static_cast<size_t>(group.members[static_cast<size_t>(t)])], t};
         }
         std::sort(by_id.begin(), by_id.end());
         bool repeats = false;
@@ -178,7 +185,9 @@ std::vector<int> ExchangeSortOrder(std::span<const double> positions, std::span<
           group.subgroup.assign(static_cast<size_t>(g), 0);
           int sub = -1;
           for (int t = 0; t < g; ++t) {
-            if (t == 0 || by_id[static_cast<size_t>(t)].first != by_id[static_cast<size_t>(t) - 1].first) ++sub;
+            if (t == 0 ||
+                by_id[static_cast<size_t>(t)].first != by_id[static_cast<size_t>(t) - 1].first)
+              ++sub;
             group.subgroup[static_cast<size_t>(by_id[static_cast<size_t>(t)].second)] = sub;
           }
           group.subgroup_count = sub + 1;

@@ -8,7 +8,9 @@
 namespace q2 {
 namespace {
 
-double MsForTicks(double ticks, double bpm) { return ticks / TicksPerSecond(bpm) * 1000.0; }
+double MsForTicks(double ticks, double bpm) {
+  return ticks / TicksPerSecond(bpm) * 1000.0;
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ void ChartTimeMap::Build(const BMSPlayData& chart) {
   const std::vector<StopEvent>& stops = chart.c09_stop.items;
   size_t t = 0, s = 0;
   while (t < tempos.size() || s < stops.size()) {
-    const bool tempo_next = t < tempos.size() && (s >= stops.size() || tempos[t].position <= stops[s].position);
+    const bool tempo_next =
+        t < tempos.size() && (s >= stops.size() || tempos[t].position <= stops[s].position);
     const double at = tempo_next ? tempos[t].position : stops[s].position;
     // Events behind the position (only possible with negative measure
     // lengths) apply where the position is.

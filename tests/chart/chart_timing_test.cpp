@@ -19,7 +19,8 @@ void ExpectTimes(const std::string& chart, const std::vector<TimeCase>& cases) {
   BMSPlayData data;
   ASSERT_TRUE(LoadChartText(chart, &data));
   const ChartTimeMap map(data);
-  for (const TimeCase& c : cases) EXPECT_NEAR(map.TimeMsAt(c.position), c.ms, 1e-9) << chart << " @" << c.position;
+  for (const TimeCase& c : cases)
+    EXPECT_NEAR(map.TimeMsAt(c.position), c.ms, 1e-9) << chart << " @" << c.position;
 }
 
 TEST(ChartTimeMapTest, ConstantTempo) {
@@ -47,19 +48,23 @@ TEST(ChartTimeMapTest, StopsHoldThePositionFromTheMomentItIsReached) {
 
 TEST(ChartTimeMapTest, TempoAtAStopAppliesFirst) {
   // 240 BPM at measure 1 together with a 192 stop: the stop lasts 1000 ms.
-  ExpectTimes("#BPM 120\n#STOP01 192\n#00103:F0\n#00109:01\n", {{2520, 2000}, {2521, 3000 + 1000.0 / 2520}, {5040, 4000}});
+  ExpectTimes("#BPM 120\n#STOP01 192\n#00103:F0\n#00109:01\n",
+              {{2520, 2000}, {2521, 3000 + 1000.0 / 2520}, {5040, 4000}});
 }
 
 TEST(ChartTimeMapTest, StopsAtOnePositionHoldOneAfterTheOther) {
-  ExpectTimes("#BPM 120\n#STOP01 96\n#STOP02 48\n#00009:01\n#00009:02\n", {{0, 0}, {2520, 1000 + 500 + 2000}});
+  ExpectTimes("#BPM 120\n#STOP01 96\n#STOP02 48\n#00009:01\n#00009:02\n",
+              {{0, 0}, {2520, 1000 + 500 + 2000}});
 }
 
 TEST(ChartTimeMapTest, StopLengthsAreRoundedAsThePlayEngineRoundsThem) {
   struct Case {
     double bpm, value, ms;
   };
-  const Case cases[] = {{120, 192, 2000}, {120, 1, 10}, {130, 1, 10}, {150, 1, 8}, {150, 3, 25}, {180, 7, 49}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(ChartTimeMap::StopLengthMs(c.bpm, c.value), c.ms) << c.bpm << " " << c.value;
+  const Case cases[] = {{120, 192, 2000}, {120, 1, 10}, {130, 1, 10},
+                        {150, 1, 8},      {150, 3, 25}, {180, 7, 49}};
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(ChartTimeMap::StopLengthMs(c.bpm, c.value), c.ms) << c.bpm << " " << c.value;
   ExpectTimes("#BPM 150\n#STOP01 3\n#00009:01\n", {{0, 0}, {2520, 25 + 1600}});
 }
 

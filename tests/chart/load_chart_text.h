@@ -12,7 +12,8 @@ namespace q2test {
 // Writes `text` as "chart.bms" into `dir` and loads it with the directory as
 // data directory, no devices and the given shuffle.
 inline bool LoadChartText(const ScratchDir& dir, const std::string& text, q2::BMSPlayData* data,
-                          int shuffle = 0, q2::SoundDevice* sound = nullptr, q2::OggDecoder* ogg = nullptr) {
+                          int shuffle = 0, q2::SoundDevice* sound = nullptr,
+                          q2::OggDecoder* ogg = nullptr) {
   const std::string path = dir.Write("chart.bms", text);
   q2::PlayOption option;
   option.shuffle = shuffle;

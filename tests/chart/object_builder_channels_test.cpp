@@ -34,13 +34,14 @@ TEST(ObjectBuilderTest, NoTempoGives130AndALeadInOfOneSecond) {
 
 TEST(ObjectBuilderTest, SlotsAndMeasureLengthsPlaceObjects) {
   BMSPlayData data;
-  ASSERT_TRUE(LoadChartText(
-      "#00011:0101010101010101\n"  // eight objects 315 apart
-      "#00102:0.75\n#00112:0101\n"  // measure 1 is 1890 ticks long
-      "#00213:01\n"
-      "#00101:0001\n",  // background sound in the middle of measure 1
-      &data));
-  EXPECT_EQ(Positions(data.playobj_data_p1[1]), (std::vector<double>{0, 315, 630, 945, 1260, 1575, 1890, 2205}));
+  ASSERT_TRUE(
+      LoadChartText("#00011:0101010101010101\n"   // eight objects 315 apart
+                    "#00102:0.75\n#00112:0101\n"  // measure 1 is 1890 ticks long
+                    "#00213:01\n"
+                    "#00101:0001\n",  // background sound in the middle of measure 1
+                    &data));
+  EXPECT_EQ(Positions(data.playobj_data_p1[1]),
+            (std::vector<double>{0, 315, 630, 945, 1260, 1575, 1890, 2205}));
   EXPECT_EQ(Positions(data.playobj_data_p1[2]), (std::vector<double>{2520, 2520 + 945}));
   EXPECT_EQ(Positions(data.playobj_data_p1[3]), (std::vector<double>{4410}));
   EXPECT_DOUBLE_EQ(data.measure_start[1], 2520);
@@ -79,18 +80,18 @@ TEST(ObjectBuilderTest, DecimalModeReadsFourDigitIds) {
 
 TEST(ObjectBuilderTest, TempoChannels) {
   BMSPlayData data;
-  ASSERT_TRUE(LoadChartText(
-      "#BPM 150\n#BPM01 200\n#EXBPM02 -40\n"
-      "#00003:7800GG\n"       // 120 at 0; 00 and GG set nothing
-      "#00108:0103\n"         // 200 at 2520, 130 (undefined id 03) at 3780
-      "#00103:C8\n"           // 200 at 2520 again: a duplicate of the 08 pair
-      "#00203:64\n#00208:01\n"  // two different tempos at one position both stay
-      "#00308:02\n",
-      &data));
+  ASSERT_TRUE(
+      LoadChartText("#BPM 150\n#BPM01 200\n#EXBPM02 -40\n"
+                    "#00003:7800GG\n"         // 120 at 0; 00 and GG set nothing
+                    "#00108:0103\n"           // 200 at 2520, 130 (undefined id 03) at 3780
+                    "#00103:C8\n"             // 200 at 2520 again: a duplicate of the 08 pair
+                    "#00203:64\n#00208:01\n"  // two different tempos at one position both stay
+                    "#00308:02\n",
+                    &data));
   std::vector<std::pair<double, double>> got;
   for (const BpmEvent& e : data.bpm_data.items) got.emplace_back(e.position, e.bpm);
-  const std::vector<std::pair<double, double>> want = {{-1575, 150}, {0, 120},    {2520, 200}, {3780, 130},
-                                                       {5040, 100},  {5040, 200}, {7560, -40}};
+  const std::vector<std::pair<double, double>> want = {
+      {-1575, 150}, {0, 120}, {2520, 200}, {3780, 130}, {5040, 100}, {5040, 200}, {7560, -40}};
   EXPECT_EQ(got, want);
   // The last tempo is negative and skipped in play: the end is two seconds
   // at 200 BPM past the last object.
@@ -99,12 +100,12 @@ TEST(ObjectBuilderTest, TempoChannels) {
 
 TEST(ObjectBuilderTest, StopsRankChangesAndTexts) {
   BMSPlayData data;
-  ASSERT_TRUE(LoadChartText(
-      "#STOP01 96\n#STOP02 0\n#EXRANK01 50\n#TEXT01 hello\n"
-      "#00009:01020301\n"  // 02 has no positive value, 03 is undefined
-      "#00009:01\n"        // the same stop at 0 again: one stays
-      "#000A0:0102\n#00099:0001\n",
-      &data));
+  ASSERT_TRUE(
+      LoadChartText("#STOP01 96\n#STOP02 0\n#EXRANK01 50\n#TEXT01 hello\n"
+                    "#00009:01020301\n"  // 02 has no positive value, 03 is undefined
+                    "#00009:01\n"        // the same stop at 0 again: one stays
+                    "#000A0:0102\n#00099:0001\n",
+                    &data));
   ASSERT_EQ(data.c09_stop.count(), 2);
   EXPECT_DOUBLE_EQ(data.c09_stop.items[0].position, 0);
   EXPECT_DOUBLE_EQ(data.c09_stop.items[0].value, 96);
@@ -119,10 +120,10 @@ TEST(ObjectBuilderTest, StopsRankChangesAndTexts) {
 
 TEST(ObjectBuilderTest, SidesLanesInvisibleObjectsAndMines) {
   BMSPlayData data;
-  ASSERT_TRUE(LoadChartText(
-      "#0001Z:01\n#00025:02\n#00031:03\n#00046:04\n"
-      "#000D1:0A0A\n#000D1:0A\n#000E9:05\n#00007:01\n",
-      &data));
+  ASSERT_TRUE(
+      LoadChartText("#0001Z:01\n#00025:02\n#00031:03\n#00046:04\n"
+                    "#000D1:0A0A\n#000D1:0A\n#000E9:05\n#00007:01\n",
+                    &data));
   ASSERT_EQ(data.playobj_data_p1[35].count(), 1);
   ASSERT_EQ(data.playobj_data_p2[5].count(), 1);
   ASSERT_EQ(data.playobj_data_p1[1].count(), 1);
@@ -165,17 +166,18 @@ TEST(ObjectBuilderTest, JudgeFromIsMidwayFromThePreviousEnd) {
 
 TEST(ObjectBuilderTest, BadChannelLinesAreSkipped) {
   BMSPlayData data;
-  ASSERT_TRUE(LoadChartText(
-      "#00111\n#0011:01\n#001111:01\n#00104:01\n#00111:\n#00111::01\n#001ZZ:01\n"
-      "#00211:0100\n",
-      &data));
+  ASSERT_TRUE(
+      LoadChartText("#00111\n#0011:01\n#001111:01\n#00104:01\n#00111:\n#00111::01\n#001ZZ:01\n"
+                    "#00211:0100\n",
+                    &data));
   // "#00111::01" still reads "01" (empty parts do not count).
   EXPECT_EQ(Positions(data.playobj_data_p1[1]), (std::vector<double>{2520, 5040}));
 }
 
 TEST(ObjectBuilderTest, LaneShuffle) {
-  const std::string chart = "#00011:01\n#00012:02\n#00013:03\n#00014:04\n#00015:05\n"
-                            "#00022:06\n#00023:07\n#00024:08\n#00025:09\n#000D1:11\n";
+  const std::string chart =
+      "#00011:01\n#00012:02\n#00013:03\n#00014:04\n#00015:05\n"
+      "#00022:06\n#00023:07\n#00024:08\n#00025:09\n#000D1:11\n";
   auto button_sound = [](BMSPlayData& d, int button) {
     const ButtonLane& b = kNineButtonLanes[static_cast<size_t>(button)];
     const PlayLane& lane = d.lane(b.side, b.lane);

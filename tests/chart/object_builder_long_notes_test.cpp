@@ -22,7 +22,8 @@ struct Note {
 
 std::vector<Note> Notes(const PlayLane& lane) {
   std::vector<Note> out;
-  for (const PlayObject& o : lane.objects) out.push_back({o.position, o.end_position, o.sound_id, o.end_sound_id});
+  for (const PlayObject& o : lane.objects)
+    out.push_back({o.position, o.end_position, o.sound_id, o.end_sound_id});
   return out;
 }
 
@@ -45,7 +46,8 @@ TEST(LongNoteTest, LnObjClosesTheObjectBeforeIt) {
   // An end id with no object before it is an ordinary object with that sound.
   EXPECT_EQ(Notes(data.playobj_data_p1[2]), (std::vector<Note>{{0, 0, 1295, 0}, {1260, 0, 1, 0}}));
   // Only the record right after is looked at: the second ZZ stays ordinary.
-  EXPECT_EQ(Notes(data.playobj_data_p1[3]), (std::vector<Note>{{0, 840, 1, 1295}, {1680, 0, 1295, 0}}));
+  EXPECT_EQ(Notes(data.playobj_data_p1[3]),
+            (std::vector<Note>{{0, 840, 1, 1295}, {1680, 0, 1295, 0}}));
 }
 
 TEST(LongNoteTest, WithoutLnObjTheEndIdIsAnOrdinaryObject) {
@@ -70,7 +72,9 @@ struct OverlapCase {
 
 TEST(OverlapRemovalTest, Table) {
   const OverlapCase cases[] = {
-      {"object inside a long note goes, one behind it stays", {{0, 1000}, {500, 0}, {1001, 0}}, {0, 2}},
+      {"object inside a long note goes, one behind it stays",
+       {{0, 1000}, {500, 0}, {1001, 0}},
+       {0, 2}},
       {"object at the end of a long note goes", {{0, 1000}, {1000, 0}}, {0}},
       {"a second object inside the same long note stays", {{0, 1000}, {500, 0}, {600, 0}}, {0, 2}},
       {"a chain of overlapping long notes goes to its end",
@@ -79,7 +83,9 @@ TEST(OverlapRemovalTest, Table) {
       {"two ordinary objects at one tick: the first stays", {{0, 0}, {0, 0}, {10, 0}}, {0, 2}},
       {"long note after an ordinary object at one tick wins", {{0, 0}, {0, 1000}}, {1}},
       {"long note before an ordinary object at one tick wins", {{0, 1000}, {0, 0}}, {0}},
-      {"long note that wins a tie still clears its inside", {{0, 0}, {0, 1000}, {500, 0}, {1500, 0}}, {1, 3}},
+      {"long note that wins a tie still clears its inside",
+       {{0, 0}, {0, 1000}, {500, 0}, {1500, 0}},
+       {1, 3}},
       {"several ordinary objects and a long note at one tick", {{0, 0}, {0, 0}, {0, 1000}}, {2}},
       {"objects apart stay", {{0, 0}, {1, 0}, {2, 500}, {501, 0}}, {0, 1, 2, 3}},
   };

@@ -38,18 +38,29 @@ TEST(ChartNumbersTest, ReadAsTheCLibraryReadsThem) {
     int radix;
     int want;
   };
-  const Case ints[] = {{"12abc", 10, 12}, {"  -3", 10, -3}, {"+7", 10, 7}, {"abc", 10, 0},  {"", 10, 0},
-                       {"ZZ", 36, 1295},  {"zz", 36, 1295}, {"0Z", 36, 35}, {"GG", 16, 0},  {"B4", 16, 180},
-                       {"0001", 10, 1},   {"99999999999", 10, INT_MAX},     {"-99999999999", 10, INT_MIN}};
+  const Case ints[] = {{"12abc", 10, 12},
+                       {"  -3", 10, -3},
+                       {"+7", 10, 7},
+                       {"abc", 10, 0},
+                       {"", 10, 0},
+                       {"ZZ", 36, 1295},
+                       {"zz", 36, 1295},
+                       {"0Z", 36, 35},
+                       {"GG", 16, 0},
+                       {"B4", 16, 180},
+                       {"0001", 10, 1},
+                       {"99999999999", 10, INT_MAX},
+                       {"-99999999999", 10, INT_MIN}};
   for (const Case& c : ints) EXPECT_EQ(ReadChartInt(c.text, c.radix), c.want) << c.text;
 
   struct RealCase {
     const char* text;
     double want;
   };
-  const RealCase reals[] = {{"0.75", 0.75}, {" -1.5x", -1.5}, {".5", 0.5},   {"5.", 5.0},  {"1e3", 1000.0},
-                            {"2E-1", 0.2},  {"3e", 3.0},      {"inf", 0.0},  {"nan", 0.0}, {"0x10", 0.0},
-                            {"1e400", 0.0}, {"2e15", 0.0},    {"1e15", 1e15}, {"abc", 0.0}};
+  const RealCase reals[] = {{"0.75", 0.75},  {" -1.5x", -1.5}, {".5", 0.5},    {"5.", 5.0},
+                            {"1e3", 1000.0}, {"2E-1", 0.2},    {"3e", 3.0},    {"inf", 0.0},
+                            {"nan", 0.0},    {"0x10", 0.0},    {"1e400", 0.0}, {"2e15", 0.0},
+                            {"1e15", 1e15},  {"abc", 0.0}};
   for (const RealCase& c : reals) EXPECT_DOUBLE_EQ(ReadChartReal(c.text), c.want) << c.text;
 }
 
@@ -78,7 +89,8 @@ TEST(ChartIdModeTest, WholeUpperCasedLineDecidesFirstMatchWins) {
 }
 
 TEST(ChartHeaderTest, DecimalModeIdsHaveFourDigits) {
-  Header h("#DICIMALMODE\n#WAV0001 one.wav\n#WAV01 short.wav\n#WAV9998 last.wav\n#WAV9999 over.wav\n");
+  Header h(
+      "#DICIMALMODE\n#WAV0001 one.wav\n#WAV01 short.wav\n#WAV9998 last.wav\n#WAV9999 over.wav\n");
   ASSERT_EQ(h.sounds.size(), 2u);
   EXPECT_EQ(h.sounds[0].id, 1);
   EXPECT_EQ(h.sounds[0].file, "one.wav");

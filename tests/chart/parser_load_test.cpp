@@ -1,8 +1,7 @@
 // Load as a whole: file handling, the data directory, the work copy and the
 // chart's key sounds.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -57,7 +56,8 @@ TEST(ChartLoadTest, UnreadableFileOrDirectoryLeavesTheModelAsItWas) {
   BMSPlayData data;
   data.initial_bpm = 99;
   EXPECT_FALSE(data.Load(dir.Path("missing.bms"), dir.path(), nullptr, nullptr, nullptr, nullptr));
-  EXPECT_FALSE(data.Load(dir.Write("empty.bms", ""), dir.path(), nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(
+      data.Load(dir.Write("empty.bms", ""), dir.path(), nullptr, nullptr, nullptr, nullptr));
   const std::string chart = dir.Write("c.bms", "#BPM 150\n#00011:01\n");
   EXPECT_FALSE(data.Load(chart, dir.Path("no/such/dir"), nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(data.initial_bpm, 99);
@@ -120,7 +120,8 @@ TEST(ChartLoadTest, ManySoundsOnFewOrManyThreadsGiveTheSameSlots) {
   for (int i = 1; i <= 60; ++i) {
     const std::string name = "s" + std::to_string(i) + ".wav";
     if (i % 7 != 0) dir.Write(name, Wav(static_cast<uint32_t>(10 + i)));
-    chart += "#WAV" + std::string(1, "0123456789"[i / 10]) + std::string(1, "0123456789"[i % 10]) + " " + name + "\n";
+    chart += "#WAV" + std::string(1, "0123456789"[i / 10]) + std::string(1, "0123456789"[i % 10]) +
+             " " + name + "\n";
   }
   std::unique_ptr<SoundDevice> device = SoundDevice::CreateSilent();
   for (int threads : {1, 3, 16}) {
@@ -129,7 +130,8 @@ TEST(ChartLoadTest, ManySoundsOnFewOrManyThreadsGiveTheSameSlots) {
     ASSERT_TRUE(LoadChartText(dir, chart, &data, 0, device.get()));
     for (int i = 1; i <= 60; ++i) {
       const int id = (i / 10) * 36 + i % 10;
-      EXPECT_EQ(Frames(data, id), i % 7 == 0 ? 0u : static_cast<uint32_t>(10 + i)) << threads << " threads, " << i;
+      EXPECT_EQ(Frames(data, id), i % 7 == 0 ? 0u : static_cast<uint32_t>(10 + i))
+          << threads << " threads, " << i;
     }
   }
   SetChartSoundThreadCount(0);

@@ -46,7 +46,8 @@ class JsonReader {
 
  private:
   void Blank() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r'))
+      ++i_;
   }
   bool Literal(const char* word) {
     const std::string w = word;
@@ -67,10 +68,13 @@ class JsonReader {
         const char e = s_[i_];
         if (e == 'u') {
           if (i_ + 4 >= s_.size()) return false;
-          const unsigned code = static_cast<unsigned>(std::strtoul(s_.substr(i_ + 1, 4).c_str(), nullptr, 16));
+          const unsigned code =
+              static_cast<unsigned>(std::strtoul(s_.substr(i_ + 1, 4).c_str(), nullptr, 16));
           i_ += 4;
-          if (code < 0x80) out->push_back(static_cast<char>(code));
-          else out->append("?");
+          if (code < 0x80)
+            out->push_back(static_cast<char>(code));
+          else
+            out->append("?");
           continue;
         }
         const std::string from = "\"\\/bfnrt", to = "\"\\/\b\f\n\r\t";
@@ -168,7 +172,8 @@ TEST(ChartDumpTest, DumpsTheLoadedModelWithTimes) {
       "#00103:F0\n#000A0:01\n#00099:01\n#00001:0001\n#00431:01\n"
       "#00211\n#ZZZZZ:01\n");  // bad lines are skipped
   const Json j = Dump({"chart-dump", chart, "--seed", "1"});
-  EXPECT_EQ(j["info"]["title"].text, "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88");  // UTF-8 of the Shift-JIS title
+  EXPECT_EQ(j["info"]["title"].text,
+            "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88");  // UTF-8 of the Shift-JIS title
   EXPECT_EQ(j["info"]["artist"].text, "me");
   EXPECT_EQ(j["info"]["playlevel"].text, "3");
   EXPECT_EQ(j["info"]["stagefile_filename"].text, "stage.png");
@@ -189,6 +194,7 @@ TEST(ChartDumpTest, DumpsTheLoadedModelWithTimes) {
   EXPECT_EQ(j["c09_stop"][0]["time_ms"].number, 2000);
   EXPECT_EQ(j["cA0_exrank"][0]["rank"].number, 0.5);
   EXPECT_EQ(j["c99_text"][0]["text_id"].number, 1);
+  EXPECT_EQ(j["c99_text"][0]["text"].text, "hi");
   EXPECT_EQ(j["c01_bgm"][0]["position"].number, 1260);
   EXPECT_EQ(j["c01_bgm"][0]["time_ms"].number, 1000);
 
@@ -205,7 +211,7 @@ TEST(ChartDumpTest, DumpsTheLoadedModelWithTimes) {
   EXPECT_EQ(objects[2]["end_position"].number, 5040);
   EXPECT_EQ(objects[2]["time_ms"].number, 2000);
   EXPECT_EQ(objects[2]["end_time_ms"].number, 4000);
-  EXPECT_EQ(objects[3]["kind"].number, -1);  // the invisible object at measure 4
+  EXPECT_EQ(objects[3]["kind"].number, -1);              // the invisible object at measure 4
   EXPECT_EQ(objects[3]["time_ms"].number, 3000 + 3000);  // 7560 ticks after the stop at 240
   EXPECT_EQ(objects[3]["end_time_ms"].type, Json::kNull);
   const Json* mines = FindLane(j, 1, 2);
@@ -221,8 +227,11 @@ TEST(ChartDumpTest, DumpsTheLoadedModelWithTimes) {
 TEST(ChartDumpTest, BranchesAndShuffleFollowTheSeed) {
   ScratchDir dir;
   std::string text = "#BPM 120\n#RANDOM 4\n";
-  for (int k = 1; k <= 4; ++k) text += "#IF " + std::to_string(k) + "\n#TITLE branch" + std::to_string(k) + "\n#ENDIF\n";
-  text += "#ENDRANDOM\n#00011:01\n#00012:02\n#00013:03\n#00014:04\n#00015:05\n#00022:06\n#00023:07\n#00024:08\n#00025:09\n";
+  for (int k = 1; k <= 4; ++k)
+    text += "#IF " + std::to_string(k) + "\n#TITLE branch" + std::to_string(k) + "\n#ENDIF\n";
+  text +=
+      "#ENDRANDOM\n#00011:01\n#00012:02\n#00013:03\n#00014:04\n#00015:05\n#00022:06\n#00023:07\n#"
+      "00024:08\n#00025:09\n";
   const std::string chart = dir.Write("c.bms", text);
 
   std::string first, again;
@@ -234,7 +243,8 @@ TEST(ChartDumpTest, BranchesAndShuffleFollowTheSeed) {
   // Line random moves every lane whole: the nine sounds are still there,
   // once each.
   std::vector<int> sounds;
-  for (const Json& lane : a["lanes"].items) sounds.push_back(static_cast<int>(lane["objects"][0]["sound_id"].number));
+  for (const Json& lane : a["lanes"].items)
+    sounds.push_back(static_cast<int>(lane["objects"][0]["sound_id"].number));
   std::sort(sounds.begin(), sounds.end());
   EXPECT_EQ(sounds, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
@@ -244,7 +254,8 @@ TEST(ChartDumpTest, BranchesAndShuffleFollowTheSeed) {
     const Json d = Dump({"chart-dump", chart, "--seed", std::to_string(seed), "--shuffle", "2"});
     titles.insert(d["info"]["title"].text);
     const Json* button1 = FindLane(d, 1, 1);
-    orders.insert(button1 ? std::to_string(button1->operator[]("objects")[0]["sound_id"].number) : "");
+    orders.insert(button1 ? std::to_string(button1->operator[]("objects")[0]["sound_id"].number)
+                          : "");
   }
   EXPECT_GT(titles.size(), 1u);
   EXPECT_GT(orders.size(), 1u);

@@ -14,9 +14,9 @@
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
 #include "library/text_util.h"
-#include "play/play_option.h"
 #include "platform/random.h"
 #include "platform/text_encoding.h"
+#include "play/play_option.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/json_writer.h"
 
@@ -41,7 +41,8 @@ class ScratchWorkDirectory {
  public:
   ScratchWorkDirectory() {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "q2tool-chart-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "q2tool-chart-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) return;
@@ -102,7 +103,10 @@ void WriteChart(const q2::BMSPlayData& data, JsonWriter* json) {
 
   json->Key("bpm_data").BeginArray();
   for (const q2::BpmEvent& e : data.bpm_data.items) {
-    json->BeginObject().Field("position", e.position).Field("bpm", e.bpm).Field("time_ms", at(e.position));
+    json->BeginObject()
+        .Field("position", e.position)
+        .Field("bpm", e.bpm)
+        .Field("time_ms", at(e.position));
     json->EndObject();
   }
   json->EndArray();
@@ -111,13 +115,18 @@ void WriteChart(const q2::BMSPlayData& data, JsonWriter* json) {
   for (int i = 0; i < data.c09_stop.count(); ++i) {
     const q2::StopEvent& e = data.c09_stop.items[static_cast<size_t>(i)];
     json->BeginObject().Field("position", e.position).Field("value", e.value);
-    json->Field("duration_ms", times.StopDurationMs(i)).Field("time_ms", at(e.position)).EndObject();
+    json->Field("duration_ms", times.StopDurationMs(i))
+        .Field("time_ms", at(e.position))
+        .EndObject();
   }
   json->EndArray();
 
   json->Key("cA0_exrank").BeginArray();
   for (const q2::ExRankEvent& e : data.cA0_exrank.items) {
-    json->BeginObject().Field("position", e.position).Field("rank", e.rank).Field("time_ms", at(e.position));
+    json->BeginObject()
+        .Field("position", e.position)
+        .Field("rank", e.rank)
+        .Field("time_ms", at(e.position));
     json->EndObject();
   }
   json->EndArray();
@@ -131,8 +140,11 @@ void WriteChart(const q2::BMSPlayData& data, JsonWriter* json) {
 
   json->Key("c99_text").BeginArray();
   for (const q2::TextEvent& e : data.c99_text.items) {
+    const std::string text = e.text_id >= 0 && e.text_id < static_cast<int>(data.texts.size())
+                                 ? data.texts[static_cast<size_t>(e.text_id)]
+                                 : "";
     json->BeginObject().Field("position", e.position).Field("text_id", e.text_id);
-    json->Field("time_ms", at(e.position)).EndObject();
+    json->Field("text", q2::DisplayText(text)).Field("time_ms", at(e.position)).EndObject();
   }
   json->EndArray();
 
