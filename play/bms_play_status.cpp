@@ -28,9 +28,8 @@ void AddToScore(int32_t* score, uint32_t amount) {
 }  // namespace
 
 const GameLevel* SelectedGameLevel(const PlayOption& options) {
-  if (options.game_level < 0 || options.game_level >= static_cast<int>(options.game_levels.size()))
-    return nullptr;
-  return &options.game_levels[options.game_level];
+  if (options.game_levels.empty()) return nullptr;
+  return &options.CurrentGameLevel();
 }
 
 int PlayRankOfRate(double play_rate) {
@@ -177,7 +176,14 @@ void BMSPlayStatus::AddJudge(int kind, uint32_t time_ms, bool deferred) {
   ++judge_count[kind];
   static const int kExPoints[kJudgeKindCount] = {3, 3, 2, 1, 0, 0, 0};
   ex_score += kExPoints[kind];
-  play_rate += rate_points[kind];
+  // The sum of rate_points over the counted judgements, taken from the
+  // counts: adding 10000 / N once per note drifts below 10000 for most N and
+  // would rank an all-perfect play sss.
+  if (notes_count > 0) {
+    play_rate = (10000.0 * (judge_count[kJudgePerfect] + judge_count[kJudgeCool]) +
+                 5000.0 * judge_count[kJudgeGreat] + 2500.0 * judge_count[kJudgeGood]) /
+                notes_count;
+  }
   if (kind <= kJudgeGood) {
     ++combo;
     max_combo = std::max(max_combo, combo);

@@ -108,8 +108,7 @@ class BMSPlayStatus {
   void LowerMultiplierAsMiss();
 };
 
-// The game level `options` selects, or null when its index is outside the
-// table.
+// The current game level of `options`, or null when it has no game levels.
 const GameLevel* SelectedGameLevel(const PlayOption& options);
 
 // The play rank (0 ssss .. 8 e) of a play rate on the 0..10000 scale.

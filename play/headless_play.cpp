@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/bms_play_data.h"
+#include "chart/chart_timing.h"
 #include "play/input_judge.h"
 #include "play/play_option.h"
 #include "play/play_timeline.h"
@@ -79,13 +80,12 @@ bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,
                      std::string* error) {
   HeadlessPlayer player(chart, options, settings.effects, settings.start_clock_ms);
   if (settings.autoplay) {
-    std::function<double(double)> due = settings.due_ms;
-    if (!due) {
-      const PlayTimeMap& map = player.context().time_map;
-      const double lead_in = player.lead_in_ms();
-      due = [&map, lead_in](double position) { return map.TimeAtPosition(position) - lead_in; };
+    if (settings.due_ms) {
+      player.Queue(AutoplayScript(chart, settings.due_ms));
+    } else {
+      const ChartTimeMap times(chart);
+      player.Queue(AutoplayScript(chart, [&](double position) { return times.TimeMsAt(position); }));
     }
-    player.Queue(AutoplayScript(chart, due));
   } else {
     player.Queue(settings.presses);
   }

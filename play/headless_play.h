@@ -82,7 +82,7 @@ struct HeadlessPlaySettings {
   bool autoplay = false;
   std::vector<ScriptedKeyChange> presses;  // in time order
   // Chart time (ms from the start of measure 0) of a position, for the
-  // autoplay presses. When empty, the engine's own time map is used.
+  // autoplay presses. When empty, the chart time map (chart/chart_timing.h).
   std::function<double(double)> due_ms;
   // The play skin's operations; none when null.
   PlayEffects* effects = nullptr;

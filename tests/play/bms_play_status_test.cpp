@@ -72,29 +72,47 @@ TEST(BMSPlayStatusTest, PrepareForPlaySetsTheTablesOfEachGameLevel) {
 }
 
 TEST(BMSPlayStatusTest, AllPerfectReachesTheTopOfEveryScale) {
+  // 13 and 49 notes: 10000 / N added N times would fall short of 10000.
+  for (int n : {10, 13, 49}) {
+    SCOPED_TRACE(n);
+    BMSPlayData chart;
+    BuildNotes(&chart, n);
+    PlayOption options = OptionsWithLevel(0);
+    BMSPlayStatus status;
+    status.PrepareForPlay(&chart, &options);
+    const double w = status.score_weight[0];
+    double expected_score = 0;
+    for (int i = 0; i < n; ++i) {
+      status.AddJudge(kJudgePerfect, 1000, false);
+      expected_score += std::floor(w * status.score_multiplier * 0.01);
+      EXPECT_EQ(status.score, expected_score);
+    }
+    EXPECT_NEAR(status.score_multiplier, 1000, 1e-9);
+    EXPECT_EQ(status.play_rate, 10000);
+    EXPECT_EQ(status.ex_score, 3 * n);
+    EXPECT_EQ(status.max_combo, n);
+    EXPECT_EQ(status.gauge, 10000);
+    EXPECT_EQ(status.DecideResult(), kResultAllCool);
+    status.SetResult(options);
+    EXPECT_EQ(status.playrank, 0);
+    EXPECT_EQ(status.score, expected_score);  // a full gauge keeps the whole score
+    EXPECT_DOUBLE_EQ(status.combo_rate, 100);
+    EXPECT_DOUBLE_EQ(status.judge_rate[0], 100);
+  }
+}
+
+TEST(BMSPlayStatusTest, PlayRatePointsPerKind) {
   BMSPlayData chart;
-  BuildNotes(&chart, 10);
+  BuildNotes(&chart, 50);
   PlayOption options = OptionsWithLevel(0);
   BMSPlayStatus status;
   status.PrepareForPlay(&chart, &options);
-  const double w = status.score_weight[0];
-  double expected_score = 0;
-  for (int i = 0; i < 10; ++i) {
-    status.AddJudge(kJudgePerfect, 1000, false);
-    expected_score += std::floor(w * status.score_multiplier * 0.01);
-    EXPECT_EQ(status.score, expected_score);
-  }
-  EXPECT_DOUBLE_EQ(status.score_multiplier, 1000);
-  EXPECT_DOUBLE_EQ(status.play_rate, 10000);
-  EXPECT_EQ(status.ex_score, 30);
-  EXPECT_EQ(status.max_combo, 10);
-  EXPECT_EQ(status.gauge, 10000);
-  EXPECT_EQ(status.DecideResult(), kResultAllCool);
-  status.SetResult(options);
-  EXPECT_EQ(status.playrank, 0);
-  EXPECT_EQ(status.score, expected_score);  // a full gauge keeps the whole score
-  EXPECT_DOUBLE_EQ(status.combo_rate, 100);
-  EXPECT_DOUBLE_EQ(status.judge_rate[0], 100);
+  const int kinds[] = {0, 1, 2, 3, 4, 5, 6};
+  for (int k : kinds) status.AddJudge(k, 0, false);
+  EXPECT_DOUBLE_EQ(status.play_rate, 200 + 200 + 100 + 50);
+  for (int i = 0; i < 43; ++i) status.AddJudge(kJudgePerfect, 0, false);
+  EXPECT_DOUBLE_EQ(status.play_rate, 550 + 43 * 200);
+  EXPECT_EQ(PlayRankOfRate(status.play_rate), 3);  // 91.5 %: s
 }
 
 TEST(BMSPlayStatusTest, CoolStepsClimbBackToThePeakButNotAbove) {

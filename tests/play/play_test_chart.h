@@ -1,6 +1,6 @@
 // Charts built in code for the play engine's tests, with the derived fields
 // (start, end, judge-from positions, last note) filled in as the chart
-// loader leaves them, and a NORMAL/EASY/HARD game-level table.
+// loader leaves them.
 #pragma once
 
 #include <algorithm>
@@ -141,43 +141,9 @@ class ChartBuilder {
   std::vector<q2::BgmEvent> bgm_;
 };
 
-// The game-level table (NORMAL, EASY, HARD) with the given level selected.
+// Play options with game level `game_level` (0 NORMAL, 1 EASY, 2 HARD).
 inline q2::PlayOption OptionsWithLevel(int game_level) {
   q2::PlayOption options;
-  q2::GameLevel normal;
-  normal.name = "NORMAL";
-  normal.gauge_start = 2500;
-  normal.gauge_clear_line = 8000;
-  normal.gauge_max = 10000;
-  normal.delta_perfect = normal.delta_cool = normal.delta_great = normal.delta_good = 1.0;
-  normal.delta_safe = 0;
-  normal.delta_miss = -500;
-  normal.delta_poor = -250;
-  normal.clear_kind = 4;
-  normal.score_bonus_rate = 0;
-  q2::GameLevel easy = normal;
-  easy.name = "EASY";
-  easy.gauge_clear_line = 7000;
-  easy.delta_perfect = easy.delta_cool = easy.delta_great = easy.delta_good = 1.2;
-  easy.delta_safe = 10;
-  easy.delta_miss = -400;
-  easy.delta_poor = -100;
-  easy.clear_kind = 5;
-  easy.score_bonus_rate = -0.5;
-  q2::GameLevel hard = normal;
-  hard.name = "HARD";
-  hard.gauge_start = 5000;
-  hard.gauge_clear_line = 9000;
-  hard.hard = true;
-  hard.delta_perfect = 1.0;
-  hard.delta_cool = 0.8;
-  hard.delta_great = 0.5;
-  hard.delta_good = 0.25;
-  hard.delta_miss = -800;
-  hard.delta_poor = -400;
-  hard.clear_kind = 3;
-  hard.score_bonus_rate = 0.5;
-  options.game_levels = {normal, easy, hard};
   options.game_level = game_level;
   return options;
 }

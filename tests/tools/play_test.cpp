@@ -1,0 +1,196 @@
+// q2tool play: headless plays of inline charts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_util.h"
+
+namespace {
+
+using q2test::RunQ2Tool;
+using q2test::ScratchDir;
+
+// 120 BPM, #RANK 2, measure 1 at 2000 ms: four notes on side 1 lane 1 500 ms
+// apart, one each on lanes 2 and 3, a long note on lane 5 from 4000 to
+// 5500 ms, two notes on side 2 lane 2.
+const char* const kChart =
+    "#TITLE play test\n"
+    "#BPM 120\n"
+    "#RANK 2\n"
+    "#TOTAL 200\n"
+    "#WAV01 key.wav\n"
+    "#00111:01010101\n"
+    "#00112:00000100\n"
+    "#00113:01\n"
+    "#00255:01000001\n"
+    "#00122:0101\n";
+
+// Tempo changes (channel 03 and 08), stops (channel 09) and a rank change
+// between notes: autoplay must still hit every note perfectly.
+const char* const kChangingChart =
+    "#BPM 150\n"
+    "#RANK 0\n"
+    "#BPM01 97.5\n"
+    "#BPM02 333.3\n"
+    "#STOP01 37\n"
+    "#STOP02 5\n"
+    "#EXRANK01 50\n"
+    "#00103:0078B400\n"
+    "#00108:00010002\n"
+    "#00109:01000200\n"
+    "#001A0:00000001\n"
+    "#00111:0101010101010101\n"
+    "#00203:5A\n"
+    "#00209:0201\n"
+    "#00212:01010101\n"
+    "#00308:0102\n"
+    "#00313:0101010101\n";
+
+// The value text of the first `"key": value` at or after `from` (strings
+// without their quotes; arrays from '[' to ']').
+std::string Field(const std::string& json, const std::string& key, size_t from = 0) {
+  const size_t at = json.find("\"" + key + "\":", from);
+  if (at == std::string::npos) return "<missing>";
+  size_t i = at + key.size() + 3;
+  while (i < json.size() && json[i] == ' ') ++i;
+  if (i < json.size() && json[i] == '"') {
+    const size_t end = json.find('"', i + 1);
+    return json.substr(i + 1, end - i - 1);
+  }
+  const size_t end =
+      json[i] == '[' ? json.find(']', i) + 1 : json.find_first_of(",\n}", i);
+  return json.substr(i, end - i);
+}
+
+// "[1, 2, ...]" without blanks and brackets.
+std::string JudgeCounts(const std::string& json) {
+  std::string counts;
+  for (char c : Field(json, "judge_count")) {
+    if (c != ' ' && c != '\n' && c != '[' && c != ']') counts += c;
+  }
+  return counts;
+}
+
+// The events as "<ms> <side>:<lane> <kind>[ start| end]".
+std::vector<std::string> Events(const std::string& json) {
+  std::vector<std::string> events;
+  size_t at = json.find("\"events\":");
+  if (at == std::string::npos) return events;
+  while ((at = json.find("\"ms\":", at)) != std::string::npos) {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%g", std::stod(Field(json, "ms", at)));
+    std::string e = std::string(ms) + " " + Field(json, "side", at) + ":" +
+                    Field(json, "lane", at) + " " + Field(json, "kind", at);
+    if (Field(json, "long_note_start", at) == "true") e += " start";
+    if (Field(json, "long_note_end", at) == "true") e += " end";
+    events.push_back(e);
+    ++at;
+  }
+  return events;
+}
+
+TEST(ToolPlayTest, AutoplayGivesAllPerfectAndTheTopResult) {
+  ScratchDir dir;
+  for (const char* chart : {kChart, kChangingChart}) {
+    const std::string path = dir.Write("chart.bms", chart);
+    q2test::ToolResult r = RunQ2Tool({"play", path, "--autoplay"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const int n = std::stoi(Field(r.out, "notes_count"));
+    ASSERT_GT(n, 8);
+    EXPECT_EQ(JudgeCounts(r.out), std::to_string(n) + ",0,0,0,0,0,0");
+    EXPECT_EQ(Field(r.out, "max_combo"), std::to_string(n));
+    EXPECT_EQ(Field(r.out, "combo"), std::to_string(n));
+    EXPECT_EQ(Field(r.out, "ex_score"), std::to_string(3 * n));
+    EXPECT_EQ(std::stod(Field(r.out, "play_rate")), 10000);
+    EXPECT_EQ(Field(r.out, "result"), "0");
+    EXPECT_EQ(Field(r.out, "playrank"), "0");
+    EXPECT_EQ(std::stod(Field(r.out, "gauge")), 10000);
+    EXPECT_EQ(Field(r.out, "failed"), "false");
+    EXPECT_GT(std::stod(Field(r.out, "score")), 0);
+    EXPECT_GT(std::stod(Field(r.out, "score_base_rate")), 1);
+    EXPECT_EQ(Field(r.out, "mine_count"), "0");
+  }
+}
+
+TEST(ToolPlayTest, APressesFileIsPlayedAtItsTimes) {
+  ScratchDir dir;
+  const std::string chart = dir.Write("chart.bms", kChart);
+  // Measure 1 starts at 2000 ms; the notes of lane 1 are 500 ms apart.
+  const std::string presses = dir.Write("presses.txt",
+                                        "# lane 1: on time, 40 ms late, 100 ms early\n"
+                                        "2000 1 1 down\n2030 1 1 up\n"
+                                        "\n"
+                                        "2540 1 1 down\n2560 1 1 up\n"
+                                        "2900 1 1 down\r\n2920 1 1 up\n"
+                                        "   # the long note, released 100 ms early\n"
+                                        "4000 1 1 up\n"  // a release of a key that is up
+                                        "4000 1 5 down\n5400 1 5 up\n");
+  q2test::ToolResult r = RunQ2Tool({"play", chart, "--presses", presses, "--events"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> lane1, lane5;
+  for (const std::string& e : Events(r.out)) {
+    if (e.find(" 1:1 ") != std::string::npos) lane1.push_back(e);
+    if (e.find(" 1:5 ") != std::string::npos) lane5.push_back(e);
+  }
+  EXPECT_EQ(lane1, (std::vector<std::string>{"2000 1:1 perfect", "2540 1:1 great", "2900 1:1 safe",
+                                             "3672 1:1 miss"}));
+  EXPECT_EQ(lane5, (std::vector<std::string>{"4000 1:5 perfect start", "5400 1:5 safe end"}));
+  // Every note is judged once, and the long note's start besides.
+  EXPECT_EQ(Events(r.out).size(), 10u);
+  EXPECT_EQ(Field(r.out, "notes_count"), "9");
+  EXPECT_EQ(Field(r.out, "result"), "6");
+  EXPECT_EQ(JudgeCounts(r.out), "1,0,1,0,2,5,0");
+}
+
+TEST(ToolPlayTest, TheHardGaugeFailsAPlayWithoutPresses) {
+  ScratchDir dir;
+  const std::string chart = dir.Write("chart.bms", kChart);
+  q2test::ToolResult r = RunQ2Tool({"play", chart, "--gauge", "hard", "--events"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Field(r.out, "failed"), "true");
+  EXPECT_EQ(Field(r.out, "result"), "6");
+  EXPECT_EQ(std::stod(Field(r.out, "gauge")), 0);
+  // 5000 - 7 x 800: the play ends at the seventh miss.
+  EXPECT_EQ(Events(r.out).size(), 7u);
+  q2test::ToolResult easy = RunQ2Tool({"play", chart, "--gauge", "easy"});
+  ASSERT_EQ(easy.exit_code, 0) << easy.err;
+  EXPECT_EQ(Field(easy.out, "failed"), "false");
+  EXPECT_EQ(JudgeCounts(easy.out), "0,0,0,0,0,9,0");
+}
+
+TEST(ToolPlayTest, ABadPressesLineIsAnErrorWithItsLineNumber) {
+  ScratchDir dir;
+  const std::string chart = dir.Write("chart.bms", kChart);
+  struct Case {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"2000 1 1 down\n# fine\n2000 1 1 sideways\n", "line 3:"},
+      {"\n\n\n2000 3 1 down\n", "line 4:"},
+      {"2000 1 36 down\n", "line 1:"},
+      {"soon 1 1 down\n", "line 1:"},
+      {"2000 1 1\n", "line 1:"},
+  };
+  for (const Case& c : cases) {
+    const std::string presses = dir.Write("presses.txt", c.text);
+    q2test::ToolResult r = RunQ2Tool({"play", chart, "--presses", presses});
+    EXPECT_EQ(r.exit_code, 1) << c.text;
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST(ToolPlayTest, UsageAndInputErrors) {
+  ScratchDir dir;
+  const std::string chart = dir.Write("chart.bms", kChart);
+  EXPECT_EQ(RunQ2Tool({"play"}).exit_code, 2);
+  EXPECT_EQ(RunQ2Tool({"play", chart, "--gauge", "brutal"}).exit_code, 2);
+  EXPECT_EQ(RunQ2Tool({"play", chart, "--shuffle", "3"}).exit_code, 2);
+  EXPECT_EQ(RunQ2Tool({"play", chart, "--autoplay", "--presses", chart}).exit_code, 2);
+  EXPECT_EQ(RunQ2Tool({"play", dir.Path("missing.bms")}).exit_code, 1);
+  EXPECT_EQ(RunQ2Tool({"play", chart, "--presses", dir.Path("missing.txt")}).exit_code, 1);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// q2tool play FILE [--autoplay] [--presses FILE] [--gauge normal|easy|hard]
+//                  [--shuffle 0|1|2] [--seed N] [--events]
+// Loads a chart headless (branches resolved, no sounds, no images), plays it
+// under a manual clock with the engine's real input and timeline passes and
+// prints the result of the play as one JSON object.
+//
+// A presses file holds one key change per line, "<ms> <side> <lane>
+// <down|up>", ms counted from the start of measure 0; blank lines and lines
+// starting with '#' are skipped. Without --autoplay or --presses nothing is
+// pressed.
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chart/bms_branch.h"
+#include "chart/bms_play_data.h"
+#include "library/text_util.h"
+#include "play/headless_play.h"
+#include "play/judge_kind.h"
+#include "play/key_script.h"
+#include "play/play_option.h"
+#include "platform/random.h"
+#include "tools/q2tool/command.h"
+#include "tools/q2tool/json_writer.h"
+
+namespace q2tool {
+namespace {
+
+bool ParseUnsigned(const std::string& text, uint32_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > UINT32_MAX) return false;
+  *value = static_cast<uint32_t>(v);
+  return true;
+}
+
+// A private work directory for the branch-resolved copy of the chart,
+// removed with everything in it.
+class ScratchWork {
+ public:
+  ScratchWork() {
+    std::error_code ec;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "q2tool-play-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) return;
+    root_ = buffer.data();
+    std::filesystem::path work = std::filesystem::path(root_) / "quorel2_data" / "work";
+    if (std::filesystem::create_directories(work, ec)) work_ = work.string();
+  }
+  ~ScratchWork() {
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  const std::string& work() const { return work_; }
+
+ private:
+  std::string root_;
+  std::string work_;
+};
+
+bool ReadText(const std::string& path, std::string* text) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+void WriteResult(const q2::HeadlessPlayResult& play, bool events, JsonWriter* json) {
+  const q2::BMSPlayStatus& s = play.status;
+  json->BeginObject();
+  json->Field("notes_count", s.notes_count);
+  json->Field("score", static_cast<int64_t>(static_cast<uint32_t>(s.score)));
+  json->Field("ex_score", s.ex_score);
+  json->Field("max_combo", s.max_combo);
+  json->Field("combo", s.combo);
+  json->Key("judge_count").BeginArray();
+  for (int count : s.judge_count) json->Int(count);
+  json->EndArray();
+  json->Field("mine_count", s.mine_count);
+  json->Field("play_rate", s.play_rate);
+  json->Field("playrank", s.playrank);
+  json->Field("playrank_name", q2::PlayRankName(s.playrank));
+  json->Field("result", s.result);
+  json->Field("result_name", q2::PlayResultName(s.result));
+  json->Field("gauge", s.gauge);
+  json->Field("score_base_rate", s.score_base_rate);
+  json->Field("failed", s.failed);
+  if (events) {
+    json->Key("events").BeginArray();
+    for (const q2::JudgementRecord& j : play.judgements) {
+      json->BeginObject();
+      json->Field("ms", play.ChartMs(j.ms));
+      json->Field("side", j.side);
+      json->Field("lane", j.lane);
+      json->Field("kind", q2::JudgeKindName(j.kind));
+      json->Field("long_note_start", j.long_note_start);
+      json->Field("long_note_end", j.long_note_end);
+      json->EndObject();
+    }
+    json->EndArray();
+  }
+  json->EndObject();
+}
+
+int RunPlay(const std::vector<std::string>& args) {
+  std::string file, presses_path;
+  bool autoplay = false, events = false, seeded = false;
+  int shuffle = 0, game_level = 0;
+  uint32_t seed = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (arg == "--autoplay") {
+      autoplay = true;
+    } else if (arg == "--events") {
+      events = true;
+    } else if (arg == "--presses" && has_value) {
+      presses_path = args[++i];
+    } else if (arg == "--gauge" && has_value) {
+      const std::string& value = args[++i];
+      if (value == "normal") {
+        game_level = 0;
+      } else if (value == "easy") {
+        game_level = 1;
+      } else if (value == "hard") {
+        game_level = 2;
+      } else {
+        return UsageError("play");
+      }
+    } else if (arg == "--shuffle" && has_value) {
+      const std::string& value = args[++i];
+      if (value != "0" && value != "1" && value != "2") return UsageError("play");
+      shuffle = value[0] - '0';
+    } else if (arg == "--seed" && has_value) {
+      if (!ParseUnsigned(args[++i], &seed)) return UsageError("play");
+      seeded = true;
+    } else if ((arg.size() > 1 && arg[0] == '-') || !file.empty()) {
+      return UsageError("play");
+    } else {
+      file = arg;
+    }
+  }
+  if (file.empty() || (autoplay && !presses_path.empty())) return UsageError("play");
+
+  q2::HeadlessPlaySettings settings;
+  settings.autoplay = autoplay;
+  if (!presses_path.empty()) {
+    std::string text, error;
+    if (!ReadText(presses_path, &text)) {
+      std::fprintf(stderr, "q2tool play: cannot read %s\n", presses_path.c_str());
+      return 1;
+    }
+    if (!q2::ParseKeyScript(text, &settings.presses, &error)) {
+      std::fprintf(stderr, "q2tool play: %s: %s\n", presses_path.c_str(), error.c_str());
+      return 1;
+    }
+  }
+
+  if (!seeded) {
+    seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+  q2::SeedProcessRandom(seed);
+
+  std::error_code ec;
+  const std::filesystem::path chart = std::filesystem::absolute(file, ec);
+  if (ec || !q2::FileExists(chart.string())) {
+    std::fprintf(stderr, "q2tool play: cannot read %s\n", file.c_str());
+    return 1;
+  }
+  ScratchWork scratch;
+  if (scratch.work().empty()) {
+    std::fprintf(stderr, "q2tool play: cannot create a work directory\n");
+    return 1;
+  }
+  const std::string resolved =
+      q2::BMSBranchParseMain("", chart.string(), q2::BranchConditions(), scratch.work());
+  if (resolved.empty()) {
+    std::fprintf(stderr, "q2tool play: cannot read %s\n", file.c_str());
+    return 1;
+  }
+  q2::PlayOption options;
+  options.shuffle = shuffle;
+  options.game_level = game_level;
+  q2::BMSPlayData data;
+  if (!data.Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr, &options)) {
+    std::fprintf(stderr, "q2tool play: cannot load %s\n", file.c_str());
+    return 1;
+  }
+
+  q2::HeadlessPlayResult result;
+  std::string error;
+  if (!q2::RunHeadlessPlay(data, options, settings, &result, &error)) {
+    std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
+    return 1;
+  }
+  JsonWriter json;
+  WriteResult(result, events, &json);
+  std::fwrite(json.text().data(), 1, json.text().size(), stdout);
+  std::fputc('\n', stdout);
+  return 0;
+}
+
+}  // namespace
+
+Q2TOOL_COMMAND(play, "play",
+               "FILE [--autoplay] [--presses FILE] [--gauge normal|easy|hard] [--shuffle 0|1|2] "
+               "[--seed N] [--events]",
+               "play a chart headless (autoplay or a presses file) and print the result as JSON",
+               RunPlay);
+
+}  // namespace q2tool
