@@ -106,17 +106,11 @@ int PlayLevelNumber(std::string_view text) {
 }
 
 bool LoadRow(BMSInfoData* info, sqlite3* db, const std::string& hash) {
+  // The callback runs only for a row, so a missing row changes nothing.
   LoadContext context{info};
-  // Load into a scratch record so that a missing row changes nothing.
-  BMSInfoData scratch;
-  scratch.CopyFieldsFrom(*info);
-  context.info = &scratch;
   bool ok = sqlite_exec("select * from bmsinfodata_001 where bms_hash = ?", db, {hash},
                         LoadRowCallback, &context);
-  if (!ok || !context.found) return false;
-  if (scratch.bms_directory.empty() || scratch.bms_filename.empty()) return false;
-  info->CopyFieldsFrom(scratch);
-  return true;
+  return ok && context.found && !info->bms_directory.empty() && !info->bms_filename.empty();
 }
 
 bool DeleteRow(const BMSInfoData& info, sqlite3* db) {

@@ -55,7 +55,7 @@ sqlite3* OpenDatabaseFile(const std::string& path) {
   // fails here and is left as it is.
   if (!sqlite_exec("pragma journal_mode=wal;", db) || !sqlite_exec("pragma synchronous=full;", db)) {
     DebugTrace("sqlite3_open(%s): not usable\n", path.c_str());
-    sqlite3_close(db);
+    CloseDatabase(db);
     return nullptr;
   }
   return db;
@@ -88,7 +88,7 @@ bool DatabaseSet::Open(const std::string& root) {
 
 void DatabaseSet::Close() {
   for (sqlite3** db : {&system_db, &bmsinfo_db, &hiscore_db}) {
-    if (*db) sqlite3_close(*db);
+    CloseDatabase(*db);
     *db = nullptr;
   }
 }

@@ -152,34 +152,50 @@ struct Item {
   bool header_ok = false;
 };
 
-// Reads the file once for its hash and its header, as ScanHeader would
-// (names recorded as the list gives them, the hash of the bytes, false for
-// an unreadable or empty file). Any thread.
-void ReadHeaderAhead(const ChartSource& source, Item* item) {
+// The header from the file's bytes, as ScanHeader reads it (names recorded
+// as the list gives them, the hash of the bytes, nothing for an empty file).
+// Any thread.
+void HeaderFromBytes(const ChartSource& source, const std::string& bytes, Item* item) {
   item->header = std::make_unique<BMSInfoData>();
   BMSInfoData& info = *item->header;
   info.ResetFields();
   info.bms_directory = source.directory_text;
   info.bms_filename = source.file_name;
-  item->header_read = true;
-
-  FileStamp stamp;
-  const bool stamped = StampOf(item->path, &stamp);
-  const timespec hashed_at = RealTimeNow();
-  std::optional<std::string> bytes = ReadWholeFile(item->path);
-  if (!bytes) {
-    item->hash.clear();
-    info.bms_hash.clear();
-    return;
-  }
-  item->hash = Sha1OfText(*bytes);
   info.bms_hash = item->hash;
-  if (stamped) Memo().Remember(item->path, stamp, item->hash, hashed_at);
-  if (bytes->empty()) return;  // an empty chart is no chart
+  item->header_read = true;
+  if (bytes.empty()) return;  // an empty chart is no chart
   TextFileBuffer text;
-  text.LoadFromBytes(*bytes);
+  text.LoadFromBytes(bytes);
   info.ScanHeaderLines(text.lines());
   item->header_ok = true;
+}
+
+// Hashes the file (through the memo unless `need_bytes`) and hands back its
+// bytes when it had to read them. Any thread.
+std::optional<std::string> HashFile(const std::string& path, bool need_bytes, Item* item) {
+  FileStamp stamp;
+  const bool stamped = StampOf(path, &stamp);
+  if (stamped && !need_bytes && Memo().Find(path, stamp, &item->hash)) return std::nullopt;
+  const timespec hashed_at = RealTimeNow();
+  std::optional<std::string> bytes = ReadWholeFile(path);
+  item->hash = bytes ? Sha1OfText(*bytes) : std::string();
+  if (stamped) Memo().Remember(path, stamp, item->hash, hashed_at);
+  return bytes;
+}
+
+// Reads the file once for its hash and its header. Any thread.
+void ReadHeaderAhead(const ChartSource& source, Item* item) {
+  std::optional<std::string> bytes = HashFile(item->path, true, item);
+  if (!bytes) {
+    // Unreadable: no header, as ScanHeader fails on it.
+    item->header = std::make_unique<BMSInfoData>();
+    item->header->ResetFields();
+    item->header->bms_directory = source.directory_text;
+    item->header->bms_filename = source.file_name;
+    item->header_read = true;
+    return;
+  }
+  HeaderFromBytes(source, *bytes, item);
 }
 
 // The header read on the calling thread, inside the chart's directory, by
@@ -298,12 +314,17 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
       ReadHeaderAhead(source, &item);
       return;
     }
-    item.hash = RememberedSha1OfFile(item.path);
+    std::optional<std::string> bytes = HashFile(item.path, false, &item);
     if (item.packed) return;
     auto row = snapshot.file_of_hash.find(item.hash);
     if (row == snapshot.file_of_hash.end() ||
         !FileExists(JoinPath(source.directory_path, row->second))) {
-      ReadHeaderAhead(source, &item);  // changed or moved: needs its header
+      // Changed or moved: needs its header.
+      if (bytes) {
+        HeaderFromBytes(source, *bytes, &item);
+      } else {
+        ReadHeaderAhead(source, &item);
+      }
     }
   };
 

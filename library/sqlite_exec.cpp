@@ -1,7 +1,10 @@
 #include "library/sqlite_exec.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/trace.h"
@@ -27,6 +30,75 @@ bool BindValue(sqlite3_stmt* statement, int index, const SqlValue& value) {
   return false;
 }
 
+// Compiled single statements kept per connection, so that the statements a
+// library scan runs thousands of times are compiled once. A statement is
+// taken out while it runs (so a callback may run the same text again) and
+// handed back reset, with its bindings cleared.
+class StatementCache {
+ public:
+  sqlite3_stmt* Take(sqlite3* db, std::string_view sql) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = statements_.find(Key(db, sql));
+    if (it == statements_.end()) return nullptr;
+    sqlite3_stmt* statement = it->second;
+    statements_.erase(it);
+    --count_[db];
+    return statement;
+  }
+
+  void Give(sqlite3* db, std::string_view sql, sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_[db] >= kMaxPerConnection || statements_.count(Key(db, sql))) {
+      sqlite3_finalize(statement);
+      return;
+    }
+    ++count_[db];
+    statements_.emplace(Key(db, sql), statement);
+  }
+
+  void Forget(sqlite3* db) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = statements_.begin(); it != statements_.end();) {
+      if (it->first.first == db) {
+        sqlite3_finalize(it->second);
+        it = statements_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    count_.erase(db);
+  }
+
+ private:
+  static constexpr int kMaxPerConnection = 64;
+  using KeyType = std::pair<sqlite3*, std::string>;
+  struct KeyHash {
+    size_t operator()(const KeyType& k) const {
+      return std::hash<std::string>()(k.second) ^ (std::hash<void*>()(k.first) << 1);
+    }
+  };
+  static KeyType Key(sqlite3* db, std::string_view sql) { return {db, std::string(sql)}; }
+
+  std::mutex mutex_;
+  std::unordered_map<KeyType, sqlite3_stmt*, KeyHash> statements_;
+  std::unordered_map<sqlite3*, int> count_;
+};
+
+StatementCache& Cache() {
+  static StatementCache cache;
+  return cache;
+}
+
+// Only blanks and semicolons follow the statement.
+bool OnlyEndFollows(const char* tail, const char* end) {
+  for (; tail < end; ++tail) {
+    if (*tail != ' ' && *tail != ';' && *tail != '\n' && *tail != '\r' && *tail != '\t') return false;
+  }
+  return true;
+}
+
 bool Fail(sqlite3* db, const char* message) {
   DebugTrace("error: %s\n", message ? message : (db ? sqlite3_errmsg(db) : "no database"));
   return false;
@@ -47,24 +119,42 @@ bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params,
   while (cursor < end) {
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, cursor, static_cast<int>(end - cursor), &statement, &tail) !=
-        SQLITE_OK) {
+    // A whole text of one statement may have been compiled before.
+    bool cacheable = cursor == sql.data() && (statement = Cache().Take(db, sql)) != nullptr;
+    if (statement) {
+      tail = end;
+    } else if (sqlite3_prepare_v3(db, cursor, static_cast<int>(end - cursor),
+                                  SQLITE_PREPARE_PERSISTENT, &statement, &tail) != SQLITE_OK) {
       return Fail(db, nullptr);
+    } else {
+      cacheable = cursor == sql.data() && OnlyEndFollows(tail, end);
     }
     cursor = tail;
     if (!statement) continue;  // blank text or a comment between statements
+    auto finish = [&] {
+      if (cacheable) {
+        Cache().Give(db, sql, statement);
+      } else {
+        sqlite3_finalize(statement);
+      }
+    };
 
     const int wanted = sqlite3_bind_parameter_count(statement);
     if (next_param + static_cast<size_t>(wanted) > params.size()) {
-      sqlite3_finalize(statement);
+      finish();
       return Fail(db, "too few parameters");
     }
     for (int i = 1; i <= wanted; ++i) {
       if (!BindValue(statement, i, params[next_param++])) {
         Fail(db, nullptr);
-        sqlite3_finalize(statement);
+        finish();
         return false;
       }
+    }
+
+    if (OnlyEndFollows(cursor, end) && next_param != params.size()) {
+      finish();
+      return Fail(db, "too many parameters");
     }
 
     const int columns = sqlite3_column_count(statement);
@@ -80,19 +170,25 @@ bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params,
         names[static_cast<size_t>(c)] = const_cast<char*>(sqlite3_column_name(statement, c));
       }
       if (callback(context, columns, values.data(), names.data()) != 0) {
-        sqlite3_finalize(statement);
+        finish();
         return Fail(db, "query aborted");
       }
     }
     if (rc != SQLITE_DONE) {
       Fail(db, nullptr);
-      sqlite3_finalize(statement);
+      finish();
       return false;
     }
-    sqlite3_finalize(statement);
+    finish();
   }
   if (next_param != params.size()) return Fail(db, "too many parameters");
   return true;
+}
+
+void CloseDatabase(sqlite3* db) {
+  if (!db) return;
+  Cache().Forget(db);
+  sqlite3_close_v2(db);
 }
 
 std::string_view ColumnText(const char* value) { return value ? std::string_view(value) : ""; }

@@ -66,6 +66,10 @@ using SqlRowCallback = int (*)(void* context, int column_count, char** values, c
 bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params = {},
                  SqlRowCallback callback = nullptr, void* context = nullptr);
 
+// Finalizes the compiled statements sqlite_exec keeps for `db` and closes
+// it. Every connection that sqlite_exec has run on is closed through this.
+void CloseDatabase(sqlite3* db);
+
 // Column helpers for row callbacks (null-safe).
 std::string_view ColumnText(const char* value);
 // Leading decimal integer as atol reads it (0 when there is none).

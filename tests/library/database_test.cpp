@@ -152,6 +152,37 @@ TEST(DatabaseTest, ExecReportsErrorsAndNoRowIsASuccess) {
   EXPECT_FALSE(sqlite_exec("select 1", nullptr));
 }
 
+TEST(DatabaseTest, KeptStatementsSurviveNestingSchemaChangesAndReopening) {
+  q2test::ScratchDir root;
+  const std::string select = "select condition_value from system_condition where condition_key = ?";
+  for (int reopen = 0; reopen < 3; ++reopen) {
+    DatabaseSet dbs;
+    ASSERT_TRUE(dbs.Open(root.path()));
+    sqlite_exec("insert into system_condition values(?,?);", dbs.system_db, {"k", reopen});
+    // The same text again from inside its own callback.
+    struct Nested {
+      sqlite3* db;
+      const std::string* sql;
+      std::string inner;
+    } nested{dbs.system_db, &select, ""};
+    ASSERT_TRUE(sqlite_exec(select, dbs.system_db, {"k"},
+                            [](void* c, int, char** v, char**) {
+                              auto* n = static_cast<Nested*>(c);
+                              auto rows = Query(n->db, *n->sql, {"k"});
+                              n->inner = rows.empty() ? "" : rows[0][0] + "/" + v[0];
+                              return 0;
+                            },
+                            &nested));
+    EXPECT_EQ(nested.inner, std::to_string(reopen) + "/" + std::to_string(reopen));
+    // A kept statement follows a changed table.
+    ASSERT_TRUE(sqlite_exec("drop table system_condition", dbs.system_db));
+    ASSERT_TRUE(sqlite_exec(kSystemConditionTable, dbs.system_db));
+    ASSERT_TRUE(sqlite_exec("insert into system_condition values(?,?);", dbs.system_db, {"k", 0}));
+    EXPECT_EQ(Query(dbs.system_db, select, {"k"}), (std::vector<std::vector<std::string>>{{"0"}}));
+    sqlite_exec("delete from system_condition", dbs.system_db);
+  }
+}
+
 TEST(DatabaseTest, TransactionCommitsABatchAndJoinsAnOuterOne) {
   q2test::ScratchDir root;
   DatabaseSet dbs;
