@@ -1,6 +1,9 @@
 // Channel lines into object lists: placement, lists, tempo, stops, counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "chart/bms_object_builder.h"
@@ -207,6 +210,68 @@ TEST(ObjectBuilderTest, LaneShuffle) {
     BMSPlayData data;
     ASSERT_TRUE(LoadChartText(chart, &data, 5));  // unknown value: as read
     for (int button = 0; button < 9; ++button) EXPECT_EQ(button_sound(data, button), button + 1);
+  }
+}
+
+TEST(ObjectBuilderTest, RandomChartsKeepTheModelInvariants) {
+  // Lines of channel shape with random measures, channels and slot bytes
+  // (including odd lengths, signs, blanks and undefined ids).
+  std::mt19937 rng(4242);
+  const std::string alphabet = "0000000000123ZZzaG- :+.#";
+  const char* channels[] = {"01", "03", "08", "09", "99", "A0", "11", "12", "15", "21",
+                            "31", "51", "52", "61", "D1", "E2", "02", "1Z", "2a"};
+  for (int chart = 0; chart < 25; ++chart) {
+    std::string text =
+        "#BPM 140\n#LNOBJ ZZ\n#STOP01 48\n#BPM01 0\n#BPM02 200\n#00102:0.5\n#00302:-0.25\n";
+    for (int line = 0; line < 150; ++line) {
+      char measure[4];
+      std::snprintf(measure, sizeof measure, "%03d", static_cast<int>(rng() % 6));
+      std::string data;
+      const int length = static_cast<int>(rng() % 17);
+      for (int k = 0; k < length; ++k) data += alphabet[rng() % alphabet.size()];
+      text +=
+          std::string("#") + measure + channels[rng() % std::size(channels)] + ":" + data + "\n";
+    }
+    BMSPlayData data;
+    ASSERT_TRUE(LoadChartText(text, &data));
+    SCOPED_TRACE(text);
+    auto sorted = [](const auto& items) {
+      return std::is_sorted(items.begin(), items.end(),
+                            [](const auto& a, const auto& b) { return a.position < b.position; });
+    };
+    EXPECT_TRUE(sorted(data.c01_bgm.items));
+    EXPECT_TRUE(sorted(data.c09_stop.items));
+    EXPECT_TRUE(sorted(data.c99_text.items));
+    EXPECT_TRUE(sorted(data.cA0_exrank.items));
+    ASSERT_GE(data.bpm_data.count(), 1);
+    EXPECT_DOUBLE_EQ(data.bpm_data.items[0].position, data.chart_start);
+    for (int side = 1; side <= 2; ++side) {
+      for (int l = 0; l < kLaneCount; ++l) {
+        const std::vector<PlayObject>& o = data.lane(side, l).objects;
+        EXPECT_TRUE(sorted(o));
+        EXPECT_TRUE(sorted(data.mine_lane(side, l).mines));
+        for (size_t i = 0; i < o.size(); ++i) {
+          EXPECT_GE(o[i].sound_id, 1);
+          EXPECT_LT(o[i].sound_id, data.id_capacity);
+          if (i == 0) {
+            EXPECT_EQ(o[i].judge_from, data.chart_start);
+            continue;
+          }
+          // One object per position; an object may start inside the long
+          // note before it only (the removal behind a long note stops after
+          // the first object it removes), otherwise judge_from lies between
+          // the previous end and the object.
+          EXPECT_GT(o[i].position, o[i - 1].position);
+          const double previous_end = std::max(o[i - 1].position, o[i - 1].end_position);
+          if (o[i].position <= previous_end) {
+            EXPECT_TRUE(o[i - 1].is_long_note());
+          } else {
+            EXPECT_GE(o[i].judge_from, previous_end);
+            EXPECT_LE(o[i].judge_from, o[i].position);
+          }
+        }
+      }
+    }
   }
 }
 

@@ -75,8 +75,8 @@ struct Shape {
 };
 // From "almost everything tied" to "few ties"; small id sets make many
 // duplicates.
-constexpr Shape kShapes[] = {{8, 2, 2},  {12, 3, 3},  {30, 4, 2},
-                             {40, 8, 5}, {60, 30, 3}, {200, 50, 4}};
+constexpr Shape kShapes[] = {{8, 2, 2},   {12, 3, 3},   {30, 4, 2},     {40, 8, 5},
+                             {60, 30, 3}, {200, 50, 4}, {30, 100000, 3}};
 
 TEST(ExchangeSortTest, MarkingMatchesTheProcedureRecordForRecord) {
   std::mt19937 rng(20240611);
