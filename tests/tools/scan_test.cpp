@@ -91,6 +91,31 @@ TEST_F(ScanToolTest, ShowsStoredScoresAndUsesTheCountersForUnlocks) {
   EXPECT_EQ(Count(r.out, "\"result\": 2"), 1u);
 }
 
+TEST_F(ScanToolTest, APlayRecordedUnderTheRootShowsInTheNextScan) {
+  const std::string chart = root_.Write("songs/played.bms", "#TITLE played\n#BPM 120\n#00111:01010101\n");
+  for (int play = 1; play <= 2; ++play) {
+    q2test::ToolResult r =
+        RunQ2Tool({"play", chart, "--autoplay", "--seed", "1", "--root", root_.Path("game")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"hiscore\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"play_count1\": " + std::to_string(play)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"bms_hash\": \"" + q2::Sha1OfFile(chart) + "\""), std::string::npos);
+  }
+  q2test::ToolResult scan = Scan();
+  ASSERT_EQ(scan.exit_code, 0) << scan.err;
+  size_t played = scan.out.find("\"title\": \"played\"");
+  ASSERT_NE(played, std::string::npos);
+  // Two plays counted: the locked chart unlocks, the played one reads allcool twice.
+  EXPECT_NE(scan.out.find("\"title\": \"locked\""), std::string::npos);
+  EXPECT_NE(scan.out.find("\"play_count1\": 2", played), std::string::npos);
+  EXPECT_NE(scan.out.find("\"result\": 0", played), std::string::npos);
+
+  root_.Write("bad_root/quorel2_data", "not a directory");
+  q2test::ToolResult bad = RunQ2Tool({"play", chart, "--autoplay", "--root", root_.Path("bad_root")});
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_FALSE(bad.err.empty());
+}
+
 TEST_F(ScanToolTest, BadArgumentsAndUnusableRoots) {
   EXPECT_EQ(RunQ2Tool({"scan"}).exit_code, 2);
   EXPECT_EQ(RunQ2Tool({"scan", "--search", root_.Path("songs")}).exit_code, 2);

@@ -1,5 +1,5 @@
 // q2tool play FILE [--autoplay] [--presses FILE] [--gauge normal|easy|hard]
-//                  [--shuffle 0|1|2] [--seed N] [--events]
+//                  [--shuffle 0|1|2] [--seed N] [--events] [--root DIR]
 // Loads a chart headless (branches resolved, no sounds, no images), plays it
 // under a manual clock with the engine's real input and timeline passes and
 // prints the result of the play as one JSON object.
@@ -8,6 +8,11 @@
 // <down|up>", ms counted from the start of measure 0; blank lines and lines
 // starting with '#' are skipped. Without --autoplay or --presses nothing is
 // pressed.
+//
+// With --root DIR the play is recorded as the free mode records it, against
+// the databases of the runtime tree DIR (counters, and the chart's high
+// score under its hash), and the saved high score is printed with the
+// result as "hiscore".
 #include <stdlib.h>
 
 #include <chrono>
@@ -18,6 +23,8 @@
 
 #include "chart/bms_branch.h"
 #include "chart/bms_play_data.h"
+#include "library/bms_hi_score.h"
+#include "library/play_bookkeeping.h"
 #include "library/text_util.h"
 #include "play/headless_play.h"
 #include "play/judge_kind.h"
@@ -28,6 +35,10 @@
 #include "tools/q2tool/json_writer.h"
 
 namespace q2tool {
+
+// The saved high score as JSON (cmd_scan.cpp).
+void WriteHiScore(const q2::BMSHiScore& h, JsonWriter* json);
+
 namespace {
 
 bool ParseUnsigned(const std::string& text, uint32_t* value) {
@@ -79,7 +90,8 @@ bool ReadText(const std::string& path, std::string* text) {
   return ok;
 }
 
-void WriteResult(const q2::HeadlessPlayResult& play, bool events, JsonWriter* json) {
+void WriteResult(const q2::HeadlessPlayResult& play, bool events, const q2::BMSHiScore* saved,
+                 JsonWriter* json) {
   const q2::BMSPlayStatus& s = play.status;
   json->BeginObject();
   json->Field("notes_count", s.notes_count);
@@ -113,11 +125,12 @@ void WriteResult(const q2::HeadlessPlayResult& play, bool events, JsonWriter* js
     }
     json->EndArray();
   }
+  if (saved) WriteHiScore(*saved, json);
   json->EndObject();
 }
 
 int RunPlay(const std::vector<std::string>& args) {
-  std::string file, presses_path;
+  std::string file, presses_path, root;
   bool autoplay = false, events = false, seeded = false;
   int shuffle = 0, game_level = 0;
   uint32_t seed = 0;
@@ -128,6 +141,8 @@ int RunPlay(const std::vector<std::string>& args) {
       autoplay = true;
     } else if (arg == "--events") {
       events = true;
+    } else if (arg == "--root" && has_value) {
+      root = args[++i];
     } else if (arg == "--presses" && has_value) {
       presses_path = args[++i];
     } else if (arg == "--gauge" && has_value) {
@@ -207,8 +222,15 @@ int RunPlay(const std::vector<std::string>& args) {
     std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
     return 1;
   }
+  // --root: the bookkeeping of the change from play to result.
+  q2::BMSHiScore saved;
+  if (!root.empty() && !q2::RecordFreePlayUnderRoot(root, chart.string(), result.status, &saved,
+                                                    &error)) {
+    std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
+    return 1;
+  }
   JsonWriter json;
-  WriteResult(result, events, &json);
+  WriteResult(result, events, root.empty() ? nullptr : &saved, &json);
   std::fwrite(json.text().data(), 1, json.text().size(), stdout);
   std::fputc('\n', stdout);
   return 0;
@@ -218,7 +240,7 @@ int RunPlay(const std::vector<std::string>& args) {
 
 Q2TOOL_COMMAND(play, "play",
                "FILE [--autoplay] [--presses FILE] [--gauge normal|easy|hard] [--shuffle 0|1|2] "
-               "[--seed N] [--events]",
+               "[--seed N] [--events] [--root DIR]",
                "play a chart headless (autoplay or a presses file) and print the result as JSON",
                RunPlay);
 

@@ -1,0 +1,64 @@
+#include "library/play_bookkeeping.h"
+
+#include "chart/bms_info_data.h"
+#include "library/bms_hi_score.h"
+#include "library/database.h"
+#include "library/sha1.h"
+#include "library/system_condition.h"
+#include "library/system_settings.h"
+#include "play/bms_play_status.h"
+#include "play/play_option.h"
+
+namespace q2 {
+
+bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int play_mode,
+                        SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
+                        sqlite3* hiscore_db) {
+  bool ok = true;
+  if (counters) {
+    counters->AddPlay(s);
+    ok &= counters->SaveAll(system_db);
+  }
+  const bool keeps_score = play_mode == kPlayModeStandard || play_mode == kPlayModeFree;
+  if (keeps_score && !s.aborted && hiscore) {
+    ok &= hiscore->Save(s, hiscore_db, chart.bms_hash, kPlayerKey);
+  }
+  return ok;
+}
+
+bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
+                int play_mode, SystemCondition* counters, BMSHiScore* hiscore,
+                sqlite3* system_db, sqlite3* hiscore_db) {
+  s->SetResult(options);
+  return RecordFinishedPlay(*s, chart, play_mode, counters, hiscore, system_db, hiscore_db);
+}
+
+bool RecordFreePlayUnderRoot(const std::string& root, const std::string& chart_path,
+                             const BMSPlayStatus& s, BMSHiScore* saved, std::string* error) {
+  LoadSecretSettings(root + "/quorel2_data/settings/system.xml");
+  DatabaseSet dbs;
+  if (!dbs.Open(root)) {
+    *error = "cannot open the databases under " + root + "/quorel2_data/data";
+    return false;
+  }
+  BMSInfoData chart;
+  chart.bms_hash = Sha1OfFile(chart_path);
+  if (chart.bms_hash.empty()) {
+    *error = "cannot read " + chart_path;
+    return false;
+  }
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  counters.launch_count -= 1;  // Load counted a launch; a tool run is none
+  if (counters.launch_count < 0) counters.launch_count = 0;
+  saved->Reset();
+  saved->Load(dbs.hiscore_db, chart.bms_hash, kPlayerKey);
+  if (!RecordFinishedPlay(s, chart, kPlayModeFree, &counters, saved, dbs.system_db,
+                          dbs.hiscore_db)) {
+    *error = "cannot write the play into the databases under " + root + "/quorel2_data/data";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace q2

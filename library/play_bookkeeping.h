@@ -1,0 +1,53 @@
+// The bookkeeping of the change from play to result: the play's result is
+// decided, the system counters count it and are written (after every play,
+// so a later crash loses nothing of it), and in the standard and free modes
+// a play that was not left with Esc is merged into the chart's high score,
+// which is written under the chart's bms_hash and the player key.
+//
+// Runs once per play, after the play threads have stopped (or on the
+// timeline thread that ended the play, while no other thread touches the
+// databases).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace q2 {
+
+class BMSHiScore;
+class BMSInfoData;
+class BMSPlayStatus;
+class PlayOption;
+class SystemCondition;
+
+// Play modes of the scene machine.
+enum PlayMode : int {
+  kPlayModeStandard = 0,
+  kPlayModeFree = 1,
+  kPlayModeDirect = 2,
+};
+
+// For a status whose result is already set (SetResult has run): AddPlay and
+// SaveAll of `counters` on `system_db`; then, in the standard and free modes
+// and unless s.aborted, Save of `hiscore` with `chart`'s bms_hash and
+// kPlayerKey on `hiscore_db`. True when every write that was due succeeded.
+bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int play_mode,
+                        SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
+                        sqlite3* hiscore_db);
+
+// SetResult of `s` with `options`, then RecordFinishedPlay.
+bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
+                int play_mode, SystemCondition* counters, BMSHiScore* hiscore,
+                sqlite3* system_db, sqlite3* hiscore_db);
+
+// The same for a free-mode play of the chart file `chart_path` (status after
+// SetResult) against the databases of the runtime tree `root` (opened, and
+// created when missing, with that tree's seal settings): the counters and
+// the chart's high score are loaded, recorded and written. A tool run is no
+// launch of the game, so the stored launch count stays. `saved` receives the
+// high score as written. False with a one-line `error`.
+bool RecordFreePlayUnderRoot(const std::string& root, const std::string& chart_path,
+                             const BMSPlayStatus& s, BMSHiScore* saved, std::string* error);
+
+}  // namespace q2
