@@ -111,6 +111,12 @@ JsonWriter& JsonWriter::Double(double value) {
     return *this;
   }
   char buf[40];
+  if (value == std::floor(value) && std::fabs(value) < 1e15) {
+    // Whole numbers read best without an exponent ("130", not "1.3e+02").
+    std::snprintf(buf, sizeof buf, "%.1f", value);
+    out_ += buf;
+    return *this;
+  }
   std::snprintf(buf, sizeof buf, "%.17g", value);
   // Prefer the shortest form that reads back to the same double.
   for (int precision = 1; precision <= 17; ++precision) {
