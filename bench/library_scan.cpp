@@ -11,6 +11,8 @@
 // usage: bench_library_scan [--charts N] [--threads T] [--dir PARENT]
 // The library is written under PARENT (default: the system temporary
 // directory) and removed afterwards.
+#include "library/library_scan.h"
+
 #include <stdlib.h>
 
 #include <chrono>
@@ -25,7 +27,6 @@
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/database.h"
-#include "library/library_scan.h"
 #include "library/sha1.h"
 
 namespace {
@@ -117,7 +118,8 @@ ScanResult Scan(const std::string& library_root, const std::string& work, q2::Da
 
 void ChangeTenPercent(Library* library, int variant, std::mt19937* random) {
   for (size_t i = static_cast<size_t>(variant); i < library->files.size(); i += 10) {
-    WriteFile(library->files[i], ChartText(random, static_cast<int>(i), variant, library->sizes[i]));
+    WriteFile(library->files[i],
+              ChartText(random, static_cast<int>(i), variant, library->sizes[i]));
   }
 }
 

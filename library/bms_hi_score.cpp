@@ -8,8 +8,8 @@
 #include "library/sqlite_exec.h"
 #include "library/system_settings.h"
 #include "library/text_format.h"
-#include "play/bms_play_status.h"
 #include "platform/trace.h"
+#include "play/bms_play_status.h"
 
 namespace q2 {
 
@@ -51,13 +51,15 @@ void BMSHiScore::ComputeRates() {
   if (notes_count <= 0) return;
   combo_rate = static_cast<double>(max_combo) / notes_count * 100.0;
   for (int i = 0; i < 5; ++i) {
-    if (judge_count[i] > 0) judge_rate[i] = static_cast<double>(judge_count[i]) / notes_count * 100.0;
+    if (judge_count[i] > 0)
+      judge_rate[i] = static_cast<double>(judge_count[i]) / notes_count * 100.0;
   }
 }
 
 std::string BMSHiScore::ComputeSeal() const {
   const SecretSettings& secrets = Secrets();
-  const uint32_t offset = static_cast<uint32_t>(std::strtoul(secrets.seal_offset.c_str(), nullptr, 10));
+  const uint32_t offset =
+      static_cast<uint32_t>(std::strtoul(secrets.seal_offset.c_str(), nullptr, 10));
   TextFormat text("%s%s%d%d%d%d%d%d%d%d%d%d%u%f%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%s%u");
   text << secrets.seal_salt_1 << player_key << int32_t{result} << int32_t{playrank};
   for (int c : play_count) text << int32_t{c};
@@ -174,9 +176,8 @@ bool BMSHiScore::Save(const BMSPlayStatus& s, sqlite3* db, const std::string& ha
   // Every saved play is counted under the result it earned.
   if (s.result >= 0 && s.result <= 6) play_count[s.result] = WrapAdd(play_count[s.result], 1);
 
-  const bool better = s.result < result ||
-                      (s.result == result &&
-                       static_cast<uint32_t>(s.score) > static_cast<uint32_t>(score));
+  const bool better = s.result < result || (s.result == result && static_cast<uint32_t>(s.score) >
+                                                                      static_cast<uint32_t>(score));
   if (better) {
     result = s.result;
     playrank = s.playrank;

@@ -49,8 +49,8 @@ class BMSHiScore {
 
   std::string bms_hash;
   std::string player_key;
-  int result;     // PlayResult 0..6; 7 = no result
-  int playrank;   // 0 ssss .. 8 e
+  int result;         // PlayResult 0..6; 7 = no result
+  int playrank;       // 0 ssss .. 8 e
   int play_count[7];  // play_count1..7: plays per result 0..6
   int score;          // non-negative
   double play_rate;   // percent 0..100

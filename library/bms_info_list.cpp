@@ -2,9 +2,8 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -133,8 +132,7 @@ void BMSInfoList::Build(const std::string& base_dir, const std::string& work_dir
 }
 
 void BMSInfoList::Search(const std::string& directory, const std::string& work_dir,
-                         sqlite3* bmsinfo_db, sqlite3* hiscore_db,
-                         const std::string& player_key) {
+                         sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key) {
   std::string absolute;
   {
     SmartChangeDirectory guard;
@@ -147,16 +145,18 @@ void BMSInfoList::Search(const std::string& directory, const std::string& work_d
   std::vector<ChartSource> sources;
   std::set<std::pair<dev_t, ino_t>> visited;
   CollectCharts(absolute, absolute, &visited, &sources);
-  for (auto& entry : ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir))) {
+  for (auto& entry :
+       ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir))) {
     if (entry) entries.push_back(std::move(entry));
   }
 }
 
 bool BMSInfoList::AddChart(const std::string& file_name, const std::string& directory,
-                           const std::string& work_dir, sqlite3* bmsinfo_db,
-                           sqlite3* hiscore_db, const std::string& player_key) {
+                           const std::string& work_dir, sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                           const std::string& player_key) {
   std::vector<ChartSource> sources{ChartSource{directory, CurrentDirectory(), file_name}};
-  auto results = ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir));
+  auto results =
+      ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir));
   if (!results[0]) return false;
   entries.push_back(std::move(results[0]));
   return true;
@@ -204,7 +204,8 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
     elements.push_back(bms);
   }
 
-  auto results = ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir));
+  auto results =
+      ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir));
   for (size_t i = 0; i < results.size(); ++i) {
     if (!results[i]) continue;
     const tinyxml2::XMLElement* condition = elements[i]->FirstChildElement("condition");

@@ -92,8 +92,8 @@ class BMSInfoList {
   // work_dir first) whose unlock conditions allow them. A file that does not
   // parse adds nothing.
   void LoadChartList(const std::string& path, const std::string& work_dir, sqlite3* bmsinfo_db,
-                     sqlite3* hiscore_db, const std::string& player_key,
-                     const CourseStatus* course, const SystemCondition* counters);
+                     sqlite3* hiscore_db, const std::string& player_key, const CourseStatus* course,
+                     const SystemCondition* counters);
 
   void Clear();
 

@@ -37,7 +37,7 @@ bool EqualCheck(const tinyxml2::XMLElement& element) {
 // or exactly that one with equal_check. Any other text holds; 7 (never
 // played) fails every word.
 bool ResultHolds(const tinyxml2::XMLElement& element, int result) {
-  static const char* const kWords[] = {"allcool", "allgreat", "fullcombo", "hardclear",
+  static const char* const kWords[] = {"allcool", "allgreat",  "fullcombo", "hardclear",
                                        "clear",   "easyclear", "failed"};
   const char* text = TextOf(element);
   for (int code = 0; code < 7; ++code) {
@@ -73,8 +73,8 @@ bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScor
                           const std::string& player_key, const CourseStatus* course,
                           const SystemCondition* counters) {
   if (const char* target = condition.Attribute("target")) {
-    std::string path = ResolvePath(list_dir.empty() ? std::string(target)
-                                                    : list_dir + "/" + target);
+    std::string path =
+        ResolvePath(list_dir.empty() ? std::string(target) : list_dir + "/" + target);
     if (FileExists(path)) {
       BMSHiScore target_score;
       target_score.Load(hiscore_db, RememberedSha1OfFile(path), player_key);
@@ -90,7 +90,8 @@ bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScor
     if (auto* e = check("stage_ex_score"); e && !(course->ex_score >= IntegerOf(*e))) return false;
     if (auto* e = check("stage_playrate"); e && !(course->play_rate >= RealOf(*e))) return false;
     if (auto* e = check("stage_max_combo"); e && !CountHolds(*e, course->max_combo)) return false;
-    if (auto* e = check("stage_notes_count"); e && !CountHolds(*e, course->notes_count)) return false;
+    if (auto* e = check("stage_notes_count"); e && !CountHolds(*e, course->notes_count))
+      return false;
     if (auto* e = check("total_score"); e && !(course->total_score >= IntegerOf(*e))) return false;
     if (auto* e = check("total_ex_score"); e && !(course->total_ex_score >= IntegerOf(*e))) {
       return false;

@@ -98,8 +98,8 @@ int PlayLevelNumber(std::string_view text) {
   size_t start = text.find_first_not_of(" \t");
   if (start == std::string_view::npos) return -1;
   size_t end = text.find_first_of(" \t", start);
-  std::string token(text.substr(start, end == std::string_view::npos ? std::string_view::npos
-                                                                      : end - start));
+  std::string token(
+      text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
   if (token == "0") return 0;
   int number = static_cast<int>(std::strtol(token.c_str(), nullptr, 10));
   return number == 0 ? -1 : number;
@@ -128,13 +128,40 @@ bool InsertRow(const BMSInfoData& d, sqlite3* db) {
       "demo_filename,update_timestamp) "
       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
       db,
-      {d.bms_hash, d.bms_directory, d.bms_filename, d.lanetype, d.skin_filename, d.title,
-       d.subtitle, d.genre, d.artist, d.subartist1, d.subartist2, d.subartist3,
-       d.playlevel_text, d.comment, d.stagefile_filename, d.banner_filename,
-       d.backbmp_filename, d.categoryimage1_filename, d.categoryimage2_filename,
-       d.categoryimage3_filename, d.difficulty, d.bpm_default, d.bpm_min, d.bpm_max,
-       d.bpm_question_mark, d.bpm_string, d.rank, d.use_random, d.use_mine, d.use_longnote,
-       d.demo_start, d.demo_end, d.demo_filename, now});
+      {d.bms_hash,
+       d.bms_directory,
+       d.bms_filename,
+       d.lanetype,
+       d.skin_filename,
+       d.title,
+       d.subtitle,
+       d.genre,
+       d.artist,
+       d.subartist1,
+       d.subartist2,
+       d.subartist3,
+       d.playlevel_text,
+       d.comment,
+       d.stagefile_filename,
+       d.banner_filename,
+       d.backbmp_filename,
+       d.categoryimage1_filename,
+       d.categoryimage2_filename,
+       d.categoryimage3_filename,
+       d.difficulty,
+       d.bpm_default,
+       d.bpm_min,
+       d.bpm_max,
+       d.bpm_question_mark,
+       d.bpm_string,
+       d.rank,
+       d.use_random,
+       d.use_mine,
+       d.use_longnote,
+       d.demo_start,
+       d.demo_end,
+       d.demo_filename,
+       now});
 }
 
 }  // namespace q2

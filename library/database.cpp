@@ -53,7 +53,8 @@ sqlite3* OpenDatabaseFile(const std::string& path) {
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   // The first statement reads the file header: a file that is not a database
   // fails here and is left as it is.
-  if (!sqlite_exec("pragma journal_mode=wal;", db) || !sqlite_exec("pragma synchronous=full;", db)) {
+  if (!sqlite_exec("pragma journal_mode=wal;", db) ||
+      !sqlite_exec("pragma synchronous=full;", db)) {
     DebugTrace("sqlite3_open(%s): not usable\n", path.c_str());
     CloseDatabase(db);
     return nullptr;

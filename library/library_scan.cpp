@@ -235,16 +235,17 @@ std::string FileKey(const std::string& directory, const std::string& file) {
 
 CacheSnapshot TakeSnapshot(sqlite3* db) {
   CacheSnapshot snapshot;
-  sqlite_exec("select bms_hash, bms_directory, bms_filename from bmsinfodata_001", db, {},
-              [](void* context, int count, char** values, char**) {
-                if (count < 3) return 0;
-                auto* s = static_cast<CacheSnapshot*>(context);
-                std::string file(ColumnText(values[2]));
-                s->known_files.insert(FileKey(std::string(ColumnText(values[1])), file));
-                s->file_of_hash[std::string(ColumnText(values[0]))] = std::move(file);
-                return 0;
-              },
-              &snapshot);
+  sqlite_exec(
+      "select bms_hash, bms_directory, bms_filename from bmsinfodata_001", db, {},
+      [](void* context, int count, char** values, char**) {
+        if (count < 3) return 0;
+        auto* s = static_cast<CacheSnapshot*>(context);
+        std::string file(ColumnText(values[2]));
+        s->known_files.insert(FileKey(std::string(ColumnText(values[1])), file));
+        s->file_of_hash[std::string(ColumnText(values[0]))] = std::move(file);
+        return 0;
+      },
+      &snapshot);
   return snapshot;
 }
 
@@ -253,7 +254,9 @@ constexpr int kWritesPerCommit = 256;
 
 }  // namespace
 
-void SetLibraryScanThreads(int threads) { g_scan_threads.store(std::max(threads, 1)); }
+void SetLibraryScanThreads(int threads) {
+  g_scan_threads.store(std::max(threads, 1));
+}
 
 int LibraryScanThreads() {
   int threads = g_scan_threads.load();
@@ -271,7 +274,9 @@ std::string RememberedSha1OfFile(const std::string& path) {
   return hash;
 }
 
-void ForgetRememberedHashes() { Memo().Clear(); }
+void ForgetRememberedHashes() {
+  Memo().Clear();
+}
 
 void ParallelFor(size_t count, const std::function<void(size_t)>& fn) {
   const size_t threads = std::min(static_cast<size_t>(LibraryScanThreads()), count);

@@ -27,8 +27,8 @@ bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int pl
 }
 
 bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
-                int play_mode, SystemCondition* counters, BMSHiScore* hiscore,
-                sqlite3* system_db, sqlite3* hiscore_db) {
+                int play_mode, SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
+                sqlite3* hiscore_db) {
   s->SetResult(options);
   return RecordFinishedPlay(*s, chart, play_mode, counters, hiscore, system_db, hiscore_db);
 }

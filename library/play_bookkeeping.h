@@ -38,8 +38,8 @@ bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int pl
 
 // SetResult of `s` with `options`, then RecordFinishedPlay.
 bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
-                int play_mode, SystemCondition* counters, BMSHiScore* hiscore,
-                sqlite3* system_db, sqlite3* hiscore_db);
+                int play_mode, SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
+                sqlite3* hiscore_db);
 
 // The same for a free-mode play of the chart file `chart_path` (status after
 // SetResult) against the databases of the runtime tree `root` (opened, and

@@ -24,8 +24,8 @@ bool BindValue(sqlite3_stmt* statement, int index, const SqlValue& value) {
     case SqlValue::Kind::kText:
       // Raw bytes (often Shift-JIS): stored and returned unchanged.
       return sqlite3_bind_text(statement, index, value.text().data(),
-                               static_cast<int>(value.text().size()), SQLITE_TRANSIENT) ==
-             SQLITE_OK;
+                               static_cast<int>(value.text().size()),
+                               SQLITE_TRANSIENT) == SQLITE_OK;
   }
   return false;
 }
@@ -94,7 +94,8 @@ StatementCache& Cache() {
 // Only blanks and semicolons follow the statement.
 bool OnlyEndFollows(const char* tail, const char* end) {
   for (; tail < end; ++tail) {
-    if (*tail != ' ' && *tail != ';' && *tail != '\n' && *tail != '\r' && *tail != '\t') return false;
+    if (*tail != ' ' && *tail != ';' && *tail != '\n' && *tail != '\r' && *tail != '\t')
+      return false;
   }
   return true;
 }
@@ -108,7 +109,8 @@ bool Fail(sqlite3* db, const char* message) {
 
 bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params,
                  SqlRowCallback callback, void* context) {
-  if (DebugTraceEnabled()) DebugTrace("sqlite_exec: %.*s\n", static_cast<int>(sql.size()), sql.data());
+  if (DebugTraceEnabled())
+    DebugTrace("sqlite_exec: %.*s\n", static_cast<int>(sql.size()), sql.data());
   if (!db) return Fail(db, "no database");
 
   size_t next_param = 0;
@@ -165,8 +167,8 @@ bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params,
       names.assign(static_cast<size_t>(columns), nullptr);
       for (int c = 0; c < columns; ++c) {
         // Text pointers stay valid until the next step; the callback copies.
-        values[static_cast<size_t>(c)] = reinterpret_cast<char*>(
-            const_cast<unsigned char*>(sqlite3_column_text(statement, c)));
+        values[static_cast<size_t>(c)] =
+            reinterpret_cast<char*>(const_cast<unsigned char*>(sqlite3_column_text(statement, c)));
         names[static_cast<size_t>(c)] = const_cast<char*>(sqlite3_column_name(statement, c));
       }
       if (callback(context, columns, values.data(), names.data()) != 0) {
@@ -191,7 +193,9 @@ void CloseDatabase(sqlite3* db) {
   sqlite3_close_v2(db);
 }
 
-std::string_view ColumnText(const char* value) { return value ? std::string_view(value) : ""; }
+std::string_view ColumnText(const char* value) {
+  return value ? std::string_view(value) : "";
+}
 
 int64_t ColumnInteger(const char* value) {
   if (!value) return 0;
@@ -207,7 +211,9 @@ SqlTransaction::SqlTransaction(sqlite3* db) : db_(db) {
   if (db_ && sqlite3_get_autocommit(db_)) active_ = sqlite_exec("begin immediate;", db_);
 }
 
-SqlTransaction::~SqlTransaction() { Commit(false); }
+SqlTransaction::~SqlTransaction() {
+  Commit(false);
+}
 
 bool SqlTransaction::Commit(bool begin_again) {
   if (!active_) return true;

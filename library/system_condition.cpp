@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "library/sqlite_exec.h"
-#include "play/bms_play_status.h"
 #include "platform/trace.h"
+#include "play/bms_play_status.h"
 
 namespace q2 {
 
@@ -90,9 +90,8 @@ bool SystemCondition::Save(sqlite3* db, const char* key, int value) {
     return sqlite_exec("update system_condition set condition_value = ? where condition_key = ?",
                        db, {stored, key});
   }
-  return sqlite_exec(
-      "insert into system_condition(condition_key,condition_value) values(?,?);", db,
-      {key, stored});
+  return sqlite_exec("insert into system_condition(condition_key,condition_value) values(?,?);", db,
+                     {key, stored});
 }
 
 bool SystemCondition::SaveAll(sqlite3* db) {

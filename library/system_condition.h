@@ -40,16 +40,16 @@ class SystemCondition {
   // else insert). True when every write succeeded.
   bool SaveAll(sqlite3* db);
 
-  int64_t start_time;          // seconds since 1970 at construction; not stored
-  int runningtime_total = 0;   // minutes of all earlier runs
-  int launch_count = 1;        // launches including this one
+  int64_t start_time;         // seconds since 1970 at construction; not stored
+  int runningtime_total = 0;  // minutes of all earlier runs
+  int launch_count = 1;       // launches including this one
   int total_playcount = 0;
-  int judge_total1 = 0;        // perfect
-  int judge_total2 = 0;        // cool
-  int judge_total3 = 0;        // great
-  int judge_total4 = 0;        // good
-  int judge_total5 = 0;        // safe
-  int judge_total6 = 0;        // miss and poor
+  int judge_total1 = 0;  // perfect
+  int judge_total2 = 0;  // cool
+  int judge_total3 = 0;  // great
+  int judge_total4 = 0;  // good
+  int judge_total5 = 0;  // safe
+  int judge_total6 = 0;  // miss and poor
   int notes_total = 0;
 
  private:

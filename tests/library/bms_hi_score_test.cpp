@@ -45,12 +45,13 @@ class BMSHiScoreTest : public ::testing::Test {
 
   int RowCount() {
     int rows = 0;
-    sqlite_exec("select * from bmsscore_002", dbs_.hiscore_db, {},
-                [](void* c, int, char**, char**) {
-                  ++*static_cast<int*>(c);
-                  return 0;
-                },
-                &rows);
+    sqlite_exec(
+        "select * from bmsscore_002", dbs_.hiscore_db, {},
+        [](void* c, int, char**, char**) {
+          ++*static_cast<int*>(c);
+          return 0;
+        },
+        &rows);
     return rows;
   }
 
@@ -79,8 +80,21 @@ TEST(BMSHiScoreSealTest, SealIsTheSha1OfTheValuesWithTheSaltsAndTheOffset) {
   ASSERT_EQ(s.seal_offset.size(), 6u);
   // key, result, rank, counts, their sum, score, rate, ex, notes, combo,
   // judgements, timings, mines, notes + combo
-  const std::string middle = "pelmora" "4" "2" "1234567" "28" "123456" "91.234567" "300" "120"
-                             "99" "0102030405060" "000" "3" "219";
+  const std::string middle =
+      "pelmora"
+      "4"
+      "2"
+      "1234567"
+      "28"
+      "123456"
+      "91.234567"
+      "300"
+      "120"
+      "99"
+      "0102030405060"
+      "000"
+      "3"
+      "219";
   const unsigned long offset = std::strtoul(s.seal_offset.c_str(), nullptr, 10);
   std::string text = s.seal_salt_1 + middle + s.seal_salt_2 + std::to_string(123456 + offset);
   EXPECT_EQ(r.ComputeSeal(), Sha1OfText(text));
@@ -132,8 +146,8 @@ TEST_F(BMSHiScoreTest, MergeRulesKeepTheBestPlayAsOneUnit) {
   BMSHiScore r;
   int expected_counts[7] = {};
   for (const Step& step : steps) {
-    ASSERT_TRUE(r.Save(Play(step.result, step.score, step.ex_score), dbs_.hiscore_db, kHash,
-                       kPlayerKey));
+    ASSERT_TRUE(
+        r.Save(Play(step.result, step.score, step.ex_score), dbs_.hiscore_db, kHash, kPlayerKey));
     ++expected_counts[step.result];
     for (const BMSHiScore& h : {r, Reload()}) {
       EXPECT_EQ(h.result, step.want_result) << step.score;

@@ -29,12 +29,13 @@ std::string Chart(const std::string& title) {
 
 int CountRows(sqlite3* db, const char* table) {
   int rows = 0;
-  sqlite_exec(std::string("select * from ") + table, db, {},
-              [](void* c, int, char**, char**) {
-                ++*static_cast<int*>(c);
-                return 0;
-              },
-              &rows);
+  sqlite_exec(
+      std::string("select * from ") + table, db, {},
+      [](void* c, int, char**, char**) {
+        ++*static_cast<int*>(c);
+        return 0;
+      },
+      &rows);
   return rows;
 }
 
@@ -319,6 +320,21 @@ TEST_F(BMSInfoListTest, ChartListAppliesUnlockConditionsInOrder) {
   EXPECT_EQ(none.Count(), 0);
 }
 
+TEST_F(BMSInfoListTest, PackedChartListIsUnpackedIntoTheWorkDirectoryAndReadFromThere) {
+  std::filesystem::create_directories(work_);
+  root_.Write("quorel2_data/a.bms", Chart("from packed list"));
+  // Inside the archive the list names its charts relative to where it is
+  // unpacked.
+  std::string list =
+      root_.Write("src/list.xml", "<bmslist><bms><file>../a.bms</file></bms></bmslist>");
+  std::string error;
+  ASSERT_TRUE(ravo::PackArchive(root_.Path("list.q2x"), {list}, false, &error)) << error;
+  BMSInfoList packed;
+  packed.LoadChartList(root_.Path("list.q2x"), work_, dbs_.bmsinfo_db, dbs_.hiscore_db, kPlayerKey,
+                       nullptr, nullptr);
+  EXPECT_EQ(Titles(packed), std::vector<std::string>{"from packed list"});
+}
+
 class UnlockConditionTest : public BMSInfoListTest {
  protected:
   bool Holds(const std::string& xml, const BMSHiScore& self, const CourseStatus* course,
@@ -383,13 +399,16 @@ TEST_F(UnlockConditionTest, ChecksAsATable) {
       {"<condition><self_result>bogus</self_result></condition>", &never, false, false, true},
       {"<condition><self_score>1000</self_score></condition>", &fullcombo, false, false, true},
       {"<condition><self_score>1001</self_score></condition>", &fullcombo, false, false, false},
-      {"<condition><self_ex_score>501</self_ex_score></condition>", &fullcombo, false, false, false},
-      {"<condition><self_playrate>88.5</self_playrate></condition>", &fullcombo, false, false, true},
-      {"<condition><self_playrate>88.6</self_playrate></condition>", &fullcombo, false, false, false},
+      {"<condition><self_ex_score>501</self_ex_score></condition>", &fullcombo, false, false,
+       false},
+      {"<condition><self_playrate>88.5</self_playrate></condition>", &fullcombo, false, false,
+       true},
+      {"<condition><self_playrate>88.6</self_playrate></condition>", &fullcombo, false, false,
+       false},
       {"<condition><self_max_combo>150</self_max_combo></condition>", &fullcombo, false, false,
        true},
-      {"<condition><self_max_combo equal_check='true'>150</self_max_combo></condition>",
-       &fullcombo, false, false, false},
+      {"<condition><self_max_combo equal_check='true'>150</self_max_combo></condition>", &fullcombo,
+       false, false, false},
       {"<condition><self_score>x</self_score></condition>", &never, false, false, true},
       // A failing check spoils the condition whatever holds after it.
       {"<condition><self_score>1001</self_score><time_year>" + year + "</time_year></condition>",
@@ -432,8 +451,7 @@ TEST_F(UnlockConditionTest, ChecksAsATable) {
        false, false, false},
       {"<condition target='gone.bms'><target_result>allcool</target_result></condition>", &never,
        false, false, true},  // no such file: the target checks are skipped
-      {"<condition><target_result>allcool</target_result></condition>", &never, false, false,
-       true},
+      {"<condition><target_result>allcool</target_result></condition>", &never, false, false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Holds(c.xml, *c.self, c.with_course ? &course : nullptr,
@@ -454,7 +472,7 @@ TEST(BMSInfoListCursorTest, MoveWrapsAsTheSelectScreenExpects) {
   struct Case {
     int from, delta, to;
   } cases[] = {
-      {0, -5, 9}, {3, 12, 4}, {8, 3, 1}, {4, 0, 4}, {9, 1, 0},
+      {0, -5, 9}, {3, 12, 4}, {8, 3, 1},  {4, 0, 4}, {9, 1, 0},
       {9, 10, 0}, {0, -1, 9}, {5, -1, 4}, {2, 9, 1}, {7, 10, 8},
   };
   for (const Case& c : cases) {

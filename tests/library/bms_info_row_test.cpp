@@ -172,9 +172,10 @@ TEST_F(BMSInfoRowTest, BooleansAreTrueOnlyForOne) {
   BMSInfoData d;
   FillEveryField(&d);
   ASSERT_TRUE(InsertRow(d, dbs_.bmsinfo_db));
-  ASSERT_TRUE(sqlite_exec("update bmsinfodata_001 set use_random = 2, use_mine = 'x', "
-                          "use_longnote = 1, bpm_question_mark = null",
-                          dbs_.bmsinfo_db));
+  ASSERT_TRUE(
+      sqlite_exec("update bmsinfodata_001 set use_random = 2, use_mine = 'x', "
+                  "use_longnote = 1, bpm_question_mark = null",
+                  dbs_.bmsinfo_db));
   BMSInfoData read;
   ASSERT_TRUE(LoadRow(&read, dbs_.bmsinfo_db, d.bms_hash));
   EXPECT_FALSE(read.use_random);
@@ -188,8 +189,8 @@ TEST(PlayLevelNumberTest, ReadsTheLevelAsTheHeaderDoes) {
     const char* text;
     int number;
   } cases[] = {
-      {"0", 0}, {"12", 12}, {"12 (hard)", 12}, {"7+", 7}, {"word", -1},
-      {"", -1}, {"00", -1}, {"-3", -3}, {"0 x", 0},
+      {"0", 0}, {"12", 12}, {"12 (hard)", 12}, {"7+", 7},  {"word", -1},
+      {"", -1}, {"00", -1}, {"-3", -3},        {"0 x", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(PlayLevelNumber(c.text), c.number) << c.text;
 }

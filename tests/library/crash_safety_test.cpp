@@ -49,7 +49,8 @@ void Report(int fd, const std::string& line) {
   counters.Load(dbs.system_db);
   for (int iteration = 0;; ++iteration) {
     if (work == Work::kScan) {
-      const std::string dir = root + "/lib/r" + std::to_string(round) + "_" + std::to_string(iteration);
+      const std::string dir =
+          root + "/lib/r" + std::to_string(round) + "_" + std::to_string(iteration);
       std::filesystem::create_directories(dir);
       for (int j = 0; j < 24; ++j) {
         std::string name = dir + "/c" + std::to_string(j) + ".bms";
@@ -83,12 +84,13 @@ void Report(int fd, const std::string& line) {
 
 std::string IntegrityOf(sqlite3* db) {
   std::string result;
-  sqlite_exec("pragma integrity_check", db, {},
-              [](void* c, int, char** v, char**) {
-                *static_cast<std::string*>(c) += v[0] ? v[0] : "";
-                return 0;
-              },
-              &result);
+  sqlite_exec(
+      "pragma integrity_check", db, {},
+      [](void* c, int, char** v, char**) {
+        *static_cast<std::string*>(c) += v[0] ? v[0] : "";
+        return 0;
+      },
+      &result);
   return result;
 }
 
@@ -123,7 +125,8 @@ void KillRepeatedly(Work work) {
     std::string text;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<size_t>(n));
     close(fds[0]);
     // Only complete lines were committed and reported.
     text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
@@ -159,7 +162,9 @@ void KillRepeatedly(Work work) {
   }
 }
 
-TEST(CrashSafetyTest, KilledDuringScansKeepsEveryCommittedRow) { KillRepeatedly(Work::kScan); }
+TEST(CrashSafetyTest, KilledDuringScansKeepsEveryCommittedRow) {
+  KillRepeatedly(Work::kScan);
+}
 
 TEST(CrashSafetyTest, KilledDuringHighScoreSavesKeepsEveryCommittedRow) {
   KillRepeatedly(Work::kSave);

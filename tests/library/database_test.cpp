@@ -44,7 +44,8 @@ std::string AsStored(const char* definition) {
 // "name type pk-position" per column, in table order.
 std::vector<std::string> Columns(sqlite3* db, const std::string& table) {
   std::vector<std::string> out;
-  for (const auto& row : Query(db, "select name, lower(type), pk from pragma_table_info(?)", {table})) {
+  for (const auto& row :
+       Query(db, "select name, lower(type), pk from pragma_table_info(?)", {table})) {
     out.push_back(row[0] + " " + row[1] + " " + row[2]);
   }
   return out;
@@ -55,7 +56,8 @@ TEST(DatabaseTest, FirstOpenCreatesTheDirectoryTheThreeFilesAndTheirTablesExactl
   DatabaseSet dbs;
   ASSERT_TRUE(dbs.Open(root.path()));
   for (const char* file : {"system", "bmsinfodata", "hiscoredata"}) {
-    EXPECT_TRUE(std::filesystem::is_regular_file(root.Path(std::string("quorel2_data/data/") + file)))
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(root.Path(std::string("quorel2_data/data/") + file)))
         << file;
   }
   EXPECT_EQ(TableSql(dbs.system_db, "system_condition"), AsStored(kSystemConditionTable));
@@ -63,8 +65,10 @@ TEST(DatabaseTest, FirstOpenCreatesTheDirectoryTheThreeFilesAndTheirTablesExactl
   EXPECT_EQ(TableSql(dbs.hiscore_db, "bmsscore_002"), AsStored(kBmsScoreTable));
   // One table per file.
   EXPECT_EQ(Query(dbs.system_db, "select name from sqlite_master where type = 'table'").size(), 1u);
-  EXPECT_EQ(Query(dbs.bmsinfo_db, "select name from sqlite_master where type = 'table'").size(), 1u);
-  EXPECT_EQ(Query(dbs.hiscore_db, "select name from sqlite_master where type = 'table'").size(), 1u);
+  EXPECT_EQ(Query(dbs.bmsinfo_db, "select name from sqlite_master where type = 'table'").size(),
+            1u);
+  EXPECT_EQ(Query(dbs.hiscore_db, "select name from sqlite_master where type = 'table'").size(),
+            1u);
 }
 
 TEST(DatabaseTest, ColumnsTypesAndKeysAreAsDefined) {
@@ -89,18 +93,17 @@ TEST(DatabaseTest, ColumnsTypesAndKeysAreAsDefined) {
 
   std::vector<std::string> info = {"bms_hash text 1"};
   for (const char* c :
-       {"bms_directory", "bms_filename", "lanetype", "skin_filename", "title", "subtitle",
-        "genre", "artist", "subartist1", "subartist2", "subartist3", "playlevel", "comment",
+       {"bms_directory", "bms_filename", "lanetype", "skin_filename", "title", "subtitle", "genre",
+        "artist", "subartist1", "subartist2", "subartist3", "playlevel", "comment",
         "stagefile_filename", "banner_filename", "backbmp_filename", "categoryimage1_filename",
         "categoryimage2_filename", "categoryimage3_filename"}) {
     info.push_back(std::string(c) + " text 0");
   }
   for (const char* c :
        {"difficulty integer 0", "bpm_default real 0", "bpm_min real 0", "bpm_max real 0",
-        "bpm_question_mark integer 0", "bpm_string text 0", "rank real 0",
-        "use_random integer 0", "use_mine integer 0", "use_longnote integer 0",
-        "demo_start integer 0", "demo_end integer 0", "demo_filename text 0",
-        "update_timestamp integer 0"}) {
+        "bpm_question_mark integer 0", "bpm_string text 0", "rank real 0", "use_random integer 0",
+        "use_mine integer 0", "use_longnote integer 0", "demo_start integer 0",
+        "demo_end integer 0", "demo_filename text 0", "update_timestamp integer 0"}) {
     info.push_back(c);
   }
   EXPECT_EQ(Columns(dbs.bmsinfo_db, "bmsinfodata_001"), info);
@@ -111,8 +114,9 @@ TEST(DatabaseTest, SecondOpenKeepsEveryRow) {
   {
     DatabaseSet dbs;
     ASSERT_TRUE(dbs.Open(root.path()));
-    ASSERT_TRUE(sqlite_exec("insert into system_condition(condition_key,condition_value) values(?,?);",
-                            dbs.system_db, {"launch_count", 4}));
+    ASSERT_TRUE(
+        sqlite_exec("insert into system_condition(condition_key,condition_value) values(?,?);",
+                    dbs.system_db, {"launch_count", 4}));
   }
   DatabaseSet again;
   ASSERT_TRUE(again.Open(root.path()));
@@ -128,10 +132,11 @@ TEST(DatabaseTest, ValuesAreBoundSoQuotesAndStatementTextStayData) {
   ASSERT_TRUE(dbs.Open(root.path()));
   const std::string hostile = "x'); drop table system_condition; --";
   for (const std::string& key : {std::string("It's"), hostile, std::string("\\(^o^)/")}) {
-    ASSERT_TRUE(sqlite_exec("insert into system_condition(condition_key,condition_value) values(?,?);",
-                            dbs.system_db, {key, 1}));
-    auto rows = Query(dbs.system_db, "select condition_key from system_condition where condition_key = ?",
-                      {key});
+    ASSERT_TRUE(
+        sqlite_exec("insert into system_condition(condition_key,condition_value) values(?,?);",
+                    dbs.system_db, {key, 1}));
+    auto rows = Query(dbs.system_db,
+                      "select condition_key from system_condition where condition_key = ?", {key});
     ASSERT_EQ(rows.size(), 1u) << key;
     EXPECT_EQ(rows[0][0], key);
   }
@@ -142,12 +147,14 @@ TEST(DatabaseTest, ExecReportsErrorsAndNoRowIsASuccess) {
   q2test::ScratchDir root;
   DatabaseSet dbs;
   ASSERT_TRUE(dbs.Open(root.path()));
-  EXPECT_TRUE(Query(dbs.system_db, "select * from system_condition where condition_key = ?", {"none"})
-                  .empty());
+  EXPECT_TRUE(
+      Query(dbs.system_db, "select * from system_condition where condition_key = ?", {"none"})
+          .empty());
   EXPECT_FALSE(sqlite_exec("select * from no_such_table", dbs.system_db));
   EXPECT_FALSE(sqlite_exec(kSystemConditionTable, dbs.system_db));  // exists already
   // Parameter counts must match.
-  EXPECT_FALSE(sqlite_exec("select * from system_condition where condition_key = ?", dbs.system_db));
+  EXPECT_FALSE(
+      sqlite_exec("select * from system_condition where condition_key = ?", dbs.system_db));
   EXPECT_FALSE(sqlite_exec("select * from system_condition", dbs.system_db, {"extra"}));
   EXPECT_FALSE(sqlite_exec("select 1", nullptr));
 }
@@ -165,14 +172,15 @@ TEST(DatabaseTest, KeptStatementsSurviveNestingSchemaChangesAndReopening) {
       const std::string* sql;
       std::string inner;
     } nested{dbs.system_db, &select, ""};
-    ASSERT_TRUE(sqlite_exec(select, dbs.system_db, {"k"},
-                            [](void* c, int, char** v, char**) {
-                              auto* n = static_cast<Nested*>(c);
-                              auto rows = Query(n->db, *n->sql, {"k"});
-                              n->inner = rows.empty() ? "" : rows[0][0] + "/" + v[0];
-                              return 0;
-                            },
-                            &nested));
+    ASSERT_TRUE(sqlite_exec(
+        select, dbs.system_db, {"k"},
+        [](void* c, int, char** v, char**) {
+          auto* n = static_cast<Nested*>(c);
+          auto rows = Query(n->db, *n->sql, {"k"});
+          n->inner = rows.empty() ? "" : rows[0][0] + "/" + v[0];
+          return 0;
+        },
+        &nested));
     EXPECT_EQ(nested.inner, std::to_string(reopen) + "/" + std::to_string(reopen));
     // A kept statement follows a changed table.
     ASSERT_TRUE(sqlite_exec("drop table system_condition", dbs.system_db));
@@ -207,7 +215,7 @@ TEST(DatabaseTest, AFileThatIsNotADatabaseFailsQuietlyAndIsLeftAlone) {
   std::string path = root.Write("quorel2_data/data/bmsinfodata", garbage);
   DatabaseSet dbs;
   EXPECT_FALSE(dbs.Open(root.path()));
-  EXPECT_NE(dbs.system_db, nullptr);  // opened before the damaged one
+  EXPECT_NE(dbs.system_db, nullptr);   // opened before the damaged one
   EXPECT_EQ(dbs.hiscore_db, nullptr);  // not tried after it
   EXPECT_EQ(q2test::ReadFileBytes(path), garbage);
   EXPECT_EQ(OpenDatabaseFile(path), nullptr);

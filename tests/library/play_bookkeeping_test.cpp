@@ -56,8 +56,8 @@ TEST_F(PlayBookkeepingTest, FreeAndStandardPlaysAreCountedAndSavedAtOnce) {
   BMSHiScore entry;
   for (int mode : {kPlayModeFree, kPlayModeStandard}) {
     BMSPlayStatus s = PerfectPlay();
-    ASSERT_TRUE(FinishPlay(&s, options_, chart_, mode, &running, &entry, dbs_.system_db,
-                           dbs_.hiscore_db));
+    ASSERT_TRUE(
+        FinishPlay(&s, options_, chart_, mode, &running, &entry, dbs_.system_db, dbs_.hiscore_db));
     EXPECT_EQ(s.result, 0);  // decided by SetResult
     EXPECT_EQ(s.playrank, 0);
   }

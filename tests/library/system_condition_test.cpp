@@ -16,14 +16,15 @@ namespace {
 
 std::map<std::string, std::string> StoredRows(sqlite3* db) {
   std::map<std::string, std::string> rows;
-  sqlite_exec("select condition_key, condition_value, typeof(condition_value) from system_condition",
-              db, {},
-              [](void* c, int, char** v, char**) {
-                (*static_cast<std::map<std::string, std::string>*>(c))[v[0]] =
-                    std::string(v[1]) + ":" + v[2];
-                return 0;
-              },
-              &rows);
+  sqlite_exec(
+      "select condition_key, condition_value, typeof(condition_value) from system_condition", db,
+      {},
+      [](void* c, int, char** v, char**) {
+        (*static_cast<std::map<std::string, std::string>*>(c))[v[0]] =
+            std::string(v[1]) + ":" + v[2];
+        return 0;
+      },
+      &rows);
   return rows;
 }
 
@@ -108,11 +109,10 @@ TEST(SystemConditionTest, UnknownShortAndOddRowsAreIgnoredAndHugeValuesWrap) {
   q2test::ScratchDir root;
   DatabaseSet dbs;
   ASSERT_TRUE(dbs.Open(root.path()));
-  for (const char* sql :
-       {"insert into system_condition values('launch_count', 4294967295)",
-        "insert into system_condition values('notes_total', 'abc')",
-        "insert into system_condition values('judge_total3', null)",
-        "insert into system_condition values('mystery', 7)"}) {
+  for (const char* sql : {"insert into system_condition values('launch_count', 4294967295)",
+                          "insert into system_condition values('notes_total', 'abc')",
+                          "insert into system_condition values('judge_total3', null)",
+                          "insert into system_condition values('mystery', 7)"}) {
     ASSERT_TRUE(sqlite_exec(sql, dbs.system_db)) << sql;
   }
   SystemCondition c;

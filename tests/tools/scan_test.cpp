@@ -54,7 +54,7 @@ TEST_F(ScanToolTest, PrintsListFilesThenSearchedChartsWithTheirFieldsAndScores) 
   ASSERT_NE(smile, std::string::npos) << r.out;
   ASSERT_NE(plain, std::string::npos) << r.out;
   EXPECT_LT(listed, smile);
-  EXPECT_LT(smile, plain);  // deeper directories first
+  EXPECT_LT(smile, plain);                             // deeper directories first
   EXPECT_EQ(r.out.find("locked"), std::string::npos);  // no play recorded yet
   EXPECT_NE(r.out.find("\"artist\": \"It's\""), std::string::npos);
   EXPECT_NE(r.out.find("\"bms_hash\": \"" + q2::Sha1OfText(smile_) + "\""), std::string::npos);
@@ -92,7 +92,8 @@ TEST_F(ScanToolTest, ShowsStoredScoresAndUsesTheCountersForUnlocks) {
 }
 
 TEST_F(ScanToolTest, APlayRecordedUnderTheRootShowsInTheNextScan) {
-  const std::string chart = root_.Write("songs/played.bms", "#TITLE played\n#BPM 120\n#00111:01010101\n");
+  const std::string chart =
+      root_.Write("songs/played.bms", "#TITLE played\n#BPM 120\n#00111:01010101\n");
   for (int play = 1; play <= 2; ++play) {
     q2test::ToolResult r =
         RunQ2Tool({"play", chart, "--autoplay", "--seed", "1", "--root", root_.Path("game")});
@@ -111,7 +112,8 @@ TEST_F(ScanToolTest, APlayRecordedUnderTheRootShowsInTheNextScan) {
   EXPECT_NE(scan.out.find("\"result\": 0", played), std::string::npos);
 
   root_.Write("bad_root/quorel2_data", "not a directory");
-  q2test::ToolResult bad = RunQ2Tool({"play", chart, "--autoplay", "--root", root_.Path("bad_root")});
+  q2test::ToolResult bad =
+      RunQ2Tool({"play", chart, "--autoplay", "--root", root_.Path("bad_root")});
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_FALSE(bad.err.empty());
 }
@@ -128,8 +130,8 @@ TEST_F(ScanToolTest, BadArgumentsAndUnusableRoots) {
   root_.Write("damaged/quorel2_data/data/hiscoredata", std::string(2048, 'x'));
   EXPECT_EQ(RunQ2Tool({"scan", "--root", root_.Path("damaged")}).exit_code, 1);
   // A missing search directory is an empty list, not an error.
-  q2test::ToolResult empty = RunQ2Tool({"scan", "--root", root_.Path("game"), "--search",
-                                        root_.Path("nowhere")});
+  q2test::ToolResult empty =
+      RunQ2Tool({"scan", "--root", root_.Path("game"), "--search", root_.Path("nowhere")});
   EXPECT_EQ(empty.exit_code, 0);
   EXPECT_NE(empty.out.find("\"count\": 0"), std::string::npos);
 }

@@ -28,7 +28,8 @@ class ScanWorkDirectory {
  public:
   ScanWorkDirectory() {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "q2tool-scan-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "q2tool-scan-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data())) path_ = buffer.data();
@@ -99,7 +100,8 @@ void WriteHiScore(const q2::BMSHiScore& h, JsonWriter* json) {
   json->Field("notes_count", h.notes_count);
   json->Field("max_combo", h.max_combo);
   for (int i = 0; i < 7; ++i) json->Field("judge_count" + std::to_string(i + 1), h.judge_count[i]);
-  for (int i = 0; i < 3; ++i) json->Field("timing_count" + std::to_string(i + 1), h.timing_count[i]);
+  for (int i = 0; i < 3; ++i)
+    json->Field("timing_count" + std::to_string(i + 1), h.timing_count[i]);
   json->Field("mine_count", h.mine_count);
   json->Field("combo_rate", h.combo_rate);
   json->Key("judge_rate").BeginArray();
@@ -168,7 +170,6 @@ int RunScan(const std::vector<std::string>& args) {
 }  // namespace
 
 Q2TOOL_COMMAND(scan, "scan", "--root DIR [--search D]... [--list-file F]...",
-               "build a chart list against the databases under DIR and print it as JSON",
-               RunScan);
+               "build a chart list against the databases under DIR and print it as JSON", RunScan);
 
 }  // namespace q2tool
