@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "chart/bms_play_data.h"
+#include "platform/trace.h"
 #include "play/difficulty_estimate.h"
 #include "play/play_option.h"
-#include "platform/trace.h"
 
 namespace q2 {
 namespace {
@@ -40,7 +40,9 @@ int PlayRankOfRate(double play_rate) {
   return kPlayRankLowest;
 }
 
-BMSPlayStatus::BMSPlayStatus() { PrepareForPlay(nullptr, nullptr); }
+BMSPlayStatus::BMSPlayStatus() {
+  PrepareForPlay(nullptr, nullptr);
+}
 
 void BMSPlayStatus::PrepareForPlay(const BMSPlayData* chart, const PlayOption* options) {
   if (chart) {
@@ -155,8 +157,7 @@ void BMSPlayStatus::AddJudge(int kind, uint32_t time_ms, bool deferred) {
     case kJudgeCool:
     case kJudgeGreat:
     case kJudgeGood:
-      score_multiplier =
-          std::min(score_multiplier + multiplier_step[kind], score_multiplier_peak);
+      score_multiplier = std::min(score_multiplier + multiplier_step[kind], score_multiplier_peak);
       penalty = 0;
       break;
     case kJudgeSafe:
@@ -197,11 +198,20 @@ void BMSPlayStatus::AddLongNoteBonus(int side, int lane, int held, int kind) {
   double factor;
   switch (held) {
     case 1:
-    case 2: factor = 1.0; break;
-    case 3: factor = 0.75; break;
-    case 4: factor = 0.3; break;
-    case 5: factor = 0.1; break;
-    default: return;
+    case 2:
+      factor = 1.0;
+      break;
+    case 3:
+      factor = 0.75;
+      break;
+    case 4:
+      factor = 0.3;
+      break;
+    case 5:
+      factor = 0.1;
+      break;
+    default:
+      return;
   }
   double& bonus = side == 2 ? longnote_bonus_p2[lane] : longnote_bonus_p1[lane];
   bonus += score_weight[kind] * factor;
@@ -248,8 +258,7 @@ int BMSPlayStatus::DecideResult() {
   } else if (judge_count[kJudgePerfect] + judge_count[kJudgeCool] >= n) {
     result = kResultAllCool;
     DebugTrace("BMS_RESULT_ALLCOOL\n");
-  } else if (judge_count[kJudgePerfect] + judge_count[kJudgeCool] + judge_count[kJudgeGreat] >=
-             n) {
+  } else if (judge_count[kJudgePerfect] + judge_count[kJudgeCool] + judge_count[kJudgeGreat] >= n) {
     result = kResultAllGreat;
     DebugTrace("BMS_RESULT_ALLGREAT\n");
   } else if (judge_count[kJudgePerfect] + judge_count[kJudgeCool] + judge_count[kJudgeGreat] +

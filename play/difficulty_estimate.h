@@ -10,10 +10,10 @@ namespace q2 {
 
 // The counts the estimate and the scoring set-up share.
 struct ChartNoteCounts {
-  int notes = 0;        // N: play objects whose kind is not -1
-  int long_notes = 0;   // L: those that are long notes
-  int lines = 0;        // lane lists (per side and lane) holding such an object
-  int mines = 0;        // M: mines whose reserved field is 0
+  int notes = 0;           // N: play objects whose kind is not -1
+  int long_notes = 0;      // L: those that are long notes
+  int lines = 0;           // lane lists (per side and lane) holding such an object
+  int mines = 0;           // M: mines whose reserved field is 0
   double mine_damage = 0;  // D: capped damage sum of those mines
 };
 ChartNoteCounts CountChartNotes(const BMSPlayData& chart);

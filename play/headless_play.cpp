@@ -11,9 +11,12 @@
 
 namespace q2 {
 
-HeadlessPlayer::HeadlessPlayer(BMSPlayData& chart, const PlayOption& options,
-                               PlayEffects* effects, uint32_t start_clock_ms)
-    : chart_(chart), options_(options), start_(start_clock_ms), now_(start_clock_ms),
+HeadlessPlayer::HeadlessPlayer(BMSPlayData& chart, const PlayOption& options, PlayEffects* effects,
+                               uint32_t start_clock_ms)
+    : chart_(chart),
+      options_(options),
+      start_(start_clock_ms),
+      now_(start_clock_ms),
       next_pass_(start_clock_ms) {
   chart_.ResetForPlay();
   status_.PrepareForPlay(&chart_, &options_);
@@ -73,7 +76,9 @@ bool HeadlessPlayer::RunToEnd(uint32_t overrun_limit_ms) {
   return RunUntil(limit - lead_in_ms_);
 }
 
-void HeadlessPlayer::Finish() { status_.SetResult(options_); }
+void HeadlessPlayer::Finish() {
+  status_.SetResult(options_);
+}
 
 bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,
                      const HeadlessPlaySettings& settings, HeadlessPlayResult* result,
@@ -84,7 +89,8 @@ bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,
       player.Queue(AutoplayScript(chart, settings.due_ms));
     } else {
       const ChartTimeMap times(chart);
-      player.Queue(AutoplayScript(chart, [&](double position) { return times.TimeMsAt(position); }));
+      player.Queue(
+          AutoplayScript(chart, [&](double position) { return times.TimeMsAt(position); }));
     }
   } else {
     player.Queue(settings.presses);

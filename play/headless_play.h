@@ -92,9 +92,9 @@ struct HeadlessPlaySettings {
 };
 
 struct HeadlessPlayResult {
-  BMSPlayStatus status;  // after SetResult
+  BMSPlayStatus status;                     // after SetResult
   std::vector<JudgementRecord> judgements;  // `ms` in clock time
-  bool finished = false;  // the play ended by itself
+  bool finished = false;                    // the play ended by itself
   uint32_t start_clock_ms = 0;
   double lead_in_ms = 0;  // play time at which measure 0 starts
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/trace.h"
 #include "play/bms_play_status.h"
 #include "play/judge_kind.h"
 #include "play/play_effects.h"
-#include "platform/trace.h"
 
 namespace q2 {
 namespace {
@@ -51,7 +51,8 @@ class LaneJudge {
 void LaneJudge::Press() {
   PlayEffects& effects = *play_.effects;
   BMSPlayStatus& status = *play_.status;
-  if (lane_.sound_index < lane_.count()) play_.RestartSound(lane_.objects[lane_.sound_index].sound_id);
+  if (lane_.sound_index < lane_.count())
+    play_.RestartSound(lane_.objects[lane_.sound_index].sound_id);
 
   PlayObject* target = input_.target;
   if (target && target->kind == 0) {
@@ -189,9 +190,15 @@ void SampleLane(PlayContext& play, int side, int lane, bool down, uint32_t ms, b
   const PlayMoment moment = play.MomentAt(ms);
   LaneJudge judge(play, side, lane, moment);
   switch (in.key_state) {
-    case 1: judge.Press(); break;
-    case 2: judge.Held(); break;
-    case 3: judge.Release(); break;
+    case 1:
+      judge.Press();
+      break;
+    case 2:
+      judge.Held();
+      break;
+    case 3:
+      judge.Release();
+      break;
   }
 }
 
@@ -199,7 +206,8 @@ void SampleLane(PlayContext& play, int side, int lane, bool down, uint32_t ms, b
 
 void InputPass(PlayContext& play, uint32_t now_ms, std::span<const LaneChange> changes) {
   for (const LaneChange& change : changes) {
-    if (change.side < 1 || change.side > 2 || change.lane < 0 || change.lane >= kLaneCount) continue;
+    if (change.side < 1 || change.side > 2 || change.lane < 0 || change.lane >= kLaneCount)
+      continue;
     play.lane_input(change.side, change.lane).down = change.down;
     SampleLane(play, change.side, change.lane, change.down, change.ms, true);
     // A later stamp than the pass time (a clock read before the change

@@ -9,8 +9,8 @@ const char* JudgeKindName(int kind) {
 }
 
 const char* PlayResultName(int result) {
-  static const char* const kNames[] = {"allcool",   "allgreat",  "fullcombo", "hardclear",
-                                       "clear",     "easyclear", "failed",    "undecided"};
+  static const char* const kNames[] = {"allcool", "allgreat",  "fullcombo", "hardclear",
+                                       "clear",   "easyclear", "failed",    "undecided"};
   return result >= 0 && result <= kResultUndecided ? kNames[result] : "?";
 }
 

@@ -66,7 +66,8 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptedKeyChange>* chang
     };
     if (words.size() != 4) return fail("expected '<ms> <side> <lane> <down|up>'");
     ScriptedKeyChange change;
-    if (!ParseNumber(words[0], &change.chart_ms)) return fail("bad time '" + std::string(words[0]) + "'");
+    if (!ParseNumber(words[0], &change.chart_ms))
+      return fail("bad time '" + std::string(words[0]) + "'");
     if (!ParseInt(words[1], &change.side) || change.side < 1 || change.side > 2)
       return fail("side must be 1 or 2");
     if (!ParseInt(words[2], &change.lane) || change.lane < 0 || change.lane >= kLaneCount)

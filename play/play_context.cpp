@@ -1,7 +1,7 @@
 #include "play/play_context.h"
 
-#include "play/bms_play_status.h"
 #include "platform/sound.h"
+#include "play/bms_play_status.h"
 
 namespace q2 {
 

@@ -22,8 +22,8 @@ class PlayEffects;
 
 // The key record of one side's lane.
 struct LaneInput {
-  int key_state = 0;       // 0 up, 1 pressed now, 2 held, 3 released now
-  int held_long_note = 0;  // 0 none, else the held long note's start kind + 1
+  int key_state = 0;             // 0 up, 1 pressed now, 2 held, 3 released now
+  int held_long_note = 0;        // 0 none, else the held long note's start kind + 1
   PlayObject* target = nullptr;  // the object at the lane's target_index, or none
   // The earliest time (ms) a new press is accepted; meaningful once
   // `pressed_before` is set.
@@ -53,7 +53,7 @@ struct JudgementRecord {
 // The play state at one moment.
 struct PlayMoment {
   uint32_t ms = 0;
-  double position = 0;  // ticks
+  double position = 0;             // ticks
   std::array<double, 7> window{};  // judge windows in ticks
   double scroll_factor = 1;
 };
@@ -76,8 +76,7 @@ class PlayContext {
   PlayMoment MomentAt(uint32_t ms) const;
 
   // Records `kind` in the scoring state (and the log, when there is one).
-  void Judge(int side, int lane, int kind, uint32_t ms, bool long_note_start,
-             bool long_note_end);
+  void Judge(int side, int lane, int kind, uint32_t ms, bool long_note_start, bool long_note_end);
   void RestartSound(int sound_id) const;
   void CutSound(int sound_id) const;
 

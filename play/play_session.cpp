@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "platform/trace.h"
 #include "play/input_judge.h"
 #include "play/lane_key_mapper.h"
 #include "play/play_context.h"
 #include "play/play_timeline.h"
-#include "platform/trace.h"
 
 namespace q2 {
 namespace {
@@ -21,7 +21,9 @@ int64_t ThreadCpuNs() {
 
 }  // namespace
 
-PlaySession::~PlaySession() { Stop(); }
+PlaySession::~PlaySession() {
+  Stop();
+}
 
 void PlaySession::Start(PlayContext* play, KeyChangeSource* input, const PlayKeyAssign& keys,
                         const Clock& clock, Settings settings) {

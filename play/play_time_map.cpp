@@ -30,9 +30,12 @@ void PlayTimeMap::Build(const BMSPlayData& chart) {
   constexpr double kNone = std::numeric_limits<double>::infinity();
 
   for (;;) {
-    const double tempo_at = state.bpm_cursor < chart.bpm_data.count() ? tempos[state.bpm_cursor].position : kNone;
-    const double rank_at = state.rank_cursor < chart.cA0_exrank.count() ? ranks[state.rank_cursor].position : kNone;
-    const double stop_at = state.stop_cursor < chart.c09_stop.count() ? stops[state.stop_cursor].position : kNone;
+    const double tempo_at =
+        state.bpm_cursor < chart.bpm_data.count() ? tempos[state.bpm_cursor].position : kNone;
+    const double rank_at =
+        state.rank_cursor < chart.cA0_exrank.count() ? ranks[state.rank_cursor].position : kNone;
+    const double stop_at =
+        state.stop_cursor < chart.c09_stop.count() ? stops[state.stop_cursor].position : kNone;
     // On equal positions: tempo, then rank, then stop (a stop lasts at the
     // tempo in force at its position, and a rank change there applies when
     // the stop begins).
@@ -99,13 +102,14 @@ double PlayTimeMap::PositionIn(const PlaySegment& segment, double ms) {
   return segment.start_position + TicksPerSecond(segment.bpm) * elapsed / 1000.0;
 }
 
-double PlayTimeMap::PositionAt(double ms) const { return PositionIn(SegmentAt(ms), ms); }
+double PlayTimeMap::PositionAt(double ms) const {
+  return PositionIn(SegmentAt(ms), ms);
+}
 
 double PlayTimeMap::TimeAtPosition(double position) const {
   if (segments_.empty() || position <= segments_.front().start_position) return 0;
-  auto it = std::lower_bound(
-      segments_.begin(), segments_.end(), position,
-      [](const PlaySegment& s, double p) { return s.start_position < p; });
+  auto it = std::lower_bound(segments_.begin(), segments_.end(), position,
+                             [](const PlaySegment& s, double p) { return s.start_position < p; });
   if (it != segments_.end() && it->start_position == position) return it->start_ms;
   const PlaySegment& segment = *(it - 1);
   const double rate = TicksPerSecond(segment.bpm);

@@ -30,11 +30,11 @@ std::array<double, 7> JudgeWindowsAt(double bpm, double rank);
 // One stretch of play time over which the tempo, rank and stop state are
 // constant.
 struct PlaySegment {
-  double start_ms = 0;  // play time (ms since the play started) of the start
+  double start_ms = 0;        // play time (ms since the play started) of the start
   double start_position = 0;  // ticks
   double bpm = 0;
   double rank = 1;
-  bool stopped = false;  // the position is held during the segment
+  bool stopped = false;    // the position is held during the segment
   double stop_end_ms = 0;  // when stopped: the play time the stop ends
   // The chart's list cursors once the events of this segment's start are
   // applied.

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "platform/trace.h"
 #include "play/bms_play_status.h"
 #include "play/judge_kind.h"
 #include "play/play_effects.h"
-#include "platform/trace.h"
 
 namespace q2 {
 namespace {

@@ -329,8 +329,8 @@ TEST(BMSPlayStatusTest, PlayRankBoundaries) {
   struct Case {
     double rate;
     int rank;
-  } cases[] = {{10000, 0}, {9999.9, 1}, {9800, 1}, {9799.9, 2}, {9500, 2}, {9000, 3},
-               {8500, 4},  {8000, 5},   {7999.9, 6}, {7000, 6}, {5000, 7},  {4999.9, 8}, {0, 8}};
+  } cases[] = {{10000, 0}, {9999.9, 1}, {9800, 1}, {9799.9, 2}, {9500, 2},   {9000, 3}, {8500, 4},
+               {8000, 5},  {7999.9, 6}, {7000, 6}, {5000, 7},   {4999.9, 8}, {0, 8}};
   for (const Case& c : cases) EXPECT_EQ(PlayRankOfRate(c.rate), c.rank) << c.rate;
   EXPECT_STREQ(PlayRankName(0), "ssss");
   EXPECT_STREQ(PlayRankName(8), "e");

@@ -73,8 +73,8 @@ TEST(DifficultyEstimateTest, TempoRangeAndChanges) {
     double range;
     int changes;
   } cases[] = {
-      {{150}, 0.75, 0},                 // 150 < 2 x 100: no change term
-      {{250, 100, 120}, 1.25, 2},       // step (250 - 100) / 4 = 37.5
+      {{150}, 0.75, 0},            // 150 < 2 x 100: no change term
+      {{250, 100, 120}, 1.25, 2},  // step (250 - 100) / 4 = 37.5
       {{200}, 1.0, 1},
       {{}, 0, 0},
   };
@@ -96,11 +96,7 @@ TEST(DifficultyEstimateTest, PlaytimeFollowsTheTempoUpToTheLastNote) {
   // 120 BPM for the lead-in and measure 0, then 240 BPM; a tempo after the
   // last note neither adds time nor widens the range.
   BMSPlayData chart;
-  ChartBuilder(120)
-      .Tempo(2520, 240)
-      .Note(1, 1, 2520 * 3)
-      .Tempo(2520 * 4, 960)
-      .Build(&chart);
+  ChartBuilder(120).Tempo(2520, 240).Note(1, 1, 2520 * 3).Tempo(2520 * 4, 960).Build(&chart);
   DifficultyEstimate e = EstimateDifficulty(chart);
   EXPECT_DOUBLE_EQ(e.playtime_sec, 1 + 2 + 2);
   EXPECT_EQ(e.highest_bpm, 240);

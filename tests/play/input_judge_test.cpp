@@ -22,7 +22,9 @@ using q2test::Replay;
 using q2test::TicksAt;
 using Lines = std::vector<std::string>;
 
-double At(double ms) { return TicksAt(120, ms); }
+double At(double ms) {
+  return TicksAt(120, ms);
+}
 
 TEST(InputJudgeTest, APressIsJudgedByItsDistanceToTheNote) {
   struct Case {
@@ -46,8 +48,8 @@ TEST(InputJudgeTest, APressIsJudgedByItsDistanceToTheNote) {
     SCOPED_TRACE(c.offset_ms);
     BMSPlayData chart;
     ChartBuilder(120).Note(1, 1, At(1000)).Build(&chart);
-    std::string script =
-        std::to_string(1000 + c.offset_ms) + " 1 1 down\n" + std::to_string(1010 + c.offset_ms) + " 1 1 up\n";
+    std::string script = std::to_string(1000 + c.offset_ms) + " 1 1 down\n" +
+                         std::to_string(1010 + c.offset_ms) + " 1 1 up\n";
     if (c.offset_ms < -170) script += "1000 1 1 down\n1010 1 1 up\n";
     HeadlessPlayResult result = Replay(chart, script);
     EXPECT_EQ(DescribeJudgements(result), c.judgements);
@@ -66,7 +68,8 @@ TEST(InputJudgeTest, ALatePoorLeavesTheNoteToBeMissedAndThePlayStillEnds) {
       .Invisible(1, 1, At(1240))
       .Note(1, 1, At(1250))
       .Build(&chart);
-  HeadlessPlayResult result = Replay(chart, "1175 1 1 down\n1185 1 1 up\n1260 1 1 down\n1270 1 1 up\n");
+  HeadlessPlayResult result =
+      Replay(chart, "1175 1 1 down\n1185 1 1 up\n1260 1 1 down\n1270 1 1 up\n");
   EXPECT_EQ(DescribeJudgements(result),
             (Lines{"1175 1:1 poor", "1176 1:1 miss", "1260 1:1 perfect"}));
   EXPECT_TRUE(result.finished);
@@ -79,19 +82,27 @@ TEST(InputJudgeTest, LongNotes) {
     std::string script;
     Lines judgements;
   } cases[] = {
-      {"held to its end", "1000 1 1 down\n2000 1 1 up\n", {"1000 1:1 perfect start", "2000 1:1 perfect end"}},
+      {"held to its end",
+       "1000 1 1 down\n2000 1 1 up\n",
+       {"1000 1:1 perfect start", "2000 1:1 perfect end"}},
       // A release cannot be judged better than the start.
-      {"great start, perfect release", "1040 1 1 down\n2000 1 1 up\n",
+      {"great start, perfect release",
+       "1040 1 1 down\n2000 1 1 up\n",
        {"1040 1:1 great start", "2000 1:1 great end"}},
-      {"held through", "1000 1 1 down\n2600 1 1 up\n",
+      {"held through",
+       "1000 1 1 down\n2600 1 1 up\n",
        {"1000 1:1 perfect start", "2115 1:1 safe end"}},
-      {"released 100 ms early", "1000 1 1 down\n1900 1 1 up\n",
+      {"released 100 ms early",
+       "1000 1 1 down\n1900 1 1 up\n",
        {"1000 1:1 perfect start", "1900 1:1 safe end"}},
-      {"released 150 ms early", "1000 1 1 down\n1850 1 1 up\n",
+      {"released 150 ms early",
+       "1000 1 1 down\n1850 1 1 up\n",
        {"1000 1:1 perfect start", "1850 1:1 miss end"}},
-      {"released 200 ms early", "1000 1 1 down\n1800 1 1 up\n",
+      {"released 200 ms early",
+       "1000 1 1 down\n1800 1 1 up\n",
        {"1000 1:1 perfect start", "1800 1:1 poor end"}},
-      {"released far too early", "1000 1 1 down\n1500 1 1 up\n",
+      {"released far too early",
+       "1000 1 1 down\n1500 1 1 up\n",
        {"1000 1:1 perfect start", "1500 1:1 poor end"}},
       {"start missed", "850 1 1 down\n2000 1 1 up\n", {"850 1:1 miss"}},
       // A long note passes at its safe window (114.3 ms), seen by the pass at 1128.
@@ -120,9 +131,10 @@ TEST(InputJudgeTest, HitsWhileALongNoteIsHeldGrowItsBonus) {
   HeadlessPlayer player(chart, options);
   std::vector<ScriptedKeyChange> script;
   std::string error;
-  ASSERT_TRUE(ParseKeyScript("1000 1 1 down\n1500 1 2 down\n1510 1 2 up\n"
-                             "2010 2 3 down\n2020 2 3 up\n3000 1 1 up\n",
-                             &script, &error));
+  ASSERT_TRUE(
+      ParseKeyScript("1000 1 1 down\n1500 1 2 down\n1510 1 2 up\n"
+                     "2010 2 3 down\n2020 2 3 up\n3000 1 1 up\n",
+                     &script, &error));
   player.Queue(script);
   player.RunUntil(2100);
   const double w = player.status().score_weight[0];
@@ -174,7 +186,8 @@ TEST(InputJudgeTest, TheRePressGuardIgnoresAPressWithin32Ms) {
     ChartBuilder(120).Note(1, 1, At(1000)).Note(1, 1, At(c.second_press)).Build(&chart);
     const std::string p = std::to_string(c.second_press);
     HeadlessPlayResult result =
-        Replay(chart, "1000 1 1 down\n1010 1 1 up\n" + p + " 1 1 down\n" + std::to_string(c.second_press + 100) + " 1 1 up\n");
+        Replay(chart, "1000 1 1 down\n1010 1 1 up\n" + p + " 1 1 down\n" +
+                          std::to_string(c.second_press + 100) + " 1 1 up\n");
     EXPECT_EQ(DescribeJudgements(result), c.judgements);
   }
 }

@@ -29,13 +29,13 @@ TEST(LaneKeyMapperTest, ALaneIsDownWhileAnyOfItsCodesIs) {
   keys.side2_codes[2] = {31, -1, -1, -1};  // one code on two lanes
   LaneKeyMapper mapper(keys);
   EXPECT_EQ(Describe(Feed(mapper, {{10, 30, true},
-                                   {12, 282, true},   // already down: nothing
-                                   {15, 30, false},   // still held by 282
+                                   {12, 282, true},  // already down: nothing
+                                   {15, 30, false},  // still held by 282
                                    {20, 282, false},
-                                   {30, 44, true},    // after the end of the list
+                                   {30, 44, true},  // after the end of the list
                                    {40, 31, true},
                                    {50, 31, false},
-                                   {60, 99, true},    // not assigned
+                                   {60, 99, true},       // not assigned
                                    {70, 5000, true}})),  // not a code
             "10 1:1 down; 20 1:1 up; 40 1:2 down; 40 2:2 down; 50 1:2 up; 50 2:2 up; ");
 }

@@ -13,7 +13,9 @@
 namespace q2test {
 
 // Ticks of `ms` chart milliseconds at a constant `bpm`.
-inline double TicksAt(double bpm, double ms) { return q2::TicksPerSecond(bpm) * ms / 1000.0; }
+inline double TicksAt(double bpm, double ms) {
+  return q2::TicksPerSecond(bpm) * ms / 1000.0;
+}
 
 class ChartBuilder {
  public:
@@ -23,8 +25,8 @@ class ChartBuilder {
     Add(side, lane, position, 0, sound_id, 0);
     return *this;
   }
-  ChartBuilder& LongNote(int side, int lane, double position, double end_position,
-                         int sound_id = 1, int end_sound_id = 0) {
+  ChartBuilder& LongNote(int side, int lane, double position, double end_position, int sound_id = 1,
+                         int end_sound_id = 0) {
     Add(side, lane, position, end_position, sound_id, end_sound_id);
     return *this;
   }
@@ -116,8 +118,8 @@ class ChartBuilder {
     int side, lane;
     q2::MineObject mine;
   };
-  void Add(int side, int lane, double position, double end_position, int sound_id,
-           int end_sound_id, int kind = 0) {
+  void Add(int side, int lane, double position, double end_position, int sound_id, int end_sound_id,
+           int kind = 0) {
     q2::PlayObject o;
     o.position = position;
     o.end_position = end_position;

@@ -78,12 +78,8 @@ TEST(PlayTimeMapTest, StopsLastTheirExactLength) {
 
 TEST(PlayTimeMapTest, InvalidEventsAreSkippedButAdvanceTheirCursor) {
   BMSPlayData chart;
-  ChartBuilder(120, 1.0)
-      .Tempo(1260, 0)
-      .Tempo(2520, -30)
-      .Rank(2520, 2.5)
-      .Rank(3780, 0.5)
-      .Build(&chart);
+  ChartBuilder(120, 1.0).Tempo(1260, 0).Tempo(2520, -30).Rank(2520, 2.5).Rank(3780, 0.5).Build(
+      &chart);
   PlayTimeMap map(chart);
   const PlaySegment& after = map.SegmentAt(map.TimeAtPosition(3000));
   EXPECT_EQ(after.bpm, 120);

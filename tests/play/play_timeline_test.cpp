@@ -24,7 +24,9 @@ using q2test::Replay;
 using q2test::TicksAt;
 using Lines = std::vector<std::string>;
 
-double At(double ms) { return TicksAt(120, ms); }
+double At(double ms) {
+  return TicksAt(120, ms);
+}
 
 TEST(PlayTimelineTest, UnplayedNotesPassAsMisses) {
   struct Case {
@@ -194,9 +196,8 @@ TEST(PlayTimelineTest, FortyTempoChangesDoNotDrift) {
     script.push_back({due, 1, 1 + i % 5, true});
     script.push_back({due + 1, 1, 1 + i % 5, false});
   }
-  std::stable_sort(script.begin(), script.end(), [](const auto& a, const auto& b) {
-    return a.chart_ms < b.chart_ms;
-  });
+  std::stable_sort(script.begin(), script.end(),
+                   [](const auto& a, const auto& b) { return a.chart_ms < b.chart_ms; });
   player.Queue(script);
   // At every pass the published position is the exact position of that time
   // (passes fall on chart times 16k - 1000).
@@ -240,9 +241,8 @@ TEST(PlayTimelineTest, StopsHoldThePositionForExactlyTheirLength) {
     script.push_back({due, 1, 2 + i % 3, true});
     script.push_back({due + 20, 1, 2 + i % 3, false});
   }
-  std::stable_sort(script.begin(), script.end(), [](const auto& a, const auto& b) {
-    return a.chart_ms < b.chart_ms;
-  });
+  std::stable_sort(script.begin(), script.end(),
+                   [](const auto& a, const auto& b) { return a.chart_ms < b.chart_ms; });
   BMSPlayData chart;
   builder.Build(&chart);
   PlayOption options = OptionsWithLevel(0);

@@ -24,7 +24,9 @@ inline std::vector<std::string> DescribeJudgements(const q2::HeadlessPlayResult&
     char text[96];
     std::snprintf(text, sizeof text, "%g %d:%d %s%s", result.ChartMs(j.ms), j.side, j.lane,
                   q2::JudgeKindName(j.kind),
-                  j.long_note_start ? " start" : j.long_note_end ? " end" : "");
+                  j.long_note_start ? " start"
+                  : j.long_note_end ? " end"
+                                    : "");
     lines.push_back(text);
   }
   return lines;

@@ -59,8 +59,7 @@ std::string Field(const std::string& json, const std::string& key, size_t from =
     const size_t end = json.find('"', i + 1);
     return json.substr(i + 1, end - i - 1);
   }
-  const size_t end =
-      json[i] == '[' ? json.find(']', i) + 1 : json.find_first_of(",\n}", i);
+  const size_t end = json[i] == '[' ? json.find(']', i) + 1 : json.find_first_of(",\n}", i);
   return json.substr(i, end - i);
 }
 

@@ -26,11 +26,11 @@
 #include "library/bms_hi_score.h"
 #include "library/play_bookkeeping.h"
 #include "library/text_util.h"
+#include "platform/random.h"
 #include "play/headless_play.h"
 #include "play/judge_kind.h"
 #include "play/key_script.h"
 #include "play/play_option.h"
-#include "platform/random.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/json_writer.h"
 
@@ -224,8 +224,8 @@ int RunPlay(const std::vector<std::string>& args) {
   }
   // --root: the bookkeeping of the change from play to result.
   q2::BMSHiScore saved;
-  if (!root.empty() && !q2::RecordFreePlayUnderRoot(root, chart.string(), result.status, &saved,
-                                                    &error)) {
+  if (!root.empty() &&
+      !q2::RecordFreePlayUnderRoot(root, chart.string(), result.status, &saved, &error)) {
     std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
     return 1;
   }
