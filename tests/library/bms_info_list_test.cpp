@@ -70,6 +70,7 @@ TEST_F(BMSInfoListTest, SearchListsDeepestFirstThenFilesByExtensionAndSkipsHidde
   root_.Write("lib/sub/deep/y.bms", Chart("y"));
   root_.Write("lib/.hidden/h.bms", Chart("h"));
   std::filesystem::create_directories(root_.Path("lib/dir.bms"));
+  std::filesystem::create_directory_symlink(root_.Path("lib"), root_.Path("lib/sub/loop"));
 
   BMSInfoList list;
   Search(&list, root_.Path("lib"));
