@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test with ctest.
+# runs every test with ctest; then runs the play-thread tests under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOREL2_SANITIZE=address \
   -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
 cmake --build build/asan -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 status=0
 (cd build/asan && ctest -j "$jobs" --output-on-failure --timeout 300) || status=$?
+
+echo "== ThreadSanitizer: play threads"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOREL2_SANITIZE=thread \
+  -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
+cmake --build build/tsan -j "$jobs" --target play_tsan_tests
+(cd build/tsan && ctest -L tsan --output-on-failure --timeout 300) || status=$?
 exit $status
