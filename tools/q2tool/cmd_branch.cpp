@@ -24,34 +24,12 @@
 #include "platform/random.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/json_reader.h"
+#include "tools/q2tool/tool_common.h"
 
 namespace q2tool {
 namespace {
 
 constexpr const char* kName = "branch";
-
-bool ParseSeed(const std::string& text, uint32_t* value) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > std::numeric_limits<uint32_t>::max()) return false;
-  *value = static_cast<uint32_t>(v);
-  return true;
-}
-
-bool ReadFile(const std::string& path, std::string* bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  return !failed;
-}
 
 // "YYYY-MM-DDTHH:MM[:SS]" (a blank may stand for the T).
 bool ParseLocalTime(const std::string& text, q2::LocalTime* time) {
@@ -166,34 +144,13 @@ bool ReadConditions(const JsonValue& root, q2::BranchConditions* c, std::string*
   return true;
 }
 
-// A private work directory for the resolved copy, removed with its content.
-class TemporaryWorkDirectory {
- public:
-  TemporaryWorkDirectory() {
-    std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "q2tool-branch-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data())) path_ = buffer.data();
-  }
-  ~TemporaryWorkDirectory() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 int RunBranch(const std::vector<std::string>& args) {
   std::string file, conditions_file;
   bool seeded = false;
   uint32_t seed = 0;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--seed" && i + 1 < args.size()) {
-      if (!ParseSeed(args[++i], &seed)) return UsageError(kName);
+      if (!ParseUnsigned(args[++i], &seed)) return UsageError(kName);
       seeded = true;
     } else if (args[i] == "--conditions" && i + 1 < args.size()) {
       conditions_file = args[++i];
@@ -210,7 +167,7 @@ int RunBranch(const std::vector<std::string>& args) {
   if (!conditions_file.empty()) {
     std::string text, error;
     JsonValue root;
-    if (!ReadFile(conditions_file, &text)) {
+    if (!ReadWholeFile(conditions_file, &text)) {
       std::fprintf(stderr, "q2tool branch: cannot read %s\n", conditions_file.c_str());
       return 1;
     }
@@ -224,7 +181,7 @@ int RunBranch(const std::vector<std::string>& args) {
     std::fprintf(stderr, "q2tool branch: cannot read %s\n", file.c_str());
     return 1;
   }
-  TemporaryWorkDirectory work;
+  TempDirectory work("q2tool-branch");
   if (work.path().empty()) {
     std::fprintf(stderr, "q2tool branch: cannot create a work directory\n");
     return 1;
@@ -232,7 +189,7 @@ int RunBranch(const std::vector<std::string>& args) {
   q2::SeedProcessRandom(seeded ? seed : q2::TimeGetTime());
   std::string resolved_path = q2::BMSBranchParseMain("", file, conditions, work.path());
   std::string resolved;
-  if (resolved_path.empty() || !ReadFile(resolved_path, &resolved)) {
+  if (resolved_path.empty() || !ReadWholeFile(resolved_path, &resolved)) {
     std::fprintf(stderr, "q2tool branch: cannot read %s\n", file.c_str());
     return 1;
   }

@@ -19,47 +19,10 @@
 #include "play/play_option.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/json_writer.h"
+#include "tools/q2tool/tool_common.h"
 
 namespace q2tool {
 namespace {
-
-bool ParseUnsigned(const std::string& text, uint32_t* value) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > UINT32_MAX) return false;
-  *value = static_cast<uint32_t>(v);
-  return true;
-}
-
-// A private work directory ("<tmp>/q2tool-chart-XXXXXX/quorel2_data/work")
-// for the branch-resolved copy, removed with everything in it.
-class ScratchWorkDirectory {
- public:
-  ScratchWorkDirectory() {
-    std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "q2tool-chart-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) return;
-    root_ = buffer.data();
-    std::filesystem::path work = std::filesystem::path(root_) / "quorel2_data" / "work";
-    if (std::filesystem::create_directories(work, ec)) work_ = work.string();
-  }
-  ~ScratchWorkDirectory() {
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-  }
-  const std::string& work() const { return work_; }
-
- private:
-  std::string root_;
-  std::string work_;
-};
 
 void WriteInfo(const q2::BMSInfoData& info, JsonWriter* json) {
   json->Key("info").BeginObject();
@@ -212,7 +175,7 @@ int RunChartDump(const std::vector<std::string>& args) {
     std::fprintf(stderr, "q2tool chart-dump: cannot read %s\n", file.c_str());
     return 1;
   }
-  ScratchWorkDirectory scratch;
+  TempDirectory scratch("q2tool-chart");
   if (scratch.work().empty()) {
     std::fprintf(stderr, "q2tool chart-dump: cannot create a work directory\n");
     return 1;

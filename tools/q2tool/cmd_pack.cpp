@@ -9,18 +9,10 @@
 #include "library/system_settings.h"
 #include "modes/ravo/archive_writer.h"
 #include "tools/q2tool/command.h"
+#include "tools/q2tool/tool_common.h"
 
 namespace q2tool {
 namespace {
-
-// The tool uses the archive settings of the runtime tree it sits in, as the
-// game beside it does (built-in values when there is no settings file).
-void LoadSettingsBesideTool() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return;
-  q2::LoadSecretSettings((exe.parent_path() / "quorel2_data/settings/system.xml").string());
-}
 
 int RunPack(const std::vector<std::string>& args) {
   bool plain = false;

@@ -33,6 +33,7 @@
 #include "play/play_option.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/json_writer.h"
+#include "tools/q2tool/tool_common.h"
 
 namespace q2tool {
 
@@ -40,55 +41,6 @@ namespace q2tool {
 void WriteHiScore(const q2::BMSHiScore& h, JsonWriter* json);
 
 namespace {
-
-bool ParseUnsigned(const std::string& text, uint32_t* value) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > UINT32_MAX) return false;
-  *value = static_cast<uint32_t>(v);
-  return true;
-}
-
-// A private work directory for the branch-resolved copy of the chart,
-// removed with everything in it.
-class ScratchWork {
- public:
-  ScratchWork() {
-    std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "q2tool-play-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) return;
-    root_ = buffer.data();
-    std::filesystem::path work = std::filesystem::path(root_) / "quorel2_data" / "work";
-    if (std::filesystem::create_directories(work, ec)) work_ = work.string();
-  }
-  ~ScratchWork() {
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-  }
-  const std::string& work() const { return work_; }
-
- private:
-  std::string root_;
-  std::string work_;
-};
-
-bool ReadText(const std::string& path, std::string* text) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
 
 void WriteResult(const q2::HeadlessPlayResult& play, bool events, const q2::BMSHiScore* saved,
                  JsonWriter* json) {
@@ -175,7 +127,7 @@ int RunPlay(const std::vector<std::string>& args) {
   settings.autoplay = autoplay;
   if (!presses_path.empty()) {
     std::string text, error;
-    if (!ReadText(presses_path, &text)) {
+    if (!ReadWholeFile(presses_path, &text)) {
       std::fprintf(stderr, "q2tool play: cannot read %s\n", presses_path.c_str());
       return 1;
     }
@@ -196,7 +148,7 @@ int RunPlay(const std::vector<std::string>& args) {
     std::fprintf(stderr, "q2tool play: cannot read %s\n", file.c_str());
     return 1;
   }
-  ScratchWork scratch;
+  TempDirectory scratch("q2tool-play");
   if (scratch.work().empty()) {
     std::fprintf(stderr, "q2tool play: cannot create a work directory\n");
     return 1;

@@ -18,71 +18,10 @@
 #include "platform/text_encoding.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/json_writer.h"
+#include "tools/q2tool/tool_common.h"
 
 namespace q2tool {
 namespace {
-
-// A private work directory for unpacked charts and lists, removed with
-// everything in it (the game's own work directory is left alone).
-class ScanWorkDirectory {
- public:
-  ScanWorkDirectory() {
-    std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "q2tool-scan-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data())) path_ = buffer.data();
-  }
-  ~ScanWorkDirectory() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void WriteInfo(const q2::BMSInfoData& d, JsonWriter* json) {
-  using q2::DisplayText;
-  json->Key("info").BeginObject();
-  json->Field("bms_hash", d.bms_hash);
-  json->Field("bms_directory", DisplayText(d.bms_directory));
-  json->Field("bms_filename", DisplayText(d.bms_filename));
-  json->Field("lanetype", DisplayText(d.lanetype));
-  json->Field("skin_filename", DisplayText(d.skin_filename));
-  json->Field("title", DisplayText(d.title));
-  json->Field("subtitle", DisplayText(d.subtitle));
-  json->Field("genre", DisplayText(d.genre));
-  json->Field("artist", DisplayText(d.artist));
-  json->Field("subartist1", DisplayText(d.subartist1));
-  json->Field("subartist2", DisplayText(d.subartist2));
-  json->Field("subartist3", DisplayText(d.subartist3));
-  json->Field("playlevel", d.playlevel);
-  json->Field("playlevel_text", DisplayText(d.playlevel_text));
-  json->Field("comment", DisplayText(d.comment));
-  json->Field("stagefile_filename", DisplayText(d.stagefile_filename));
-  json->Field("banner_filename", DisplayText(d.banner_filename));
-  json->Field("backbmp_filename", DisplayText(d.backbmp_filename));
-  json->Field("categoryimage1_filename", DisplayText(d.categoryimage1_filename));
-  json->Field("categoryimage2_filename", DisplayText(d.categoryimage2_filename));
-  json->Field("categoryimage3_filename", DisplayText(d.categoryimage3_filename));
-  json->Field("difficulty", d.difficulty);
-  json->Field("bpm_default", d.bpm_default);
-  json->Field("bpm_min", d.bpm_min);
-  json->Field("bpm_max", d.bpm_max);
-  json->Field("bpm_question_mark", d.bpm_question_mark);
-  json->Field("bpm_string", DisplayText(d.bpm_string));
-  json->Field("rank", d.rank);
-  json->Field("use_random", d.use_random);
-  json->Field("use_mine", d.use_mine);
-  json->Field("use_longnote", d.use_longnote);
-  json->Field("demo_start", d.demo_start);
-  json->Field("demo_end", d.demo_end);
-  json->Field("demo_filename", DisplayText(d.demo_filename));
-  json->EndObject();
-}
 
 }  // namespace
 
@@ -138,7 +77,7 @@ int RunScan(const std::vector<std::string>& args) {
                  root.c_str());
     return 1;
   }
-  ScanWorkDirectory work;
+  TempDirectory work("q2tool-scan");
   if (work.path().empty()) {
     std::fprintf(stderr, "q2tool scan: cannot create a work directory\n");
     return 1;
@@ -157,7 +96,8 @@ int RunScan(const std::vector<std::string>& args) {
   json.Key("entries").BeginArray();
   for (const auto& entry : list.entries) {
     json.BeginObject();
-    WriteInfo(entry->info, &json);
+    json.Key("info");
+    WriteInfoRecord(entry->info, &json);
     WriteHiScore(entry->hiscore, &json);
     json.EndObject();
   }

@@ -1,0 +1,109 @@
+#include "tools/q2tool/tool_common.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "chart/bms_info_data.h"
+#include "library/system_settings.h"
+#include "platform/text_encoding.h"
+
+namespace q2tool {
+
+bool ParseUnsigned(const std::string& text, uint32_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > UINT32_MAX) return false;
+  *value = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, n);
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+TempDirectory::TempDirectory(const char* prefix) {
+  std::error_code ec;
+  std::string pattern =
+      (std::filesystem::temp_directory_path(ec) / (std::string(prefix) + "-XXXXXX")).string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data())) path_ = buffer.data();
+}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+const std::string& TempDirectory::work() {
+  if (work_.empty() && !path_.empty()) {
+    std::error_code ec;
+    std::filesystem::path work = std::filesystem::path(path_) / "quorel2_data" / "work";
+    std::filesystem::create_directories(work, ec);
+    if (!ec) work_ = work.string();
+  }
+  return work_;
+}
+
+void LoadSettingsBesideTool() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  q2::LoadSecretSettings((exe.parent_path() / "quorel2_data/settings/system.xml").string());
+}
+
+void WriteInfoRecord(const q2::BMSInfoData& d, JsonWriter* json) {
+  using q2::DisplayText;
+  json->BeginObject();
+  json->Field("bms_hash", d.bms_hash);
+  json->Field("bms_directory", DisplayText(d.bms_directory));
+  json->Field("bms_filename", DisplayText(d.bms_filename));
+  json->Field("lanetype", DisplayText(d.lanetype));
+  json->Field("skin_filename", DisplayText(d.skin_filename));
+  json->Field("title", DisplayText(d.title));
+  json->Field("subtitle", DisplayText(d.subtitle));
+  json->Field("genre", DisplayText(d.genre));
+  json->Field("artist", DisplayText(d.artist));
+  json->Field("subartist1", DisplayText(d.subartist1));
+  json->Field("subartist2", DisplayText(d.subartist2));
+  json->Field("subartist3", DisplayText(d.subartist3));
+  json->Field("playlevel", d.playlevel);
+  json->Field("playlevel_text", DisplayText(d.playlevel_text));
+  json->Field("comment", DisplayText(d.comment));
+  json->Field("stagefile_filename", DisplayText(d.stagefile_filename));
+  json->Field("banner_filename", DisplayText(d.banner_filename));
+  json->Field("backbmp_filename", DisplayText(d.backbmp_filename));
+  json->Field("categoryimage1_filename", DisplayText(d.categoryimage1_filename));
+  json->Field("categoryimage2_filename", DisplayText(d.categoryimage2_filename));
+  json->Field("categoryimage3_filename", DisplayText(d.categoryimage3_filename));
+  json->Field("difficulty", d.difficulty);
+  json->Field("bpm_default", d.bpm_default);
+  json->Field("bpm_min", d.bpm_min);
+  json->Field("bpm_max", d.bpm_max);
+  json->Field("bpm_question_mark", d.bpm_question_mark);
+  json->Field("bpm_string", DisplayText(d.bpm_string));
+  json->Field("rank", d.rank);
+  json->Field("use_random", d.use_random);
+  json->Field("use_mine", d.use_mine);
+  json->Field("use_longnote", d.use_longnote);
+  json->Field("demo_start", d.demo_start);
+  json->Field("demo_end", d.demo_end);
+  json->Field("demo_filename", DisplayText(d.demo_filename));
+  json->EndObject();
+}
+
+}  // namespace q2tool

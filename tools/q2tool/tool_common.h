@@ -1,0 +1,49 @@
+// Pieces shared by q2tool's commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/q2tool/json_writer.h"
+
+namespace q2 {
+class BMSInfoData;
+}
+
+namespace q2tool {
+
+// A decimal number 0..2^32-1 with nothing else in the text.
+bool ParseUnsigned(const std::string& text, uint32_t* value);
+
+// Appends the bytes of `path` to `bytes`; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* bytes);
+
+// A private directory under the system's temporary directory, removed with
+// everything in it when the object goes away. `path()` is empty when it could
+// not be made.
+class TempDirectory {
+ public:
+  explicit TempDirectory(const char* prefix);
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // "<path>/quorel2_data/work", created on first use; empty on failure. A
+  // work directory of the tool's own, so the game's is never touched.
+  const std::string& work();
+
+ private:
+  std::string path_;
+  std::string work_;
+};
+
+// Loads the secret settings of the runtime tree the tool sits in, as the
+// game beside it does (built-in values when there is no settings file).
+void LoadSettingsBesideTool();
+
+// Every field of a chart's header record as one JSON object (texts as
+// UTF-8): the record the library stores.
+void WriteInfoRecord(const q2::BMSInfoData& info, JsonWriter* json);
+
+}  // namespace q2tool
