@@ -6,23 +6,36 @@
 namespace q2 {
 namespace {
 
-const std::chrono::steady_clock::time_point g_origin = std::chrono::steady_clock::now();
-SteadyClock g_steady_clock;
-std::atomic<Clock*> g_clock{&g_steady_clock};
+// Function-local statics, so that the clock works during static
+// initialisation and destruction of other files too.
+std::chrono::steady_clock::time_point Origin() {
+  static const std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
+  return origin;
+}
+Clock& Steady() {
+  // Never destroyed: destructors of other statics may still read the time.
+  static Clock& clock = *new SteadyClock();
+  return clock;
+}
+// Null: the steady clock.
+std::atomic<Clock*> g_clock{nullptr};
 
 }  // namespace
 
 uint32_t SteadyClock::NowMs() const {
-  auto elapsed = std::chrono::steady_clock::now() - g_origin;
+  auto elapsed = std::chrono::steady_clock::now() - Origin();
   return static_cast<uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 void SetClock(Clock* clock) {
-  g_clock.store(clock ? clock : &g_steady_clock, std::memory_order_release);
+  g_clock.store(clock, std::memory_order_release);
 }
 
-Clock& ProcessClock() { return *g_clock.load(std::memory_order_acquire); }
+Clock& ProcessClock() {
+  Clock* clock = g_clock.load(std::memory_order_acquire);
+  return clock ? *clock : Steady();
+}
 
 uint32_t TimeGetTime() { return ProcessClock().NowMs(); }
 

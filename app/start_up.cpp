@@ -1,0 +1,112 @@
+#include "app/start_up.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "app/main_data.h"
+#include "app/main_loop.h"
+#include "app/resources.h"
+#include "app/shell.h"
+#include "app/start_up_scene.h"
+#include "library/database.h"
+#include "library/system_settings.h"
+#include "library/text_util.h"
+#include "platform/font.h"
+#include "platform/sound.h"
+#include "platform/trace.h"
+#include "play/play_key_assign.h"
+
+namespace q2 {
+
+std::unique_ptr<Texture> g_option_panel_texture;
+OggDecoder g_ogg_decoder;
+CDirectInput g_direct_input;
+SystemCondition g_system_condition;
+BranchConditions g_branch_conditions;
+std::string g_work_dir;
+
+namespace {
+
+void InstallShutdownSteps() {
+  ShutdownSteps& steps = GetShutdownSteps();
+  steps.save_system_counters = [] {
+    if (g_system_db) g_system_condition.SaveAll(g_system_db);
+  };
+  steps.release_option_panel = [] { g_option_panel_texture.reset(); };
+  steps.release_input = [] { g_direct_input.Release(); };
+  steps.unload_ogg_decoder = [] { g_ogg_decoder.Release(); };
+  steps.release_sound = [] { DSRelease(); };
+}
+
+}  // namespace
+
+bool StartUp() {
+  InstallShutdownSteps();
+  GraphicsDevice* device = g_main_data.device.get();
+
+  if (LoadResourceTexture(device, kResourceOptionPanel, &g_option_panel_texture) != 0) {
+    g_option_panel_texture.reset();
+  }
+
+  g_main_data.font = std::make_unique<CDXGFont8>();
+  g_main_data.font->SetDevice(device);
+  g_main_data.font->AddFont(12, 400, false, "ＭＳ ゴシック");
+  g_main_data.font->AddFont(18, 400, false, "ＭＳ ゴシック");
+
+  if (!DSInit()) {
+    DebugTrace("StartUp: DSInit failed\n");
+    g_main_data.Release();
+    return false;
+  }
+
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return false;
+  std::error_code ec;
+  std::filesystem::create_directories("quorel2_data/work", ec);
+  g_work_dir = std::string(cwd) + "/quorel2_data/work";
+
+  LoadSecretSettings("quorel2_data/settings/system.xml");
+
+  if (!g_ogg_decoder.Init()) {
+    DebugTrace("StartUp: Ogg Vorbis decoder failed\n");
+    return false;
+  }
+  if (!g_direct_input.Init()) {
+    DebugTrace("StartUp: input failed\n");
+    return false;
+  }
+  g_direct_input.CreateDevices();
+  g_direct_input.Calibrate();
+
+  if (!OpenDatabases()) {
+    DebugTrace("StartUp: OpenDatabases failed\n");
+    return false;
+  }
+  g_system_condition.Load(g_system_db);
+  // The launch is on record at once, not only at shutdown.
+  g_system_condition.SaveAll(g_system_db);
+
+  g_play_key_assign.Load("quorel2_data/settings/input/9BUTTON.xml");
+  g_branch_conditions.now = LocalTimeNow();
+  return true;
+}
+
+void InstallStartUp() {
+  SetStartUp(StartUp);
+  SetEventListener([](const SDL_Event& event) { g_direct_input.OnSdlEvent(event); });
+}
+
+void ClearWorkDirectory() {
+  DebugTrace("ClearWorkDirectory: start\n");
+  if (g_work_dir.empty()) return;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(g_work_dir, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    DebugTrace("remove: %s\n", entry.path().filename().c_str());
+    std::filesystem::remove(entry.path(), ec);
+  }
+}
+
+}  // namespace q2

@@ -1,0 +1,55 @@
+// The start-up sequence against a scratch runtime tree, in child processes
+// (it opens process-wide devices and databases): what it makes, that a
+// launch is on record at once, and the shutdown order releasing it all.
+#include "app/start_up.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/shell.h"
+#include "library/database.h"
+#include "play/play_key_assign.h"
+#include "tests/support/test_util.h"
+
+namespace q2 {
+namespace {
+
+const char kLayout[] =
+    "<input><input_list><line ch=\"11\"><dxi_index>30</dxi_index></line></input_list></input>";
+
+// Runs StartUp in `root` and the shutdown steps after it; the exit code says
+// what held: 0 all, 10 + n the first check n that failed.
+int StartUpAndShutDown(const std::string& root, int expected_launches) {
+  if (chdir(root.c_str()) != 0) return 9;
+  if (!StartUp()) return 10;
+  if (!g_system_db || !g_bmsinfo_db || !g_hiscore_db) return 11;
+  if (g_system_condition.launch_count != expected_launches) return 12;
+  if (g_play_key_assign.Codes(1, 1)[0] != 30) return 13;
+  if (g_work_dir != root + "/quorel2_data/work") return 14;
+  if (g_branch_conditions.now.year < 2000) return 15;
+  RunShutdownSteps();
+  return 0;
+}
+
+TEST(StartUpTest, MakesTheRuntimeObjectsAndCountsTheLaunchAtOnce) {
+  // Forked children share the scratch tree of this process (a re-executed
+  // child would make a tree of its own).
+  GTEST_FLAG_SET(death_test_style, "fast");
+  q2test::ScratchDir dir;
+  dir.Write("quorel2_data/settings/input/9BUTTON.xml", kLayout);
+  EXPECT_EXIT(std::_Exit(StartUpAndShutDown(dir.path(), 1)), ::testing::ExitedWithCode(0), "");
+  // A process killed after start-up still leaves its launch on record.
+  EXPECT_EXIT(
+      {
+        if (chdir(dir.path().c_str()) != 0 || !StartUp()) std::_Exit(1);
+        std::_Exit(0);  // no shutdown at all
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(StartUpAndShutDown(dir.path(), 3)), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace q2
