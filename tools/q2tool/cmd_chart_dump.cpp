@@ -24,8 +24,8 @@
 namespace q2tool {
 namespace {
 
-void WriteInfo(const q2::BMSInfoData& info, JsonWriter* json) {
-  json->Key("info").BeginObject();
+// The header fields Load fills, as fields of the object being written.
+void WriteInfoFields(const q2::BMSInfoData& info, JsonWriter* json) {
   json->Field("title", q2::DisplayText(info.title));
   json->Field("subtitle", q2::DisplayText(info.subtitle));
   json->Field("genre", q2::DisplayText(info.genre));
@@ -41,7 +41,6 @@ void WriteInfo(const q2::BMSInfoData& info, JsonWriter* json) {
   json->Field("categoryimage1_filename", q2::DisplayText(info.categoryimage1_filename));
   json->Field("categoryimage2_filename", q2::DisplayText(info.categoryimage2_filename));
   json->Field("categoryimage3_filename", q2::DisplayText(info.categoryimage3_filename));
-  json->EndObject();
 }
 
 void WriteChart(const q2::BMSPlayData& data, JsonWriter* json) {
@@ -49,7 +48,11 @@ void WriteChart(const q2::BMSPlayData& data, JsonWriter* json) {
   auto at = [&](double position) { return times.TimeMsAt(position); };
 
   json->BeginObject();
-  WriteInfo(data.info, json);
+  // The header fields stand at the top level and, grouped, under "info".
+  WriteInfoFields(data.info, json);
+  json->Key("info").BeginObject();
+  WriteInfoFields(data.info, json);
+  json->EndObject();
   json->Field("id_capacity", data.id_capacity);
   json->Field("initial_bpm", data.initial_bpm);
   json->Field("total", data.total);
