@@ -1,5 +1,6 @@
 // The header-only pass over a chart file that fills a BMSInfoData record for
 // the chart library, and the loading of the record's images.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -47,8 +48,41 @@ std::vector<std::string> HeaderTokens(std::string_view line) {
   return tokens;
 }
 
+// ASCII upper case, as ToUpper applies it to a text without NUL bytes.
+constexpr char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 bool IsBase36Digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsAsciiLetter(char c) {
+  return UpperAscii(c) >= 'A' && UpperAscii(c) <= 'Z';
+}
+
+// `text` upper-cased equals `word` (given in upper case).
+bool EqualsUpper(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (UpperAscii(text[i]) != word[i]) return false;
+  }
+  return true;
+}
+
+bool StartsWithUpper(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() && EqualsUpper(text.substr(0, word.size()), word);
+}
+
+// `text` upper-cased contains `needle` (compared as it stands).
+bool ContainsUpper(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return false;
+  for (size_t at = 0; at + needle.size() <= text.size(); ++at) {
+    size_t k = 0;
+    while (k < needle.size() && UpperAscii(text[at + k]) == needle[k]) ++k;
+    if (k == needle.size()) return true;
+  }
+  return false;
 }
 
 // The branch commands whose presence marks a chart as having branches.
@@ -56,6 +90,58 @@ bool IsBranchWord(const std::string& word) {
   return word == "#RANDOM" || word == "#SETRANDOM" || word == "#SWITCH" || word == "#SETSWITCH" ||
          word == "#STATICBRANCH";
 }
+
+// Every first token that the full line treatment acts on: the keywords of
+// the header table, the branch words, and the prefixes of the tempo
+// definitions and of #LNOBJ. Upper case.
+constexpr std::string_view kActiveWords[] = {
+    "#LANETYPE",      "#BMSFMT_QRLSETSKIN",
+    "#TITLE",         "#SUBTITLE",
+    "#GENRE",         "#ARTIST",
+    "#SUBARTIST",     "#PLAYLEVEL",
+    "#COMMENT",       "#STAGEFILE",
+    "#BANNER",        "#BACKBMP",
+    "#CATEGORYIMAGE", "#DISPLAYBPM",
+    "#DIFFICULTY",    "#RANK",
+    "#DEFEXRANK",     "#DEMO",
+    "#DEMOFILE",      "#RANDOM",
+    "#SETRANDOM",     "#SWITCH",
+    "#SETSWITCH",     "#STATICBRANCH",
+};
+constexpr std::string_view kActivePrefixes[] = {"#BPM", "#EXBPM", "#LNOBJ"};
+
+// Whether a "#" line whose first token is `keyword` (no quotes in it, and no
+// other "#" in the line) can do anything but be a channel line.
+bool IsActiveKeyword(std::string_view keyword) {
+  // Every active word has a letter after its "#"; channel lines a digit.
+  if (keyword.size() < 2 || !IsAsciiLetter(keyword[1])) return false;
+  for (std::string_view word : kActiveWords) {
+    if (EqualsUpper(keyword, word)) return true;
+  }
+  for (std::string_view prefix : kActivePrefixes) {
+    if (StartsWithUpper(keyword, prefix)) return true;
+  }
+  return false;
+}
+
+// Byte classes of the line classification: what ends the first token, and
+// what sends a line to the full treatment ("#" after the first byte may
+// start "#LNOBJ" or "#BPM"; NUL stops the upper-casing of ToUpper there).
+enum : unsigned char { kPlainByte = 0, kTokenEnd = 1, kFullTreatment = 2 };
+
+struct ByteClasses {
+  unsigned char of[256] = {};
+  constexpr ByteClasses() {
+    of[static_cast<unsigned char>(' ')] = kTokenEnd;
+    of[static_cast<unsigned char>('\t')] = kTokenEnd;
+    of[static_cast<unsigned char>('\r')] = kTokenEnd;
+    of[static_cast<unsigned char>('\n')] = kTokenEnd;
+    of[static_cast<unsigned char>('"')] = kTokenEnd;
+    of[static_cast<unsigned char>('#')] = kFullTreatment;
+    of[0] = kFullTreatment;
+  }
+};
+constexpr ByteClasses kByteClasses;
 
 double RankFactor(int rank) {
   switch (rank) {
@@ -86,26 +172,55 @@ void LoadSlot(GraphicsDevice* device, const std::string& file, std::unique_ptr<T
   LoadTexture(device, file, slot);
 }
 
-// One pass of the header scan over the lines of a chart.
+// The header pass over the lines of a chart, fed one line at a time.
+//
+// What the pass computes is defined line by line on the upper-cased line
+// and its tokens: a pre-scan over all lines finds the long-note end text
+// (#LNOBJ, last one wins) and the branch words, then the main pass reads
+// the keywords and the channel lines. Both happen here in one pass: the
+// note-channel data that the long-note end text is looked for in is kept
+// (as views into the caller's lines) until the last line has been seen.
+//
+// Most lines are channel lines ("#mmmcc:data") or definitions the pass
+// ignores (#WAVxx, #BMPxx). A line with no "#" after its first byte, no NUL
+// and no quote in its first token is classified in one pass over its bytes
+// without copying it: its first token decides whether it is a keyword, and
+// a channel line is read in place. Every other "#" line (keywords, branch
+// words, #LNOBJ, and any line with an odd byte) gets the full treatment of
+// upper-casing and tokenising.
 class HeaderScan {
  public:
   HeaderScan(BMSInfoData* info, GraphicsDevice* device) : info_(*info), device_(device) {}
 
   void Run(const std::vector<std::string>& lines) {
-    PreScan(lines);
-    for (const std::string& line : lines) {
-      if (!line.empty() && line[0] == '#') ScanLine(line);
-    }
+    pending_notes_.reserve(lines.size());
+    for (const std::string& line : lines) Line(line);
+    Finish();
   }
 
  private:
-  // The long-note end text (#LNOBJ) and whether the chart has branches.
-  // Branch commands are recognised by their first token, so "#RANDOM 2"
-  // counts; the pass goes on to the end so that a later #LNOBJ is seen.
-  void PreScan(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-      if (line.empty() || line[0] != '#') continue;
-      std::string upper = ToUpper(line);
+  // `line` must stay alive until Finish.
+  void Line(std::string_view line) {
+    if (line.empty() || line[0] != '#') return;
+    size_t keyword_end = line.size();
+    for (size_t i = 1; i < line.size(); ++i) {
+      const unsigned char kind = kByteClasses.of[static_cast<unsigned char>(line[i])];
+      if (kind == kPlainByte) continue;
+      if (kind == kFullTreatment) return FullLine(line);
+      if (keyword_end == line.size()) {
+        if (line[i] == '"') return FullLine(line);
+        keyword_end = i;
+      }
+    }
+    if (IsActiveKeyword(line.substr(0, keyword_end))) return FullLine(line);
+    if (line.size() >= 9 && line[6] == ':') ChannelLine<true>(line);
+  }
+
+  // A "#" line as the definition reads it: the pre-scan step, then the
+  // keyword table on its tokens.
+  void FullLine(std::string_view line) {
+    const std::string upper = ToUpper(line);
+    {
       std::vector<std::string> tokens = HeaderTokens(upper);
       if (upper.find("#LNOBJ") != std::string::npos) {
         if (tokens.size() >= 2) longnote_end_ = tokens[1];
@@ -113,14 +228,7 @@ class HeaderScan {
         info_.use_random = true;
       }
     }
-  }
 
-  void TempoCandidate(double v) {
-    if (v > info_.bpm_max) info_.bpm_max = v;
-    if (v < info_.bpm_min || info_.bpm_min < 0) info_.bpm_min = v;
-  }
-
-  void ScanLine(const std::string& line) {
     std::vector<std::string> tokens = HeaderTokens(line);
     if (tokens.empty()) return;
     std::string keyword = ToUpper(tokens[0]);
@@ -211,8 +319,14 @@ class HeaderScan {
     } else if (keyword == "#DEMOFILE") {
       info_.demo_filename = value;
     } else if (line.size() >= 9 && line[6] == ':') {
-      ChannelLine(line);
+      // The upper-cased copy as it stands (ToUpper stops at a NUL byte).
+      ChannelLine<false>(upper);
     }
+  }
+
+  void TempoCandidate(double v) {
+    if (v > info_.bpm_max) info_.bpm_max = v;
+    if (v < info_.bpm_min || info_.bpm_min < 0) info_.bpm_min = v;
   }
 
   void DisplayTempo(const std::string& t) {
@@ -231,32 +345,65 @@ class HeaderScan {
     }
   }
 
-  // "#mmmcc:data": the tempo objects of channel 03 and the marks of long
-  // notes (channels 5x / 6x, or the #LNOBJ text in 1x / 2x) and mines
-  // (Dx / Ex).
-  void ChannelLine(const std::string& line) {
-    std::vector<std::string> parts = SplitText(ToUpper(line), ":");
-    if (parts.size() < 2 || parts[0].size() != 6) return;
-    char high = parts[0][4], low = parts[0][5];
+  // "#mmmcc:data" split at ":" (empty pieces dropped): the channel part must
+  // be the six bytes before the first ":", the data is the next piece. Reads
+  // the tempo objects of channel 03 and the marks of long notes (channels
+  // 5x / 6x, or the #LNOBJ text in 1x / 2x) and mines (Dx / Ex).
+  //
+  // kRaw: `line` is the chart's line, without NUL bytes, read as its
+  // upper-cased form; the data is a view into it. Otherwise `line` is
+  // already the upper-cased copy, a temporary, whose data is copied when
+  // it must be kept.
+  template <bool kRaw>
+  void ChannelLine(std::string_view line) {
+    const size_t first_colon = line.find(':', 1);
+    if (first_colon != 6) return;
+    const char high = kRaw ? UpperAscii(line[4]) : line[4];
+    const char low = kRaw ? UpperAscii(line[5]) : line[5];
     if (!IsBase36Digit(high) || !IsBase36Digit(low)) return;
-    const std::string& data = parts[1];
+    size_t begin = 7;
+    while (begin < line.size() && line[begin] == ':') ++begin;
+    if (begin == line.size()) return;
+    const size_t end = std::min(line.find(':', begin), line.size());
+    const std::string_view data = line.substr(begin, end - begin);
+
     if (high == '0' && low == '3') {
+      // Hex digits read the same in either case.
       for (size_t i = 0; i + 2 <= data.size(); i += 2) {
-        int bpm = LeadingDigits(std::string_view(data).substr(i, 2), 16);
+        int bpm = LeadingDigits(data.substr(i, 2), 16);
         if (bpm >= 1 && bpm <= 255) TempoCandidate(bpm);
       }
     } else if (high == '1' || high == '2') {
-      if (!longnote_end_.empty() && !info_.use_longnote &&
-          data.find(longnote_end_) != std::string::npos) {
-        info_.use_longnote = true;
-        DebugTrace("use_longnote\n");
+      // Looked for once the final long-note end text is known.
+      if (info_.use_longnote) return;
+      if (kRaw) {
+        pending_notes_.push_back(data);
+      } else {
+        pending_upper_notes_.emplace_back(data);
       }
     } else if (high == '5' || high == '6') {
-      info_.use_longnote = true;
-      DebugTrace("use_longnote\n");
+      MarkLongNotes();
     } else if (high == 'D' || high == 'E') {
       info_.use_mine = true;
       DebugTrace("use_mine\n");
+    }
+  }
+
+  void MarkLongNotes() {
+    info_.use_longnote = true;
+    pending_notes_.clear();
+    pending_upper_notes_.clear();
+    DebugTrace("use_longnote\n");
+  }
+
+  // The note channels against the long-note end text of the whole chart.
+  void Finish() {
+    if (info_.use_longnote || longnote_end_.empty()) return;
+    for (std::string_view data : pending_notes_) {
+      if (ContainsUpper(data, longnote_end_)) return MarkLongNotes();
+    }
+    for (const std::string& data : pending_upper_notes_) {
+      if (data.find(longnote_end_) != std::string::npos) return MarkLongNotes();
     }
   }
 
@@ -264,6 +411,10 @@ class HeaderScan {
   GraphicsDevice* device_;
   std::string longnote_end_;
   bool display_tempo_seen_ = false;
+  // Data of the 1x / 2x lines seen while use_longnote is not set: views
+  // into lines read in place, copies of upper-cased lines otherwise.
+  std::vector<std::string_view> pending_notes_;
+  std::vector<std::string> pending_upper_notes_;
 };
 
 std::string DirectoryPart(const std::string& path) {

@@ -372,9 +372,10 @@ class ChartGenerator {
     const int edits = Below(4) + 1;
     for (int e = 0; e < edits; ++e) {
       std::string& line = (*lines)[Below(static_cast<int>(lines->size()))];
-      const size_t at = line.empty() ? 0 : static_cast<size_t>(Below(static_cast<int>(line.size()) + 1));
-      static const char kSteering[] = {' ', '\t', '"', '#', ':', '\0', '\r', '\n', ',', '?',
-                                       'a', 'Z', '0', '3', '5', 'd', '\x81', '\xe0', '\xff'};
+      const size_t at =
+          line.empty() ? 0 : static_cast<size_t>(Below(static_cast<int>(line.size()) + 1));
+      static const char kSteering[] = {' ', '\t', '"', '#', ':', '\0', '\r',   '\n',   ',',   '?',
+                                       'a', 'Z',  '0', '3', '5', 'd',  '\x81', '\xe0', '\xff'};
       const char c = kSteering[Below(sizeof kSteering)];
       switch (Below(4)) {
         case 0:
@@ -421,9 +422,7 @@ class ChartGenerator {
     return out;
   }
 
-  std::string Gap() {
-    return Pick({" ", " ", " ", "\t", "  ", " \t ", "\r", "\n"});
-  }
+  std::string Gap() { return Pick({" ", " ", " ", "\t", "  ", " \t ", "\r", "\n"}); }
 
   std::string ShiftJis() {
     std::string out;
@@ -436,8 +435,26 @@ class ChartGenerator {
   }
 
   std::string Number() {
-    return Pick({"0", "1", "5", "7", "12", "-3", "0.5", "150", "120.5", "1e2", "-0", "+4",
-                 "99999999999999999999", "1e999", ".25", "3x", "abc", "", "0x10", "  8"});
+    return Pick({"0",
+                 "1",
+                 "5",
+                 "7",
+                 "12",
+                 "-3",
+                 "0.5",
+                 "150",
+                 "120.5",
+                 "1e2",
+                 "-0",
+                 "+4",
+                 "99999999999999999999",
+                 "1e999",
+                 ".25",
+                 "3x",
+                 "abc",
+                 "",
+                 "0x10",
+                 "  8"});
   }
 
   std::string Value() {
@@ -542,11 +559,16 @@ class ChartGenerator {
         return Channel();
       case 6: {
         // Every keyword of the header pass, in any case, with or without a value.
-        std::string keyword = Pick({"#LANETYPE", "#BMSFMT_QRLSETSKIN", "#TITLE", "#SUBTITLE",
-                                    "#GENRE", "#ARTIST", "#SUBARTIST", "#PLAYLEVEL", "#COMMENT",
-                                    "#STAGEFILE", "#BANNER", "#BACKBMP", "#CATEGORYIMAGE",
-                                    "#DISPLAYBPM", "#DIFFICULTY", "#BPM", "#RANK", "#DEFEXRANK",
-                                    "#DEMO", "#DEMOFILE"});
+        std::string keyword = Pick({"#LANETYPE",      "#BMSFMT_QRLSETSKIN",
+                                    "#TITLE",         "#SUBTITLE",
+                                    "#GENRE",         "#ARTIST",
+                                    "#SUBARTIST",     "#PLAYLEVEL",
+                                    "#COMMENT",       "#STAGEFILE",
+                                    "#BANNER",        "#BACKBMP",
+                                    "#CATEGORYIMAGE", "#DISPLAYBPM",
+                                    "#DIFFICULTY",    "#BPM",
+                                    "#RANK",          "#DEFEXRANK",
+                                    "#DEMO",          "#DEMOFILE"});
         std::string line = Cased(keyword);
         if (Below(6)) line += Gap() + Value();
         if (Below(4) == 0) line += Gap() + Value();
@@ -572,13 +594,13 @@ class ChartGenerator {
       }
       case 10:
         // #LNOBJ hidden inside other lines.
-        return Pick({"#TITLE x #lnobj ZZ", "#WAVZZ #LnObj 01", "#00111:01#LNOBJ",
-                     "#RANDOM #LNOBJ", "#LNOBJZZ 0Z", "#LNOB J ZZ", "#\"LNOBJ\" ZZ"});
+        return Pick({"#TITLE x #lnobj ZZ", "#WAVZZ #LnObj 01", "#00111:01#LNOBJ", "#RANDOM #LNOBJ",
+                     "#LNOBJZZ 0Z", "#LNOB J ZZ", "#\"LNOBJ\" ZZ"});
       case 11: {
         // Branch words, exact and near misses.
-        std::string word = Pick({"#RANDOM", "#SETRANDOM", "#SWITCH", "#SETSWITCH",
-                                 "#STATICBRANCH", "#IF", "#ENDIF", "#ENDRANDOM", "#RANDOMIZE",
-                                 "#RAN\"DOM\"", "#\"SWITCH\"", "#ELSE", "#CASE", "#DEF"});
+        std::string word = Pick({"#RANDOM", "#SETRANDOM", "#SWITCH", "#SETSWITCH", "#STATICBRANCH",
+                                 "#IF", "#ENDIF", "#ENDRANDOM", "#RANDOMIZE", "#RAN\"DOM\"",
+                                 "#\"SWITCH\"", "#ELSE", "#CASE", "#DEF"});
         std::string line = Cased(word);
         if (Below(2)) line += Gap() + Pick({"2", "1", "PLAY = TRUE", "\"\"", "x"});
         return line;
@@ -608,8 +630,8 @@ class ChartGenerator {
       case 18:
         return Cased("#DEMO") + Gap() + Pick({"10,20", "15", ",5", "5,", "1,2,3", "a,b", "-4,9"});
       case 19:
-        return Cased("#DISPLAYBPM") + Gap() + Pick({"???", "120,180", "150", "0", ",180", "a?b",
-                                                     "1,2?", "abc", "-0", "90,abc"});
+        return Cased("#DISPLAYBPM") + Gap() +
+               Pick({"???", "120,180", "150", "0", ",180", "a?b", "1,2?", "abc", "-0", "90,abc"});
       case 20:
         // Long lines.
         return "#" + std::string(static_cast<size_t>(Below(200) + 9), "0123"[Below(4)]);
@@ -664,27 +686,106 @@ TEST(HeaderScanEquivalenceTest, ContinuesAFilledRecord) {
 // Hand-made lines at the edges of each rule, one chart each and all together.
 TEST(HeaderScanEquivalenceTest, EdgeLines) {
   const std::vector<std::string> lines = {
-      "#title lower case", "#TiTlE mixed", "#TITLE\ttab\tseparated", "#TITLE", "#TITLE   ",
-      "#GENRE \x83\x65\x83\x4c\x83\x58\x83\x67", "#ARTIST \"quoted  blank\" and more",
-      "#SUBARTIST", "#SUBARTIST a", "#subartist b", "#SUBARTIST c", "#SUBARTIST d",
-      "#PLAYLEVEL", "#PLAYLEVEL 0", "#PLAYLEVEL 00", "#PLAYLEVEL \"0\"", "#PLAYLEVEL x y",
-      "#DISPLAYBPM", "#displaybpm ???", "#DISPLAYBPM 120,180", "#DISPLAYBPM ,180",
-      "#DISPLAYBPM 0", "#DISPLAYBPM -0", "#BPM 120", "#BPM", "#BPM 0", "#BPM -1",
-      "#BPM01 90", "#bpm02 200.5", "#BPM03", "#EXBPM01 300", "#EXBPM 1", "#EXBPM0 5",
-      "#A#BPM 7", "#BPMX 8", "#BP 9", "#00103:78B4", "#00103:78b4", "#00103:00F0007",
-      "#00103:G1F0", "#00103:::78", "#00103:78:B4", "#00103 :78", "#0010:3:78",
-      "#LNOBJ ZZ", "#lnobj zz", "#LNOBJ", "#00111:01ZZ", "#00121:0zz0", "#00131:ZZ",
-      "#00151:", "#00151::", "#00151:00", "#0026a:01", "#001d1:01", "#001E9:01",
-      "#001e9 :01", "#0151:0000000", "#00151", "#RANDOM", "#random 2", "#SETRANDOM 1",
-      "#SWITCH", "#setswitch 1", "#STATICBRANCH PLAY = TRUE", "#RANDOMIZE 2",
-      "#RANK 0", "#RANK 3", "#RANK x", "#DEFEXRANK 500", "#DEFEXRANK -1", "#DEFEXRANK",
-      "#DEMO 10,20", "#DEMO 15", "#DEMO ,", "#DEMO 1,2,3", "#DIFFICULTY 6",
-      "#DIFFICULTY 4", "#DIFFICULTY", "#CATEGORYIMAGE a", "#CATEGORYIMAGE b",
-      "#CATEGORYIMAGE c", "#CATEGORYIMAGE d", "#STAGEFILE s.bmp", "#BANNER b.png",
-      "#BACKBMP bb.bmp", "#DEMOFILE d.ogg", "#LANETYPE 9", "#BMSFMT_QRLSETSKIN s.xml",
-      "#COMMENT it's", std::string("#TITLE a\0b", 10), std::string("#lnobj\0 zz", 10),
-      std::string("#0") + '\0' + "011:ZZ", std::string("#00111:\0zz", 10),
-      std::string("#001d1:\0", 8), "#TITLE\rCR", "#00111:01\r", "\r#TITLE x", "#\r",
+      "#title lower case",
+      "#TiTlE mixed",
+      "#TITLE\ttab\tseparated",
+      "#TITLE",
+      "#TITLE   ",
+      "#GENRE \x83\x65\x83\x4c\x83\x58\x83\x67",
+      "#ARTIST \"quoted  blank\" and more",
+      "#SUBARTIST",
+      "#SUBARTIST a",
+      "#subartist b",
+      "#SUBARTIST c",
+      "#SUBARTIST d",
+      "#PLAYLEVEL",
+      "#PLAYLEVEL 0",
+      "#PLAYLEVEL 00",
+      "#PLAYLEVEL \"0\"",
+      "#PLAYLEVEL x y",
+      "#DISPLAYBPM",
+      "#displaybpm ???",
+      "#DISPLAYBPM 120,180",
+      "#DISPLAYBPM ,180",
+      "#DISPLAYBPM 0",
+      "#DISPLAYBPM -0",
+      "#BPM 120",
+      "#BPM",
+      "#BPM 0",
+      "#BPM -1",
+      "#BPM01 90",
+      "#bpm02 200.5",
+      "#BPM03",
+      "#EXBPM01 300",
+      "#EXBPM 1",
+      "#EXBPM0 5",
+      "#A#BPM 7",
+      "#BPMX 8",
+      "#BP 9",
+      "#00103:78B4",
+      "#00103:78b4",
+      "#00103:00F0007",
+      "#00103:G1F0",
+      "#00103:::78",
+      "#00103:78:B4",
+      "#00103 :78",
+      "#0010:3:78",
+      "#LNOBJ ZZ",
+      "#lnobj zz",
+      "#LNOBJ",
+      "#00111:01ZZ",
+      "#00121:0zz0",
+      "#00131:ZZ",
+      "#00151:",
+      "#00151::",
+      "#00151:00",
+      "#0026a:01",
+      "#001d1:01",
+      "#001E9:01",
+      "#001e9 :01",
+      "#00:51:0101",
+      "#0151:0000000",
+      "#00151",
+      "#RANDOM",
+      "#random 2",
+      "#SETRANDOM 1",
+      "#SWITCH",
+      "#setswitch 1",
+      "#STATICBRANCH PLAY = TRUE",
+      "#RANDOMIZE 2",
+      "#RANK 0",
+      "#RANK 3",
+      "#RANK x",
+      "#DEFEXRANK 500",
+      "#DEFEXRANK -1",
+      "#DEFEXRANK",
+      "#DEMO 10,20",
+      "#DEMO 15",
+      "#DEMO ,",
+      "#DEMO 1,2,3",
+      "#DIFFICULTY 6",
+      "#DIFFICULTY 4",
+      "#DIFFICULTY",
+      "#CATEGORYIMAGE a",
+      "#CATEGORYIMAGE b",
+      "#CATEGORYIMAGE c",
+      "#CATEGORYIMAGE d",
+      "#STAGEFILE s.bmp",
+      "#BANNER b.png",
+      "#BACKBMP bb.bmp",
+      "#DEMOFILE d.ogg",
+      "#LANETYPE 9",
+      "#BMSFMT_QRLSETSKIN s.xml",
+      "#COMMENT it's",
+      std::string("#TITLE a\0b", 10),
+      std::string("#lnobj\0 zz", 10),
+      std::string("#0") + '\0' + "011:ZZ",
+      std::string("#00111:\0zz", 10),
+      std::string("#001d1:\0", 8),
+      "#TITLE\rCR",
+      "#00111:01\r",
+      "\r#TITLE x",
+      "#\r",
   };
   int agreeing = 0;
   for (const std::string& line : lines) {
