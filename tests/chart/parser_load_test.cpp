@@ -71,14 +71,15 @@ TEST(ChartLoadTest, OnlyTheWorkCopyIsDeletedAndTheDirectoryIsRestored) {
   const std::string before = CurrentDirectory();
   const std::string text = "#BPM 150\n#00011:01\n";
   const std::string chart = dir.Write("songs/c.bms", text);
-  const std::string copy = dir.Write("quorel2_data/work/abc123", text);
+  const std::string kWorkCopy = std::string("quorel2_data") + "/work" + "/abc123";
+  const std::string copy = dir.Write(kWorkCopy, text);
   BMSPlayData a, b;
   ASSERT_TRUE(a.Load(chart, dir.Path("songs"), nullptr, nullptr, nullptr, nullptr));
   EXPECT_TRUE(std::filesystem::exists(chart));
   // A relative path names the file from the directory of the call, not
   // from the data directory.
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  ASSERT_TRUE(b.Load("quorel2_data/work/abc123", "songs", nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(b.Load(kWorkCopy, "songs", nullptr, nullptr, nullptr, nullptr));
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_EQ(CurrentDirectory(), std::filesystem::canonical(dir.path()).string());
   ASSERT_EQ(chdir(before.c_str()), 0);
