@@ -1,5 +1,6 @@
 #include "play/play_timeline.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/trace.h"
@@ -99,8 +100,15 @@ bool TimelinePass(PlayContext& play, uint32_t now_ms) {
   chart.bpm_data.cursor = segment.bpm_cursor;
   chart.c09_stop.cursor = segment.stop_cursor;
   chart.cA0_exrank.cursor = segment.rank_cursor;
+  // Clock stamps are compared by their signed 32-bit difference, so a stop
+  // longer than that span (a huge #STOP value) ends at the farthest stamp
+  // still ahead.
+  constexpr double kMaxStampAheadMs = 2147483647.0;
   chart.stop_until =
-      segment.stopped ? play.start_ms + static_cast<uint32_t>(std::ceil(segment.stop_end_ms)) : 0;
+      segment.stopped
+          ? play.start_ms + static_cast<uint32_t>(
+                                std::clamp(std::ceil(segment.stop_end_ms), 0.0, kMaxStampAheadMs))
+          : 0;
   const double position = chart.current_position;
   const double divisor = chart.scroll_factor;
 

@@ -259,6 +259,23 @@ TEST(PlayTimelineTest, StopsHoldThePositionForExactlyTheirLength) {
   EXPECT_EQ(player.status().judge_count[kJudgePerfect], 21);
 }
 
+TEST(PlayTimelineTest, AStopLongerThanTheStampRangeEndsAtTheFarthestStampAhead) {
+  // At 120 BPM a stop of v holds 1250 * v / 120 ms: about 3e9 ms (past the
+  // signed stamp range) and 1e12 ms (past 32 bits).
+  for (double value : {2.88e8, 9.6e10}) {
+    SCOPED_TRACE(value);
+    BMSPlayData chart;
+    ChartBuilder(120).Stop(2520, value).Note(1, 1, 2520 + 630).Build(&chart);
+    PlayOption options = OptionsWithLevel(0);
+    HeadlessPlayer player(chart, options);
+    player.RunUntil(2100);
+    EXPECT_EQ(chart.current_position, 2520);
+    ASSERT_NE(chart.stop_until, 0u);
+    const uint32_t now = player.ClockMs(player.now_chart_ms());
+    EXPECT_GT(static_cast<int32_t>(chart.stop_until - now), 1000000000);
+  }
+}
+
 TEST(PlayTimelineTest, TempoAndRankChangesUpdateTheWindowsWhenReached) {
   BMSPlayData chart;
   ChartBuilder(120, 1.0)

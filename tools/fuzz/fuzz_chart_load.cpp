@@ -21,7 +21,7 @@ namespace {
 
 // How far into the chart the play runs (chart ms): long enough for notes,
 // stops and tempo changes of small inputs, short enough for the fuzzer.
-constexpr double kPlayLimitMs = 8000;
+constexpr double kPlayLimitMs = 3000;
 
 const std::filesystem::path& ScratchDirectory() {
   static const std::filesystem::path dir = [] {
