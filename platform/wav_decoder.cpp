@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace q2 {
@@ -29,6 +30,35 @@ void PrepareConverters() {
       SDL_ConvertAudio(&cvt);
     }
   });
+}
+
+// SDL's WAV reader allocates a chunk's declared size before reading it, so
+// a few bytes declaring a 4 GiB chunk would ask for 4 GiB. Chunk sizes that
+// run past the end of the file are cut to the bytes present (the RIFF size
+// included), which is what the reader keeps of such a file anyway. Returns
+// false when nothing needs cutting; otherwise `patched` holds the copy.
+bool ClampChunkSizes(const uint8_t* bytes, size_t size, std::vector<uint8_t>* patched) {
+  auto load = [](const uint8_t* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+  };
+  auto store = [](uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  std::vector<std::pair<size_t, uint32_t>> cuts;  // size field position, new size
+  if (load(bytes + 4) > size - 8) cuts.emplace_back(4, static_cast<uint32_t>(size - 8));
+  for (size_t at = 12; at + 8 <= size;) {
+    const uint64_t declared = load(bytes + at + 4);
+    const uint64_t present = size - at - 8;
+    if (declared > present) {
+      cuts.emplace_back(at + 4, static_cast<uint32_t>(present));
+      break;
+    }
+    at += 8 + declared + (declared & 1);
+  }
+  if (cuts.empty()) return false;
+  patched->assign(bytes, bytes + size);
+  for (const auto& [position, value] : cuts) store(patched->data() + position, value);
+  return true;
 }
 
 }  // namespace
@@ -78,6 +108,8 @@ bool ConvertPcmToDeviceFormat(const void* pcm, size_t bytes, uint16_t format, in
 
 bool DecodeWavBytes(const uint8_t* bytes, size_t size, DecodedSound* out) {
   if (!bytes || !IsRiffWave(bytes, size) || size > static_cast<size_t>(INT_MAX)) return false;
+  std::vector<uint8_t> patched;
+  if (ClampChunkSizes(bytes, size, &patched)) bytes = patched.data();
   SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
   if (!source) return false;
   SDL_AudioSpec wav_format;

@@ -1,7 +1,9 @@
 #include "platform/wav_decoder.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tests/platform/sound_fixtures.h"
@@ -173,6 +175,82 @@ TEST(WavDecoderTest, DamagedFilesNeverCrash) {
     DecodedSound sound;
     if (Decode(damaged, &sound)) {
       EXPECT_GT(sound.frames(), 0u);
+    }
+  }
+}
+
+// The largest single request SDL makes while the tracker is installed.
+class SdlAllocationTracker {
+ public:
+  SdlAllocationTracker() {
+    SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+    self_ = this;
+    SDL_SetMemoryFunctions(&Malloc, &Calloc, &Realloc, free_);
+  }
+  ~SdlAllocationTracker() {
+    SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_);
+    self_ = nullptr;
+  }
+  size_t largest() const { return largest_; }
+
+ private:
+  static void Note(size_t size) { self_->largest_ = std::max(self_->largest_, size); }
+  static void* Malloc(size_t size) {
+    Note(size);
+    return self_->malloc_(size);
+  }
+  static void* Calloc(size_t count, size_t size) {
+    Note(count * size);
+    return self_->calloc_(count, size);
+  }
+  static void* Realloc(void* p, size_t size) {
+    Note(size);
+    return self_->realloc_(p, size);
+  }
+  static inline SdlAllocationTracker* self_ = nullptr;
+  SDL_malloc_func malloc_ = nullptr;
+  SDL_calloc_func calloc_ = nullptr;
+  SDL_realloc_func realloc_ = nullptr;
+  SDL_free_func free_ = nullptr;
+  size_t largest_ = 0;
+};
+
+// A few hundred bytes declaring a 4 GiB chunk must not make the reader ask
+// for 4 GiB: sizes past the end of the file are cut to the bytes present, so
+// a long data chunk keeps the frames that are there.
+TEST(WavDecoderTest, ChunkSizesPastTheEndAllocateOnlyWhatIsThere) {
+  const std::vector<int16_t> samples(200, 1234);
+  const std::string good = MakeWav16(2, 44100, samples);
+  auto with_size_at = [&](size_t position, uint32_t size) {
+    std::string file = good;
+    for (int i = 0; i < 4; ++i) file[position + i] = static_cast<char>(size >> (8 * i));
+    return file;
+  };
+  const size_t data_size_at = good.find("data") + 4;
+  struct Case {
+    const char* name;
+    std::string file;
+    bool loads;
+  };
+  const std::vector<Case> cases = {
+      {"data chunk", with_size_at(data_size_at, 0xFFFFFFF0u), true},
+      {"RIFF size", with_size_at(4, 0xFFFFFFF0u), true},
+      {"format chunk", with_size_at(16, 0xFFFFFFF0u), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodedSound sound;
+    bool loaded = false;
+    size_t largest = 0;
+    {
+      SdlAllocationTracker tracker;
+      loaded = Decode(c.file, &sound);
+      largest = tracker.largest();
+    }
+    EXPECT_LT(largest, size_t{1} << 20);
+    EXPECT_EQ(loaded, c.loads);
+    if (c.loads) {
+      EXPECT_EQ(sound.samples, samples);
     }
   }
 }
