@@ -70,9 +70,10 @@ bool HeadlessPlayer::RunUntil(double chart_ms) {
   return play_.finished;
 }
 
-bool HeadlessPlayer::RunToEnd(uint32_t overrun_limit_ms) {
+bool HeadlessPlayer::RunToEnd(uint32_t overrun_limit_ms, uint32_t max_play_ms) {
   const double end = play_.time_map.TimeAtPosition(chart_.chart_end);
-  const double limit = (std::isfinite(end) ? std::min(end, 2.0e9) : 0) + overrun_limit_ms;
+  const double cap = std::min(static_cast<double>(max_play_ms), 2.0e9);
+  const double limit = (std::isfinite(end) ? std::min(end, cap) : 0) + overrun_limit_ms;
   return RunUntil(limit - lead_in_ms_);
 }
 
@@ -95,7 +96,7 @@ bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,
   } else {
     player.Queue(settings.presses);
   }
-  const bool ended = player.RunToEnd(settings.overrun_limit_ms);
+  const bool ended = player.RunToEnd(settings.overrun_limit_ms, settings.max_play_ms);
   player.Finish();
   result->status = player.status();
   result->judgements = player.judgements();

@@ -28,6 +28,8 @@ class PlayOption;
 class HeadlessPlayer {
  public:
   static constexpr uint32_t kTimelinePeriodMs = 16;
+  // Six hours of play, far beyond any real chart.
+  static constexpr uint32_t kDefaultMaxPlayMs = 6u * 60 * 60 * 1000;
 
   HeadlessPlayer(BMSPlayData& chart, const PlayOption& options, PlayEffects* effects = nullptr,
                  uint32_t start_clock_ms = 100000);
@@ -43,8 +45,11 @@ class HeadlessPlayer {
   // (inclusive) or until the play ends; true once it has ended.
   bool RunUntil(double chart_ms);
   // Runs until the play ends by itself, at most `overrun_limit_ms` past the
-  // time the position reaches the chart's end; true when it ended.
-  bool RunToEnd(uint32_t overrun_limit_ms = 60000);
+  // time the position reaches the chart's end, and never past
+  // `max_play_ms` + `overrun_limit_ms` of play time (a chart of absurd
+  // length, such as a tempo of 0.001 or a measure of 1e15 beats, would
+  // otherwise keep the millisecond loop busy for hours); true when it ended.
+  bool RunToEnd(uint32_t overrun_limit_ms = 60000, uint32_t max_play_ms = kDefaultMaxPlayMs);
   // The end-of-play computation (SetResult with the options).
   void Finish();
 
@@ -89,6 +94,9 @@ struct HeadlessPlaySettings {
   uint32_t start_clock_ms = 100000;
   // How long (play ms) to wait past the chart's end for the play to end.
   uint32_t overrun_limit_ms = 60000;
+  // The longest chart played (play ms to the chart's end); a longer one
+  // fails as a play that did not end.
+  uint32_t max_play_ms = HeadlessPlayer::kDefaultMaxPlayMs;
 };
 
 struct HeadlessPlayResult {

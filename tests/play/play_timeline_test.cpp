@@ -276,6 +276,35 @@ TEST(PlayTimelineTest, AStopLongerThanTheStampRangeEndsAtTheFarthestStampAhead) 
   }
 }
 
+TEST(PlayTimelineTest, AHeadlessPlayLongerThanItsCapFailsInsteadOfRunningOn) {
+  // A note 20 s in at 120 BPM, and one measure in at a tempo of 0.001 (four
+  // minutes short of three days): both past a cap of 5 s.
+  struct Case {
+    double bpm;
+    double note_position;
+  } cases[] = {{120, At(20000)}, {0.001, 2520}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bpm);
+    BMSPlayData chart;
+    ChartBuilder(c.bpm).Note(1, 1, c.note_position).Build(&chart);
+    HeadlessPlaySettings settings;
+    settings.autoplay = true;
+    settings.max_play_ms = 5000;
+    settings.overrun_limit_ms = 1000;
+    PlayOption options = OptionsWithLevel(0);
+    HeadlessPlayResult result;
+    std::string error;
+    EXPECT_FALSE(RunHeadlessPlay(chart, options, settings, &result, &error));
+    EXPECT_EQ(error, "the play did not end within the time limit");
+    EXPECT_FALSE(result.finished);
+    EXPECT_TRUE(result.judgements.empty());
+  }
+  // Under the default cap the first chart plays to its end.
+  BMSPlayData chart;
+  ChartBuilder(120).Note(1, 1, At(20000)).Build(&chart);
+  EXPECT_TRUE(Autoplay(chart).finished);
+}
+
 TEST(PlayTimelineTest, TempoAndRankChangesUpdateTheWindowsWhenReached) {
   BMSPlayData chart;
   ChartBuilder(120, 1.0)
