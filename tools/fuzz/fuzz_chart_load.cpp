@@ -1,18 +1,22 @@
 // Fuzz target: a chart file of arbitrary bytes through the full parser
-// (no devices), with the shuffle chosen by the first byte, and a chart that
-// loads through the headless play engine with autoplay for a bounded time.
-// Input: [shuffle selector][seed byte][chart bytes...].
+// (no devices, or the null graphics device and a silent sound device), with
+// the shuffle chosen by the first byte, and a chart that loads through the
+// headless play engine with autoplay for a bounded time.
+// Input: [shuffle + 3 * devices][seed byte][chart bytes...].
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
 
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
+#include "platform/graphics.h"
 #include "platform/random.h"
+#include "platform/sound.h"
 #include "play/headless_play.h"
 #include "play/key_script.h"
 #include "play/play_option.h"
@@ -38,6 +42,7 @@ const std::filesystem::path& ScratchDirectory() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const int shuffle = data[0] % 3;
+  const bool devices = (data[0] / 3) % 2 == 1;
   q2::SeedProcessRandom(data[1]);
   const std::filesystem::path file = ScratchDirectory() / "chart.bms";
   {
@@ -47,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   q2::PlayOption option;
   option.shuffle = shuffle;
   q2::BMSPlayData chart;
-  if (!chart.Load(file.string(), ScratchDirectory().string(), nullptr, nullptr, nullptr, &option)) {
+  static q2::GraphicsDevice null_graphics;
+  static const std::unique_ptr<q2::SoundDevice> silent = q2::SoundDevice::CreateSilent();
+  if (!chart.Load(file.string(), ScratchDirectory().string(), devices ? &null_graphics : nullptr,
+                  devices ? silent.get() : nullptr, nullptr, &option)) {
     return 0;
   }
   q2::HeadlessPlayer player(chart, option);
