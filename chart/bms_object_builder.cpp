@@ -213,8 +213,10 @@ void RemoveOverlappingObjects(std::vector<PlayObject>* objects) {
     }
     size_t j = i + 1;
     if (o[i].is_long_note()) {
-      // Everything that starts inside the long note goes, and so does a
-      // chain of long notes that start inside each other.
+      // The object right after the long note goes when it starts inside
+      // it; the reference then moves to the removed object, so a chain of
+      // long notes starting inside each other goes to its end while a
+      // second ordinary object inside the same long note stays.
       while (j < n && o[j].position <= o[j - 1].end_position) {
         o[j].sound_id = 0;
         ++j;
@@ -300,7 +302,7 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
   DebugTrace("オブジェクト位置合わせ完了\n");
 
   DebugTrace("BGM ソート\n");
-  TraceRemoved(SortBgmRecords(&lists.bgm), "item remove: c01_bgm\n");
+  TraceRemoved(ExchangeSortAndRemove(&lists.bgm), "item remove: c01_bgm\n");
 
   DebugTrace("BPM 統合処理＆ソート\n");
   std::vector<BpmEvent> tempo;

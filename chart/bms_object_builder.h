@@ -72,8 +72,10 @@ void ParseHeaderLines(const std::vector<std::string>& lines, BMSParseTables* tab
 void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTables& tables,
                        BMSPlayData* data);
 
-// Overlap removal in one lane's object list (sorted by position): objects
-// that start inside a long note are removed, and of several objects at one
+// Overlap removal in one lane's object list (sorted by position): the object
+// right after a long note is removed when it starts inside it (and so on
+// along a chain of long notes starting inside each other), and of several
+// objects at one
 // position only one stays (a long note beats an ordinary object, otherwise
 // the earliest in the list). Removed objects get sound_id 0; the caller
 // drops them.

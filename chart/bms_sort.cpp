@@ -283,18 +283,4 @@ int ExchangeSortTempoPairs(std::vector<BpmEvent>* pairs) {
   return removed;
 }
 
-int SortBgmRecords(std::vector<BMSParseRecord>* records) {
-  std::sort(records->begin(), records->end(), [](const BMSParseRecord& a, const BMSParseRecord& b) {
-    if (a.position != b.position) return a.position < b.position;
-    return a.id < b.id;
-  });
-  const size_t before = records->size();
-  auto last = std::unique(records->begin(), records->end(),
-                          [](const BMSParseRecord& a, const BMSParseRecord& b) {
-                            return a.position == b.position && a.id == b.id;
-                          });
-  records->erase(last, records->end());
-  return static_cast<int>(before - records->size());
-}
-
 }  // namespace q2

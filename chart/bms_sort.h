@@ -53,10 +53,4 @@ void ExchangeSortObjects(std::vector<PlayObject>* objects);
 // order) and sorting the rest with the procedure. Returns the number removed.
 int ExchangeSortTempoPairs(std::vector<BpmEvent>* pairs);
 
-// Background sounds: the order among equal positions changes nothing that
-// follows, so this is a plain sort by (position, id) that removes the same
-// duplicates as the procedure (one record is kept per position and id).
-// Returns the number removed.
-int SortBgmRecords(std::vector<BMSParseRecord>* records);
-
 }  // namespace q2

@@ -136,25 +136,6 @@ TEST(ExchangeSortTest, TempoPairsMatchTheProcedure) {
   }
 }
 
-TEST(ExchangeSortTest, BgmKeepsTheSameSetSorted) {
-  std::mt19937 rng(5);
-  for (int trial = 0; trial < 300; ++trial) {
-    const int n = std::uniform_int_distribution<int>(0, 60)(rng);
-    std::vector<BMSParseRecord> want = RandomRecords(&rng, n, 6, 3);
-    std::vector<BMSParseRecord> got = want;
-    TranscribedSortMarking(&want);
-    std::erase_if(want, [](const BMSParseRecord& r) { return r.id < 1; });
-    SortBgmRecords(&got);
-    ASSERT_EQ(want.size(), got.size());
-    auto key = [](const BMSParseRecord& r) { return std::make_pair(r.position, r.id); };
-    std::vector<std::pair<double, int>> a, b;
-    for (const auto& r : want) a.push_back(key(r));
-    for (const auto& r : got) b.push_back(key(r));
-    std::sort(a.begin(), a.end());
-    EXPECT_EQ(a, b);  // got is sorted by (position, id) and holds the same records
-  }
-}
-
 TEST(ExchangeSortTest, TiesInALongListStayExact) {
   // A long list where the procedure would be slow to run in a test: compare
   // against the transcription on a sample that still has many ties.
