@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "chart/bms_play_data.h"
 #include "play/difficulty_estimate.h"
@@ -99,6 +101,93 @@ TEST(BMSPlayStatusTest, AllPerfectReachesTheTopOfEveryScale) {
     EXPECT_DOUBLE_EQ(status.combo_rate, 100);
     EXPECT_DOUBLE_EQ(status.judge_rate[0], 100);
   }
+}
+
+// Four notes at 120 BPM, #TOTAL 200: playtime 4.5 s, score_base_rate
+// 1 + 0.5 + 0.008 + 0.008 + 1 + 4 / 4.5 x 0.2 = 2.6938, so W = 269; multiplier
+// steps 225, 225, 112.5, 22.5; G = 10000 / 4 x 2 = 5000. Every figure below
+// is worked out by hand from those, one judgement at a time, e.g. perfect,
+// miss, cool, cool: m 325 (+874), 323 (+0), 325 (+874), 325 (+874) = 2622.
+TEST(BMSPlayStatusTest, JudgementSequencesGiveTheHandWorkedFigures) {
+  BMSPlayData chart;
+  BuildNotes(&chart, 4, 2.0);
+  struct Case {
+    int level;
+    std::vector<int> kinds;
+    int32_t score;
+    int ex_score, combo, max_combo;
+    double play_rate, gauge;
+    int result;
+    int32_t final_score;
+    int playrank;
+  } cases[] = {
+      // Cool, great and good cannot lift m above the peak of 325.
+      {0, {0, 1, 2, 3}, 874 + 874 + 655 + 262, 9, 4, 4, 6875, 10000, kResultFullCombo, 2665, 7},
+      {0, {0, 5, 1, 1}, 2622, 9, 2, 2, 7500, 10000, kResultClear, 2622, 6},
+      {1, {0, 5, 1, 1}, 2622, 9, 2, 2, 7500, 10000, kResultEasyClear, 1311, 6},
+      {2, {0, 5, 1, 1}, 2622, 9, 2, 2, 7500, 10000, kResultHardClear, 3933, 6},
+      // Misses: m 323, 317, 307. Gauge 7500 - 3 x 500 = 6000 < 8000: failed,
+      // 6000 / 10000 x 874 = 524.4. On EASY 8500 - 3 x 400 = 7300 >= 7000:
+      // easy clear, 0.73 x 874 x 0.5 = 319.01.
+      {0, {0, 5, 5, 5}, 874, 3, 0, 1, 2500, 6000, kResultFailed, 524, 8},
+      {1, {0, 5, 5, 5}, 874, 3, 0, 1, 2500, 7300, kResultEasyClear, 319, 8},
+      // Safe +26 at m 100, poor m 99, good m 100 (+80), miss m 98. The poor
+      // consumes no note, so the play ends failed with factor 1:
+      // NORMAL 2500 + 0 - 250 + 1500 - 500 = 3250, 0.325 x 106 = 34.45;
+      // HARD 5000 + 0 - 400 + 375 - 800 = 4175, 0.4175 x 106 = 44.255.
+      {0, {4, 6, 3, 5}, 106, 1, 0, 1, 625, 3250, kResultFailed, 34, 8},
+      {2, {4, 6, 3, 5}, 106, 1, 0, 1, 625, 4175, kResultFailed, 44, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.kinds) + " level " + std::to_string(c.level));
+    PlayOption options = OptionsWithLevel(c.level);
+    BMSPlayStatus status;
+    status.PrepareForPlay(&chart, &options);
+    ASSERT_EQ(status.score_weight[0], 269);
+    for (int k : c.kinds) status.AddJudge(k, 0, false);
+    EXPECT_EQ(status.score, c.score);
+    EXPECT_EQ(status.ex_score, c.ex_score);
+    EXPECT_EQ(status.combo, c.combo);
+    EXPECT_EQ(status.max_combo, c.max_combo);
+    EXPECT_DOUBLE_EQ(status.play_rate, c.play_rate);
+    EXPECT_DOUBLE_EQ(status.gauge, c.gauge);
+    EXPECT_FALSE(status.failed);
+    status.SetResult(options);
+    EXPECT_EQ(status.result, c.result);
+    EXPECT_EQ(status.score, c.final_score);
+    EXPECT_EQ(status.playrank, c.playrank);
+  }
+}
+
+// A long note on lane 1 (2520..4410) held over two notes on lane 2, #TOTAL
+// 300: N 3, L 1, two lines, playtime 4.5 s; score_base_rate 1 + 1 + 0.006 +
+// 0.005 + 0.004 + 1 + 3 / 4.5 x 0.2 + 1 / 4.5 x 2 = 3.5928, W = 359, step 300.
+// Start m 400 (+1436), notes m 700 (+2513) and 1000 (+3590), each adding W to
+// the bonus; the end is judged again, m 1300 (+4667), then the bonus of 718
+// pays 1300 x 718 / 100 = 9334.
+TEST(BMSPlayStatusTest, ALongNoteScoresAtBothEndsAndPaysItsBonusAtTheEndMultiplier) {
+  BMSPlayData chart;
+  ChartBuilder(120).LongNote(1, 1, 2520, 4410).Note(1, 2, 3150).Note(1, 2, 3780).Build(&chart);
+  PlayOption options = OptionsWithLevel(0);
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &options);
+  ASSERT_EQ(status.notes_count, 3);
+  ASSERT_EQ(status.score_weight[0], 359);
+  status.AddJudge(kJudgePerfect, 0, true);
+  EXPECT_EQ(status.score, 1436);
+  for (int i = 0; i < 2; ++i) {
+    status.AddJudge(kJudgePerfect, 0, false);
+    status.AddLongNoteBonus(1, 1, kJudgePerfect + 1, kJudgePerfect);
+  }
+  EXPECT_EQ(status.score, 1436 + 2513 + 3590);
+  EXPECT_EQ(status.longnote_bonus_p1[1], 718);
+  status.AddJudge(kJudgePerfect, 0, false);
+  status.EndLongNote(1, 1, kJudgePerfect);
+  EXPECT_EQ(status.score, 1436 + 2513 + 3590 + 4667 + 9334);
+  EXPECT_DOUBLE_EQ(status.score_multiplier, 1300);
+  EXPECT_EQ(status.ex_score, 9);
+  EXPECT_EQ(status.max_combo, 3);
+  EXPECT_EQ(status.DecideResult(), kResultAllCool);
 }
 
 TEST(BMSPlayStatusTest, PlayRatePointsPerKind) {

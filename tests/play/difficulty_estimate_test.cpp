@@ -104,6 +104,21 @@ TEST(DifficultyEstimateTest, PlaytimeFollowsTheTempoUpToTheLastNote) {
   EXPECT_EQ(e.tempo_changes, 2);  // K counts over the whole list
 }
 
+TEST(DifficultyEstimateTest, ATempoChangeAtTheLastNoteEndsTheWalkUnseen) {
+  // The segment of the 100 BPM entry already reaches the last note, so the
+  // 300 BPM entry standing on it is never walked: no range, and with the
+  // highest still 100 no change term either. Playtime from the start 1050
+  // ticks before measure 0: 3570 / 2520 x 2.4 s = 3.4 s.
+  BMSPlayData chart;
+  ChartBuilder(100).Note(1, 1, 2520).Tempo(2520, 300).Build(&chart);
+  DifficultyEstimate e = EstimateDifficulty(chart);
+  EXPECT_DOUBLE_EQ(e.playtime_sec, 3.4);
+  EXPECT_EQ(e.highest_bpm, 100);
+  EXPECT_EQ(e.bpm_range, 0);
+  EXPECT_EQ(e.tempo_changes, 0);
+  EXPECT_DOUBLE_EQ(e.note_density, 1 / 3.4 * 0.2);
+}
+
 TEST(DifficultyEstimateTest, NoNotesLeavesOnlyTheChartTerms) {
   // Without notes the tempo walk ends at position 0, so the tempo change
   // after it widens no range.
