@@ -64,11 +64,12 @@ bool CompareBool(bool record, CompareOp op, bool written) {
 }
 
 // "12/25", "22:00", "3-1": two numbers joined by one of the separators; -1
-// when the text does not hold two parts.
-int PairValue(std::string_view value) {
+// when the text does not hold two parts. 64-bit, as each part may be as
+// large as an int.
+int64_t PairValue(std::string_view value) {
   std::vector<std::string> parts = SplitText(value, "/-:;,.");
   if (parts.size() < 2) return -1;
-  return LeadingInt(parts[0]) * 100 + LeadingInt(parts[1]);
+  return static_cast<int64_t>(LeadingInt(parts[0])) * 100 + LeadingInt(parts[1]);
 }
 
 const bool* BoolField(std::string_view rule, const BranchConditions& c) {
@@ -437,11 +438,12 @@ bool BranchConditionHolds(std::string_view rule, std::string_view op, std::strin
     return Compare<int64_t>(conditions.running_time, compare, LeadingInt64(value));
   }
   if (rule == "DATE" || rule == "TIME") {
-    int written = PairValue(value);
+    const int64_t written = PairValue(value);
     if (written < 0) return false;
-    int record = rule == "DATE" ? conditions.now.month * 100 + conditions.now.day
-                                : conditions.now.hour * 100 + conditions.now.minute;
-    return Compare<int>(record, compare, written);
+    const LocalTime& now = conditions.now;
+    const int64_t record = rule == "DATE" ? int64_t{now.month} * 100 + now.day
+                                          : int64_t{now.hour} * 100 + now.minute;
+    return Compare<int64_t>(record, compare, written);
   }
   if (rule == "PROBABILITY") {
     return Compare<int>(ProcessRandom() % 100 + 1, compare, LeadingInt(value));

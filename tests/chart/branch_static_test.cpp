@@ -109,6 +109,10 @@ TEST(BranchConditionTest, DateAndTime) {
                                {"DATE", "=", "1225", false},  // one part: malformed
                                {"TIME", ">=", "22:00", true},
                                {"TIME", "<", "22:00", false},
+                               // Parts too large for a 32-bit "mmdd" number.
+                               {"DATE", "=", "42949685/21", false},  // no 32-bit wrap
+                               {"DATE", "<", "99999999999/1", true},
+                               {"TIME", ">", "21474837:0", false},
                            });
   struct Clock {
     int hour, minute;
