@@ -66,7 +66,16 @@ void HeadlessPlayer::Step() {
 }
 
 bool HeadlessPlayer::RunUntil(double chart_ms) {
-  while (!play_.finished && ChartMs(now_) <= chart_ms) Step();
+  return RunWithin(chart_ms, 2.0e9);
+}
+
+bool HeadlessPlayer::RunWithin(double chart_ms, double max_play_ms) {
+  // The play-time bound matters when the lead-in is not finite: chart times
+  // are then -infinity and every limit in chart time holds for ever.
+  while (!play_.finished && ChartMs(now_) <= chart_ms &&
+         static_cast<double>(static_cast<int32_t>(now_ - start_)) <= max_play_ms) {
+    Step();
+  }
   return play_.finished;
 }
 
@@ -74,7 +83,7 @@ bool HeadlessPlayer::RunToEnd(uint32_t overrun_limit_ms, uint32_t max_play_ms) {
   const double end = play_.time_map.TimeAtPosition(chart_.chart_end);
   const double cap = std::min(static_cast<double>(max_play_ms), 2.0e9);
   const double limit = (std::isfinite(end) ? std::min(end, cap) : 0) + overrun_limit_ms;
-  return RunUntil(limit - lead_in_ms_);
+  return RunWithin(limit - lead_in_ms_, limit);
 }
 
 void HeadlessPlayer::Finish() {

@@ -42,7 +42,9 @@ class HeadlessPlayer {
   void Queue(const std::vector<ScriptedKeyChange>& changes);
 
   // Runs the clock millisecond by millisecond up to chart time `chart_ms`
-  // (inclusive) or until the play ends; true once it has ended.
+  // (inclusive) or until the play ends; true once it has ended. Never past
+  // 2e9 ms of play time (the clock stamp range): when measure 0 is never
+  // reached (a tempo of 1e-307 before it), no chart time is.
   bool RunUntil(double chart_ms);
   // Runs until the play ends by itself, at most `overrun_limit_ms` past the
   // time the position reaches the chart's end, and never past
@@ -66,6 +68,8 @@ class HeadlessPlayer {
 
  private:
   void Step();
+  // RunUntil, also stopping after `max_play_ms` of play time.
+  bool RunWithin(double chart_ms, double max_play_ms);
 
   BMSPlayData& chart_;
   const PlayOption& options_;

@@ -305,6 +305,24 @@ TEST(PlayTimelineTest, AHeadlessPlayLongerThanItsCapFailsInsteadOfRunningOn) {
   EXPECT_TRUE(Autoplay(chart).finished);
 }
 
+TEST(PlayTimelineTest, AHeadlessPlayWhoseLeadInNeverEndsStopsAtItsCap) {
+  // A tempo of 1e-307 reached during the lead-in (a negative measure length
+  // puts it there): measure 0 lies beyond any finite time.
+  BMSPlayData chart;
+  ChartBuilder(130).Tempo(-630, 1e-307).Note(1, 1, 2520).Build(&chart);
+  HeadlessPlaySettings settings;
+  settings.autoplay = true;
+  settings.max_play_ms = 5000;
+  settings.overrun_limit_ms = 1000;
+  PlayOption options = OptionsWithLevel(0);
+  HeadlessPlayResult result;
+  std::string error;
+  EXPECT_FALSE(RunHeadlessPlay(chart, options, settings, &result, &error));
+  EXPECT_EQ(error, "the play did not end within the time limit");
+  EXPECT_FALSE(std::isfinite(result.lead_in_ms));
+  EXPECT_TRUE(result.judgements.empty());
+}
+
 TEST(PlayTimelineTest, TempoAndRankChangesUpdateTheWindowsWhenReached) {
   BMSPlayData chart;
   ChartBuilder(120, 1.0)

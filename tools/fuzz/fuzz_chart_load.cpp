@@ -23,7 +23,7 @@
 
 namespace {
 
-// How far into the chart the play runs (chart ms): long enough for notes,
+// How far into the play it runs (play ms): long enough for notes,
 // stops and tempo changes of small inputs, short enough for the fuzzer.
 constexpr double kPlayLimitMs = 3000;
 
@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const q2::ChartTimeMap times(chart);
   player.Queue(
       q2::AutoplayScript(chart, [&](double position) { return times.TimeMsAt(position); }));
-  player.RunUntil(kPlayLimitMs);
+  // Bounded in play time: the lead-in before measure 0 may be long or
+  // never end.
+  player.RunToEnd(1000, static_cast<uint32_t>(kPlayLimitMs));
   player.Finish();
   return 0;
 }
