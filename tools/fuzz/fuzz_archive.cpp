@@ -156,6 +156,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WriteSeeds(dir);
     std::exit(0);
   }
+  // The scratch tree of the last input goes when the fuzzer stops (the path
+  // is made first, so that it outlives the handler).
+  Base();
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(Base(), ec);
+  });
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFile(path, bytes);
     q2::Rect rect{};
     q2::ReadPngSize(path, &rect);
+    std::remove(path.c_str());
     // Only PNG data goes on to the full decode: other formats are the image
     // library's own business (its vector-graphics reader leaks a few bytes
     // per broken file, which would drown everything else).

@@ -228,6 +228,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WriteSeeds(dir);
     std::exit(0);
   }
+  // The scratch tree of the last input goes when the fuzzer stops (the path
+  // is made first, so that it outlives the handler).
+  Root();
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(Root(), ec);
+  });
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               .string();
       WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes), length));
       CheckSound(q2::DecodeSoundFile(path, &Decoder(), &sound), sound);
+      std::remove(path.c_str());
       break;
     }
   }
