@@ -167,36 +167,10 @@ int RunChartDump(const std::vector<std::string>& args) {
   }
   if (file.empty()) return UsageError("chart-dump");
 
-  if (!seeded) {
-    seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  }
-  q2::SeedProcessRandom(seed);
-
-  std::error_code ec;
-  const std::filesystem::path chart = std::filesystem::absolute(file, ec);
-  if (ec || !q2::FileExists(chart.string())) {
-    std::fprintf(stderr, "q2tool chart-dump: cannot read %s\n", file.c_str());
-    return 1;
-  }
-  TempDirectory scratch("q2tool-chart");
-  if (scratch.work().empty()) {
-    std::fprintf(stderr, "q2tool chart-dump: cannot create a work directory\n");
-    return 1;
-  }
-  const std::string resolved =
-      q2::BMSBranchParseMain("", chart.string(), q2::BranchConditions(), scratch.work());
-  if (resolved.empty()) {
-    std::fprintf(stderr, "q2tool chart-dump: cannot read %s\n", file.c_str());
-    return 1;
-  }
-
   q2::PlayOption option;
   option.shuffle = shuffle;
   q2::BMSPlayData data;
-  if (!data.Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr, &option)) {
-    std::fprintf(stderr, "q2tool chart-dump: cannot load %s\n", file.c_str());
-    return 1;
-  }
+  if (!PrepareChart("chart-dump", file, seeded, seed, option, &data)) return 1;
   JsonWriter json;
   WriteChart(data, &json);
   std::fwrite(json.text().data(), 1, json.text().size(), stdout);

@@ -137,36 +137,11 @@ int RunPlay(const std::vector<std::string>& args) {
     }
   }
 
-  if (!seeded) {
-    seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  }
-  q2::SeedProcessRandom(seed);
-
-  std::error_code ec;
-  const std::filesystem::path chart = std::filesystem::absolute(file, ec);
-  if (ec || !q2::FileExists(chart.string())) {
-    std::fprintf(stderr, "q2tool play: cannot read %s\n", file.c_str());
-    return 1;
-  }
-  TempDirectory scratch("q2tool-play");
-  if (scratch.work().empty()) {
-    std::fprintf(stderr, "q2tool play: cannot create a work directory\n");
-    return 1;
-  }
-  const std::string resolved =
-      q2::BMSBranchParseMain("", chart.string(), q2::BranchConditions(), scratch.work());
-  if (resolved.empty()) {
-    std::fprintf(stderr, "q2tool play: cannot read %s\n", file.c_str());
-    return 1;
-  }
   q2::PlayOption options;
   options.shuffle = shuffle;
   options.game_level = game_level;
   q2::BMSPlayData data;
-  if (!data.Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr, &options)) {
-    std::fprintf(stderr, "q2tool play: cannot load %s\n", file.c_str());
-    return 1;
-  }
+  if (!PrepareChart("play", file, seeded, seed, options, &data)) return 1;
 
   q2::HeadlessPlayResult result;
   std::string error;
@@ -176,8 +151,10 @@ int RunPlay(const std::vector<std::string>& args) {
   }
   // --root: the bookkeeping of the change from play to result.
   q2::BMSHiScore saved;
+  std::error_code ec;
+  const std::string chart_path = std::filesystem::absolute(file, ec).string();
   if (!root.empty() &&
-      !q2::RecordFreePlayUnderRoot(root, chart.string(), result.status, &saved, &error)) {
+      !q2::RecordFreePlayUnderRoot(root, chart_path, result.status, &saved, &error)) {
     std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
     return 1;
   }

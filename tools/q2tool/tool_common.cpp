@@ -2,11 +2,17 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "chart/bms_branch.h"
 #include "chart/bms_info_data.h"
+#include "chart/bms_play_data.h"
+#include "library/text_util.h"
+#include "platform/random.h"
+#include "play/play_option.h"
 #include "library/system_settings.h"
 #include "platform/text_encoding.h"
 
@@ -64,6 +70,37 @@ void LoadSettingsBesideTool() {
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return;
   q2::LoadSecretSettings((exe.parent_path() / "quorel2_data/settings/system.xml").string());
+}
+
+bool PrepareChart(const char* command, const std::string& file, bool seeded, uint32_t seed,
+                  const q2::PlayOption& option, q2::BMSPlayData* data) {
+  if (!seeded) {
+    seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+  q2::SeedProcessRandom(seed);
+
+  std::error_code ec;
+  const std::filesystem::path chart = std::filesystem::absolute(file, ec);
+  if (ec || !q2::FileExists(chart.string())) {
+    std::fprintf(stderr, "q2tool %s: cannot read %s\n", command, file.c_str());
+    return false;
+  }
+  TempDirectory scratch("q2tool-chart");
+  if (scratch.work().empty()) {
+    std::fprintf(stderr, "q2tool %s: cannot create a work directory\n", command);
+    return false;
+  }
+  const std::string resolved =
+      q2::BMSBranchParseMain("", chart.string(), q2::BranchConditions(), scratch.work());
+  if (resolved.empty()) {
+    std::fprintf(stderr, "q2tool %s: cannot read %s\n", command, file.c_str());
+    return false;
+  }
+  if (!data->Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr, &option)) {
+    std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
+    return false;
+  }
+  return true;
 }
 
 void WriteInfoRecord(const q2::BMSInfoData& d, JsonWriter* json) {

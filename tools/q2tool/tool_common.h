@@ -8,6 +8,8 @@
 
 namespace q2 {
 class BMSInfoData;
+class BMSPlayData;
+class PlayOption;
 }
 
 namespace q2tool {
@@ -41,6 +43,14 @@ class TempDirectory {
 // Loads the secret settings of the runtime tree the tool sits in, as the
 // game beside it does (built-in values when there is no settings file).
 void LoadSettingsBesideTool();
+
+// Seeds the process generator (with `*seed`, or the clock when `seeded` is
+// false), resolves the chart's branches with default conditions into a
+// work directory of the tool's own and loads the result headless with
+// `option`. False, after one line on standard error naming `command`, when
+// the chart cannot be read or loaded.
+bool PrepareChart(const char* command, const std::string& file, bool seeded, uint32_t seed,
+                  const q2::PlayOption& option, q2::BMSPlayData* data);
 
 // Every field of a chart's header record as one JSON object (texts as
 // UTF-8): the record the library stores.
