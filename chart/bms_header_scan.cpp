@@ -8,6 +8,7 @@
 
 #include "chart/bms_info_data.h"
 #include "chart/bms_number_text.h"
+#include "chart/bms_object_builder.h"
 #include "library/sha1.h"
 #include "library/smart_change_directory.h"
 #include "library/text_file_buffer.h"
@@ -23,30 +24,6 @@ namespace {
 using bms_numbers::LeadingDigits;
 using bms_numbers::LeadingInt;
 using bms_numbers::LeadingReal;
-
-// Tokens of a header line: blanks, tabs, CR and LF separate; a double quote
-// starts or ends a stretch in which they do not; the quotes are dropped.
-std::vector<std::string> HeaderTokens(std::string_view line) {
-  std::vector<std::string> tokens;
-  auto is_separator = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && is_separator(line[i])) ++i;
-    if (i >= line.size()) break;
-    std::string token;
-    bool quoted = false;
-    while (i < line.size() && (quoted || !is_separator(line[i]))) {
-      if (line[i] == '"') {
-        quoted = !quoted;
-      } else {
-        token += line[i];
-      }
-      ++i;
-    }
-    tokens.push_back(std::move(token));
-  }
-  return tokens;
-}
 
 // ASCII upper case, as ToUpper applies it to a text without NUL bytes.
 constexpr char UpperAscii(char c) {
@@ -221,7 +198,8 @@ class HeaderScan {
   void FullLine(std::string_view line) {
     const std::string upper = ToUpper(line);
     {
-      std::vector<std::string> tokens = HeaderTokens(upper);
+      std::vector<std::string> tokens;
+      SplitHeaderTokens(upper, &tokens);
       if (upper.find("#LNOBJ") != std::string::npos) {
         if (tokens.size() >= 2) longnote_end_ = tokens[1];
       } else if (!tokens.empty() && IsBranchWord(tokens[0])) {
@@ -229,7 +207,8 @@ class HeaderScan {
       }
     }
 
-    std::vector<std::string> tokens = HeaderTokens(line);
+    std::vector<std::string> tokens;
+    SplitHeaderTokens(line, &tokens);
     if (tokens.empty()) return;
     std::string keyword = ToUpper(tokens[0]);
     bool has_value = tokens.size() >= 2;
