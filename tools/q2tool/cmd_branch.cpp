@@ -99,7 +99,11 @@ bool ReadConditions(const JsonValue& root, q2::BranchConditions* c, std::string*
       {"ok_rate", &c->ok_rate},           {"hit_rate", &c->hit_rate},
   };
 
-  for (const auto& [key, value] : root.members()) {
+  for (const auto& member : root.members()) {
+    // Named copies: lambdas cannot capture structured bindings before C++20
+    // support for that landed in every compiler.
+    const auto& key = member.first;
+    const auto& value = member.second;
     auto wrong = [&](const char* expected) {
       *error = "'" + key + "' must be " + expected;
       return false;
