@@ -5,6 +5,8 @@
 #include <climits>
 #include <filesystem>
 
+#include "app/application_core.h"
+#include "app/game_flow.h"
 #include "app/main_data.h"
 #include "app/main_loop.h"
 #include "app/resources.h"
@@ -94,19 +96,11 @@ bool StartUp() {
 }
 
 void InstallStartUp() {
-  SetStartUp(StartUp);
+  SetStartUp([] {
+    if (!StartUp()) return false;
+    return StartSceneMachine(ReadGameCommandLine(*g_core->command_line), nullptr);
+  });
   SetEventListener([](const SDL_Event& event) { g_direct_input.OnSdlEvent(event); });
-}
-
-void ClearWorkDirectory() {
-  DebugTrace("ClearWorkDirectory: start\n");
-  if (g_work_dir.empty()) return;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(g_work_dir, ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    DebugTrace("remove: %s\n", entry.path().filename().c_str());
-    std::filesystem::remove(entry.path(), ec);
-  }
 }
 
 }  // namespace q2

@@ -1,0 +1,120 @@
+#include "app/game_flow.h"
+
+#include <cctype>
+#include <memory>
+
+#include "app/application_core.h"
+#include "app/globals.h"
+#include "app/main_data.h"
+#include "app/main_loop.h"
+#include "app/player_settings.h"
+#include "app/shell.h"
+#include "app/start_up.h"
+#include "app/start_up_scene.h"
+#include "app/virtual_key.h"
+#include "app/win_cmd_line.h"
+#include "library/database.h"
+#include "platform/sound.h"
+#include "play/play_key_assign.h"
+#include "play/play_option.h"
+
+namespace q2 {
+
+namespace {
+
+std::unique_ptr<SceneMachine> g_machine;
+std::unique_ptr<DirectInputChangeSource> g_key_changes;
+
+bool IsOption(const std::string& token) {
+  std::string upper;
+  for (char c : token) upper.push_back(char(std::toupper(uint8_t(c))));
+  return upper == "/A" || upper == "/F" || upper == "/-F" || upper == "--AUTOPLAY";
+}
+
+void InstallHooks() {
+  SetPaintHandler([](GraphicsDevice& device) {
+    SceneMachine* machine = g_machine.get();
+    if (!machine || machine->scene() == kSceneStartUp) {
+      PaintStartUpScene(device);
+      return;
+    }
+    ResetStartUpScene();
+    device.BeginFrame();
+    machine->Paint(machine->services().clock->NowMs());
+    device.EndFrame();
+    machine->AfterPaint();
+  });
+  SetKeyHandler([](int virtual_key) {
+    if (g_machine) g_machine->Key(virtual_key);
+  });
+  for (int scene = 0; scene < kSceneCount; ++scene) {
+    if (g_machine->SceneHasUpdate(scene)) {
+      SetSceneUpdate(scene, [](uint32_t now) {
+        if (g_machine) g_machine->Update(now);
+      });
+    }
+    SetScenePass(scene, [](uint32_t now) {
+      if (g_machine) g_machine->Pass(now);
+    });
+  }
+}
+
+}  // namespace
+
+GameCommandLine ReadGameCommandLine(const CWinCmdLine& command_line) {
+  GameCommandLine options;
+  options.autoplay = command_line.HasOption("--autoplay");
+  const auto& args = command_line.args();
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (!IsOption(args[i])) {
+      options.direct_chart = args[i];
+      break;
+    }
+  }
+  return options;
+}
+
+SceneMachine* RunningSceneMachine() {
+  return g_machine.get();
+}
+
+bool StartSceneMachine(const GameCommandLine& options, SceneContentFactory* content) {
+  const PlayerSettings timing = LoadPlayerSettings("quorel2_data/settings/system.xml");
+  g_key_changes = std::make_unique<DirectInputChangeSource>(g_direct_input);
+  GameServices services;
+  services.device = g_main_data.device.get();
+  services.font = g_main_data.font.get();
+  services.option_panel_texture = g_option_panel_texture.get();
+  services.sound = DSDevice();
+  services.ogg = &g_ogg_decoder;
+  services.input = &g_direct_input;
+  services.key_changes = g_key_changes.get();
+  services.key_down = [](int virtual_key) { return IsVirtualKeyDown(virtual_key); };
+  services.system_db = g_system_db;
+  services.bmsinfo_db = g_bmsinfo_db;
+  services.hiscore_db = g_hiscore_db;
+  services.counters = &g_system_condition;
+  services.options = &g_play_option;
+  services.keys = &g_play_key_assign;
+  services.work_dir = g_work_dir;
+  services.start_dir =
+      g_work_dir.substr(0, g_work_dir.size() - std::string("/quorel2_data/work").size());
+  services.content = content;
+  services.quit = [] { PostQuitMessage(0); };
+  services.autoplay = options.autoplay;
+  services.judge_offset_ms = timing.judge_offset_ms;
+  services.visual_offset_ms = timing.visual_offset_ms;
+  services.direct_chart = options.direct_chart;
+  g_machine = std::make_unique<SceneMachine>(std::move(services));
+  g_machine->branch_conditions() = g_branch_conditions;
+  InstallHooks();
+  GetShutdownSteps().clear_chart = [] { StopSceneMachine(); };
+  return g_machine->StartUp();
+}
+
+void StopSceneMachine() {
+  g_machine.reset();
+  g_key_changes.reset();
+}
+
+}  // namespace q2
