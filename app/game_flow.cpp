@@ -25,12 +25,6 @@ namespace {
 std::unique_ptr<SceneMachine> g_machine;
 std::unique_ptr<DirectInputChangeSource> g_key_changes;
 
-bool IsOption(const std::string& token) {
-  std::string upper;
-  for (char c : token) upper.push_back(char(std::toupper(uint8_t(c))));
-  return upper == "/A" || upper == "/F" || upper == "/-F" || upper == "--AUTOPLAY";
-}
-
 void InstallHooks() {
   SetPaintHandler([](GraphicsDevice& device) {
     SceneMachine* machine = g_machine.get();
@@ -66,7 +60,7 @@ GameCommandLine ReadGameCommandLine(const CWinCmdLine& command_line) {
   options.autoplay = command_line.HasOption("--autoplay");
   const auto& args = command_line.args();
   for (size_t i = 1; i < args.size(); ++i) {
-    if (!IsOption(args[i])) {
+    if (!IsGameOption(args[i])) {
       options.direct_chart = args[i];
       break;
     }
