@@ -1,6 +1,7 @@
 #include "app/game_flow.h"
 
 #include <cctype>
+#include <filesystem>
 #include <memory>
 
 #include "app/application_core.h"
@@ -24,6 +25,7 @@ namespace {
 
 std::unique_ptr<SceneMachine> g_machine;
 std::unique_ptr<DirectInputChangeSource> g_key_changes;
+GameHooks g_hooks;
 
 void InstallHooks() {
   SetPaintHandler([](GraphicsDevice& device) {
@@ -48,7 +50,9 @@ void InstallHooks() {
       });
     }
     SetScenePass(scene, [](uint32_t now) {
-      if (g_machine) g_machine->Pass(now);
+      if (!g_machine) return;
+      g_machine->Pass(now);
+      if (g_hooks.pass_observer) g_hooks.pass_observer(*g_machine, now);
     });
   }
 }
@@ -66,6 +70,10 @@ GameCommandLine ReadGameCommandLine(const CWinCmdLine& command_line) {
     }
   }
   return options;
+}
+
+void SetGameHooks(GameHooks hooks) {
+  g_hooks = std::move(hooks);
 }
 
 SceneMachine* RunningSceneMachine() {
@@ -91,14 +99,16 @@ bool StartSceneMachine(const GameCommandLine& options, SceneContentFactory* cont
   services.options = &g_play_option;
   services.keys = &g_play_key_assign;
   services.work_dir = g_work_dir;
-  services.start_dir =
-      g_work_dir.substr(0, g_work_dir.size() - std::string("/quorel2_data/work").size());
+  std::error_code ec;
+  services.start_dir = std::filesystem::current_path(ec).string();
   services.content = content;
   services.quit = [] { PostQuitMessage(0); };
   services.autoplay = options.autoplay;
   services.judge_offset_ms = timing.judge_offset_ms;
   services.visual_offset_ms = timing.visual_offset_ms;
   services.direct_chart = options.direct_chart;
+  services.event_log = g_hooks.event_log;
+  services.reseed_random = g_hooks.reseed_random;
   g_machine = std::make_unique<SceneMachine>(std::move(services));
   g_machine->branch_conditions() = g_branch_conditions;
   InstallHooks();

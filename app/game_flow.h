@@ -3,7 +3,10 @@
 // its place in the shutdown order. Main thread only.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/scene_machine.h"
 
@@ -20,6 +23,17 @@ struct GameCommandLine {
   std::string direct_chart;
 };
 GameCommandLine ReadGameCommandLine(const CWinCmdLine& command_line);
+
+// Hooks for driving and watching the real game in tests: an observer run
+// on every main-loop pass after the scene's own work, the machine's event
+// log, and a re-seeding of the random generator before every chart load.
+// Set them before the game starts.
+struct GameHooks {
+  std::function<void(SceneMachine& machine, uint32_t now_ms)> pass_observer;
+  std::function<void(std::string_view line)> event_log;
+  std::function<void()> reseed_random;
+};
+void SetGameHooks(GameHooks hooks);
 
 // The machine of the running game; null before start-up and after shutdown.
 SceneMachine* RunningSceneMachine();

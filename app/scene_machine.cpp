@@ -380,10 +380,7 @@ bool SceneMachine::PlayToResult() {
     RecordFinishedPlay(*status, info, play_mode_, services_.counters, best, services_.system_db,
                        services_.hiscore_db);
   }
-  char line[96];
-  std::snprintf(line, sizeof line, "result %d score %d aborted %d", status->result,
-                int(status->score), status->aborted ? 1 : 0);
-  Log(line);
+  Log(status->aborted ? "result (aborted)" : "result");
   return true;
 }
 

@@ -1,0 +1,220 @@
+// The real game, headless: a runtime tree made by the content tool, the
+// dummy video driver, no audio device, the real main loop and scene
+// machine, and key events pushed into SDL's queue by a script as a player
+// would press them (menu keys when a scene has been reached, the notes'
+// keys at their due times). Each run is a child process; the parent checks
+// the scenes reached, the databases and a golden event log.
+//
+// Set Q2_UPDATE_GOLDEN=1 to rewrite the golden files from a run.
+#include <SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/game_flow.h"
+#include "app/globals.h"
+#include "app/shell.h"
+#include "app/start_up.h"
+#include "app/win_cmd_line.h"
+#include "library/bms_hi_score.h"
+#include "library/database.h"
+#include "library/sha1.h"
+#include "library/system_condition.h"
+#include "platform/input_codes.h"
+#include "platform/random.h"
+#include "play/play_key_assign.h"
+#include "tests/support/test_util.h"
+
+namespace q2 {
+namespace {
+
+// Notes on four of the nine buttons and a long note, 150 BPM.
+const char kDirectChart[] =
+    "#PLAYER 1\n#GENRE Test\n#TITLE Direct Run\n#ARTIST Scripted\n#BPM 150\n"
+    "#PLAYLEVEL 2\n#DIFFICULTY 2\n#RANK 2\n"
+    "#00111:01000100\n#00112:00010000\n#00115:00000001\n#00122:0100\n"
+    "#00251:0101\n";
+
+// One scripted key: pressed when `scene` has been current for 60 ms.
+struct ScriptStep {
+  int scene;
+  SDL_Keycode key;
+};
+
+class GameScript {
+ public:
+  explicit GameScript(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+
+  void OnPass(SceneMachine& m, uint32_t now) {
+    if (m.scene() != scene_) {
+      scene_ = m.scene();
+      arrived_ = now;
+      presses_.clear();
+      next_press_ = 0;
+      if (scene_ == kScenePlay) PlanPresses(m);
+    }
+    if (scene_ == kScenePlay) {
+      while (next_press_ < presses_.size() &&
+             static_cast<int32_t>(now - presses_[next_press_].ms) >= 0) {
+        const Press& p = presses_[next_press_++];
+        PushScancode(p.scancode, p.down);
+      }
+    }
+    if (step_ < steps_.size() && steps_[step_].scene == scene_ &&
+        static_cast<int32_t>(now - arrived_) >= 60 && !(scene_ == kScenePlay)) {
+      const SDL_Scancode code = SDL_GetScancodeFromKey(steps_[step_].key);
+      PushKey(steps_[step_].key, code, true);
+      PushKey(steps_[step_].key, code, false);
+      ++step_;
+      arrived_ = now;  // a second key in the same scene waits again
+    }
+  }
+
+ private:
+  struct Press {
+    uint32_t ms;
+    int scancode;
+    bool down;
+  };
+
+  void PlanPresses(SceneMachine& m) {
+    PlayContext& play = m.play();
+    const PlayKeyAssign& keys = g_play_key_assign;
+    for (int side = 1; side <= 2; ++side) {
+      for (int lane = 0; lane < kLaneCount; ++lane) {
+        const int code = keys.Codes(side, lane)[0];
+        const int scancode = code >= 0 && code < kKeyboardCodeCount ? DikToScancode(code) : 0;
+        if (scancode == 0) continue;
+        for (const PlayObject& note : m.chart().lane(side, lane).objects) {
+          if (note.kind != 0) continue;
+          const uint32_t due =
+              play.start_ms + uint32_t(play.time_map.TimeAtPosition(note.position) + 0.5);
+          const uint32_t end =
+              note.is_long_note()
+                  ? play.start_ms + uint32_t(play.time_map.TimeAtPosition(note.end_position))
+                  : due + 40;
+          presses_.push_back({due, scancode, true});
+          presses_.push_back({end, scancode, false});
+        }
+      }
+    }
+    std::stable_sort(presses_.begin(), presses_.end(),
+                     [](const Press& a, const Press& b) { return int32_t(a.ms - b.ms) < 0; });
+  }
+
+  static void PushScancode(int scancode, bool down) {
+    const SDL_Scancode code = static_cast<SDL_Scancode>(scancode);
+    PushKey(SDL_GetKeyFromScancode(code), code, down);
+  }
+  static void PushKey(SDL_Keycode key, SDL_Scancode code, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = code;
+    SDL_PushEvent(&event);
+  }
+
+  std::vector<ScriptStep> steps_;
+  size_t step_ = 0;
+  int scene_ = -1;
+  uint32_t arrived_ = 0;
+  std::vector<Press> presses_;
+  size_t next_press_ = 0;
+};
+
+// Runs the game in `root` with `args` and `script`; writes the machine's
+// event log to `log_path`. The process's exit code.
+int RunGame(const std::string& root, const std::string& args, std::vector<ScriptStep> script,
+            const std::string& log_path) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  static std::ofstream log;
+  log.open(log_path);
+  static GameScript* driver = nullptr;
+  driver = new GameScript(std::move(script));
+  GameHooks hooks;
+  hooks.pass_observer = [](SceneMachine& m, uint32_t now) { driver->OnPass(m, now); };
+  hooks.event_log = [](std::string_view line) { log << line << "\n" << std::flush; };
+  hooks.reseed_random = [] { SeedProcessRandom(1); };
+  SetGameHooks(std::move(hooks));
+  InstallStartUp();
+  return QuorelMain("\"" + root + "/quorel2\" " + args);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Compares `text` with the golden file `name` (or rewrites it).
+void ExpectGolden(const std::string& name, const std::string& text) {
+  const std::string path = std::string(Q2_SOURCE_DIR) + "/tests/app/golden/" + name;
+  if (std::getenv("Q2_UPDATE_GOLDEN")) {
+    std::ofstream(path) << text;
+    return;
+  }
+  EXPECT_EQ(text, ReadText(path)) << "golden file " << path;
+}
+
+class GameRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string command = std::string(Q2CONTENT_PATH) + " '" + dir_.path() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  std::string Run(const std::string& args, std::vector<ScriptStep> script) {
+    const std::string log = dir_.Path("events.log");
+    const std::string root = dir_.path();
+    EXPECT_EXIT(std::_Exit(RunGame(root, args, std::move(script), log)),
+                ::testing::ExitedWithCode(0), "");
+    return ReadText(log);
+  }
+
+  q2test::ScratchDir dir_;
+};
+
+TEST_F(GameRun, DirectPlayOfACommandLineChartThroughTheTestPlayScreen) {
+  dir_.Write("songs/direct.bms", kDirectChart);
+  // Started from the tree's parent with a relative path: it must still be
+  // found once the game has moved into its own directory.
+  const std::string parent = dir_.path().substr(0, dir_.path().find_last_of('/'));
+  const std::string relative = dir_.path().substr(parent.size() + 1) + "/songs/direct.bms";
+  ASSERT_EQ(chdir(parent.c_str()), 0);
+  const char* argv[] = {"quorel2", relative.c_str()};
+  const std::string args = CommandTextFromArgs(2, argv).substr(CommandTextFromArgs(1, argv).size());
+  const std::string log = Run(args, {
+                                        {kSceneDirectPlayOption, SDLK_DOWN},
+                                        {kSceneDirectPlayOption, SDLK_RIGHT},
+                                        {kSceneDirectPlayOption, SDLK_RETURN},
+                                        {kSceneLoading, SDLK_RETURN},
+                                        {kSceneResult, SDLK_RETURN},
+                                        {kSceneDirectPlayOption, SDLK_ESCAPE},
+                                    });
+  ExpectGolden("direct_play_run.txt", log);
+
+  // Direct play counts the play but keeps no high score.
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.total_playcount, 1);
+  EXPECT_GT(counters.notes_total, 0);
+  // Pressed on time: perfect or cool, every one.
+  EXPECT_EQ(counters.judge_total1 + counters.judge_total2, counters.notes_total);
+  BMSHiScore best;
+  best.Load(dbs.hiscore_db, Sha1OfFile(dir_.Path("songs/direct.bms")), kPlayerKey);
+  EXPECT_EQ(best.TotalPlays(), 0);
+}
+
+}  // namespace
+}  // namespace q2
