@@ -46,7 +46,7 @@ struct LoadingScreenState {
 // it while it reads the chart, the status and the effects. `note_time_ms` is
 // the clock time at which the notes are placed (the frame's time moved by
 // the visual offset); everything else is drawn at `now_ms`.
-struct PlayScreenState {
+struct PlayScreenInput {
   BMSPlayData* chart = nullptr;
   BMSPlayStatus* status = nullptr;
   PlayContext* play = nullptr;
@@ -83,7 +83,7 @@ class ModeSkins {
   // index); the play engine's effects on it, or null without a play skin.
   virtual void ResetPlay(int difficulty, int game_level) = 0;
   virtual PlayEffects* play_effects() = 0;
-  virtual void DrawPlay(const PlayScreenState& state) = 0;
+  virtual void DrawPlay(const PlayScreenInput& state) = 0;
 
   virtual void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) = 0;
   virtual void UpdateResult(uint32_t now_ms, const BMSPlayStatus& status) = 0;

@@ -241,7 +241,7 @@ class PlayScene final : public SceneBase {
   }
   void Paint(uint32_t now) override {
     if (!m_.skins()) return;
-    PlayScreenState state;
+    PlayScreenInput state;
     state.chart = &m_.chart();
     state.status = m_.current_status();
     state.play = &m_.play();

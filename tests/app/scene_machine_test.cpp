@@ -64,7 +64,7 @@ class RecordingSkins final : public ModeSkins {
                     std::to_string(game_level));
   }
   PlayEffects* play_effects() override { return nullptr; }
-  void DrawPlay(const PlayScreenState& state) override { last_play = state; }
+  void DrawPlay(const PlayScreenInput& state) override { last_play = state; }
   void DrawResult(const BMSPlayStatus&, const BMSInfoData&) override {}
   void UpdateResult(uint32_t, const BMSPlayStatus&) override {}
   void DrawTotalResult() override {}
@@ -74,7 +74,7 @@ class RecordingSkins final : public ModeSkins {
   int drawn_stage = -9;
   std::string loading_title;
   LoadingScreenState last_loading;
-  PlayScreenState last_play;
+  PlayScreenInput last_play;
 
  private:
   Log* log_;
