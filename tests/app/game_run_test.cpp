@@ -9,10 +9,12 @@
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -128,12 +130,11 @@ class GameScript {
   size_t next_press_ = 0;
 };
 
-// Runs the game in `root` with `args` and `script`; writes the machine's
-// event log to `log_path`. The process's exit code.
+// Runs the game in `root` with `args` (one argument a line) and `script`
+// in this process;
+// writes the machine's event log to `log_path`. The game's exit code.
 int RunGame(const std::string& root, const std::string& args, std::vector<ScriptStep> script,
             const std::string& log_path) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
   static std::ofstream log;
   log.open(log_path);
   static GameScript* driver = nullptr;
@@ -144,7 +145,68 @@ int RunGame(const std::string& root, const std::string& args, std::vector<Script
   hooks.reseed_random = [] { SeedProcessRandom(1); };
   SetGameHooks(std::move(hooks));
   InstallStartUp();
-  return QuorelMain("\"" + root + "/quorel2\" " + args);
+  // The arguments become the command text as the game's entry makes it
+  // (relative chart paths resolved against this process's directory), with
+  // the tree's own program path as token 0.
+  std::vector<std::string> words;
+  std::istringstream in(args);
+  for (std::string word; std::getline(in, word, '\n');) words.push_back(word);
+  std::vector<const char*> argv = {"quorel2"};
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  const std::string all = CommandTextFromArgs(int(argv.size()), argv.data());
+  const std::string program_only = CommandTextFromArgs(1, argv.data());
+  return QuorelMain("\"" + root + "/quorel2\"" + all.substr(program_only.size()));
+}
+
+// The script as the child's environment carries it: "scene:key,...".
+std::string EncodeScript(const std::vector<ScriptStep>& script) {
+  std::string text;
+  for (const ScriptStep& step : script) {
+    text += std::to_string(step.scene) + ":" + std::to_string(step.key) + ",";
+  }
+  return text;
+}
+
+std::vector<ScriptStep> DecodeScript(const std::string& text) {
+  std::vector<ScriptStep> script;
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    const size_t colon = item.find(':');
+    if (colon == std::string::npos) continue;
+    script.push_back({std::stoi(item.substr(0, colon)), std::stoi(item.substr(colon + 1))});
+  }
+  return script;
+}
+
+// Each run is a fresh process: this test binary started again with only the
+// child test below, which reads the run from its environment.
+int RunGameInChild(const std::string& root, const std::string& args,
+                   const std::vector<ScriptStep>& script, const std::string& log_path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("Q2_GAME_ROOT", root.c_str(), 1);
+    setenv("Q2_GAME_ARGS", args.c_str(), 1);
+    setenv("Q2_GAME_SCRIPT", EncodeScript(script).c_str(), 1);
+    setenv("Q2_GAME_LOG", log_path.c_str(), 1);
+    execl("/proc/self/exe", "game_run_child", "--gtest_filter=GameRunChild.DISABLED_Run",
+          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(GameRunChild, DISABLED_Run) {
+  const char* root = std::getenv("Q2_GAME_ROOT");
+  if (!root) GTEST_SKIP() << "only run by GameRun";
+  const int code = RunGame(root, std::getenv("Q2_GAME_ARGS"),
+                           DecodeScript(std::getenv("Q2_GAME_SCRIPT")), std::getenv("Q2_GAME_LOG"));
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 std::string ReadText(const std::string& path) {
@@ -167,16 +229,21 @@ void ExpectGolden(const std::string& name, const std::string& text) {
 class GameRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "fast");
     const std::string command = std::string(Q2CONTENT_PATH) + " '" + dir_.path() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
-  std::string Run(const std::string& args, std::vector<ScriptStep> script) {
+  // The run's event log; `exit_code` receives the game's exit code.
+  std::string Run(const std::string& args, const std::vector<ScriptStep>& script,
+                  int* exit_code = nullptr) {
     const std::string log = dir_.Path("events.log");
-    const std::string root = dir_.path();
-    EXPECT_EXIT(std::_Exit(RunGame(root, args, std::move(script), log)),
-                ::testing::ExitedWithCode(0), "");
+    std::remove(log.c_str());
+    const int code = RunGameInChild(dir_.path(), args, script, log);
+    if (exit_code) {
+      *exit_code = code;
+    } else {
+      EXPECT_EQ(code, 0);
+    }
     return ReadText(log);
   }
 
@@ -189,17 +256,17 @@ TEST_F(GameRun, DirectPlayOfACommandLineChartThroughTheTestPlayScreen) {
   // found once the game has moved into its own directory.
   const std::string parent = dir_.path().substr(0, dir_.path().find_last_of('/'));
   const std::string relative = dir_.path().substr(parent.size() + 1) + "/songs/direct.bms";
+  const std::filesystem::path here = std::filesystem::current_path();
   ASSERT_EQ(chdir(parent.c_str()), 0);
-  const char* argv[] = {"quorel2", relative.c_str()};
-  const std::string args = CommandTextFromArgs(2, argv).substr(CommandTextFromArgs(1, argv).size());
-  const std::string log = Run(args, {
-                                        {kSceneDirectPlayOption, SDLK_DOWN},
-                                        {kSceneDirectPlayOption, SDLK_RIGHT},
-                                        {kSceneDirectPlayOption, SDLK_RETURN},
-                                        {kSceneLoading, SDLK_RETURN},
-                                        {kSceneResult, SDLK_RETURN},
-                                        {kSceneDirectPlayOption, SDLK_ESCAPE},
-                                    });
+  const std::string log = Run(relative, {
+                                            {kSceneDirectPlayOption, SDLK_DOWN},
+                                            {kSceneDirectPlayOption, SDLK_RIGHT},
+                                            {kSceneDirectPlayOption, SDLK_RETURN},
+                                            {kSceneLoading, SDLK_RETURN},
+                                            {kSceneResult, SDLK_RETURN},
+                                            {kSceneDirectPlayOption, SDLK_ESCAPE},
+                                        });
+  std::filesystem::current_path(here);
   ExpectGolden("direct_play_run.txt", log);
 
   // Direct play counts the play but keeps no high score.
@@ -214,6 +281,24 @@ TEST_F(GameRun, DirectPlayOfACommandLineChartThroughTheTestPlayScreen) {
   BMSHiScore best;
   best.Load(dbs.hiscore_db, Sha1OfFile(dir_.Path("songs/direct.bms")), kPlayerKey);
   EXPECT_EQ(best.TotalPlays(), 0);
+}
+
+TEST_F(GameRun, WithoutAPackageTheMenuOffersOnlyQuit) {
+  std::filesystem::remove_all(dir_.Path("Paper Parade 3"));
+  const std::string log =
+      Run("", {{kScenePackageMenu, SDLK_DOWN}, {kScenePackageMenu, SDLK_RETURN}});
+  EXPECT_EQ(log, "music 0\nscene 0 -> 2\nkey 0x28\neffect 0\nkey 0x0D\nquit\n");
+}
+
+TEST_F(GameRun, AnUnusableDataFolderEndsTheGameQuietlyAndKeepsTheFile) {
+  // The data folder is a file: no database can be made in it.
+  std::filesystem::remove_all(dir_.Path("quorel2_data/data"));
+  dir_.Write("quorel2_data/data", "not a folder");
+  int exit_code = -1;
+  const std::string log = Run("", {{kScenePackageMenu, SDLK_ESCAPE}}, &exit_code);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(log, "");  // the scene machine never started
+  EXPECT_EQ(q2test::ReadFileBytes(dir_.Path("quorel2_data/data")), "not a folder");
 }
 
 }  // namespace
