@@ -6,7 +6,7 @@
 
 #include "app/virtual_key.h"
 #include "chart/bms_info_data.h"
-#include "library/text_util.h"
+#include "base/text_util.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 

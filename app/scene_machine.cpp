@@ -12,11 +12,11 @@
 #include "chart/chart_timing.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
-#include "library/play_bookkeeping.h"
-#include "library/smart_change_directory.h"
+#include "modes/play_bookkeeping.h"
+#include "base/smart_change_directory.h"
 #include "library/system_condition.h"
-#include "library/text_util.h"
-#include "modes/ravo/zip_extend_archiver.h"
+#include "base/text_util.h"
+#include "library/package_file.h"
 #include "platform/graphics.h"
 #include "platform/trace.h"
 #include "play/autoplay_source.h"
@@ -529,7 +529,7 @@ bool LoadChartForPlay(const GameServices& services, const ChartLoadRequest& requ
   bool ok = false;
   if (!resolved.empty()) {
     ok = chart->Load(resolved, directory, services.device, services.sound, services.ogg,
-                     services.options);
+                     services.options ? services.options->shuffle : 0);
   }
   ClearWorkDirectory(services.work_dir);
   return ok;

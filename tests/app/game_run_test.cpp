@@ -25,7 +25,7 @@
 #include "app/win_cmd_line.h"
 #include "library/bms_hi_score.h"
 #include "library/database.h"
-#include "library/sha1.h"
+#include "base/sha1.h"
 #include "library/system_condition.h"
 #include "platform/input_codes.h"
 #include "platform/random.h"
