@@ -19,11 +19,13 @@ class BMSInfoData;
 class BMSInfoList;
 class BMSPlayData;
 class BMSPlayStatus;
+class CDXGFont8;
 class GraphicsDevice;
 class PlayContext;
 class PlayEffects;
 class PlayOption;
 class SystemCondition;
+class Texture;
 struct CourseStatus;
 
 // The package's seven effects and three looping tunes, by index.
@@ -35,11 +37,15 @@ class SceneSounds {
   virtual void StopMusic() = 0;
 };
 
-// What the loading screen shows besides the chart.
+// What the loading screen shows besides the chart: the option panel (the
+// picture of resource 101, or black without it, and the options drawn with
+// the shared font) while it is open, "LOADING..." in the chart-load step.
 struct LoadingScreenState {
   bool option_panel_open = false;
-  bool chart_load_step = false;  // scene 6: "LOADING..."
+  bool chart_load_step = false;  // scene 6
   const PlayOption* options = nullptr;
+  Texture* option_panel_texture = nullptr;
+  CDXGFont8* font = nullptr;
 };
 
 // What the play screen draws from. `lock` is the play lock: the draw takes

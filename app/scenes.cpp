@@ -172,6 +172,8 @@ void DrawLoadingScreen(SceneMachine& m, bool chart_load_step) {
   state.option_panel_open = m.option_panel_open();
   state.chart_load_step = chart_load_step;
   state.options = m.services().options;
+  state.option_panel_texture = m.services().option_panel_texture;
+  state.font = m.services().font;
   m.skins()->DrawLoading(ShownChart(m), state);
 }
 
