@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,9 +25,9 @@
 #include "app/shell.h"
 #include "app/start_up.h"
 #include "app/win_cmd_line.h"
+#include "base/sha1.h"
 #include "library/bms_hi_score.h"
 #include "library/database.h"
-#include "base/sha1.h"
 #include "library/system_condition.h"
 #include "platform/input_codes.h"
 #include "platform/random.h"
@@ -42,7 +44,9 @@ const char kDirectChart[] =
     "#00111:01000100\n#00112:00010000\n#00115:00000001\n#00122:0100\n"
     "#00251:0101\n";
 
-// One scripted key: pressed when `scene` has been current for 60 ms.
+// One scripted key for `scene`. The keys of one scene are pressed in their
+// order, one each time the scene has been current (or since the last key)
+// for 60 ms; a scene shown again goes on with its next key.
 struct ScriptStep {
   int scene;
   SDL_Keycode key;
@@ -50,7 +54,9 @@ struct ScriptStep {
 
 class GameScript {
  public:
-  explicit GameScript(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+  explicit GameScript(const std::vector<ScriptStep>& steps) {
+    for (const ScriptStep& step : steps) keys_[size_t(step.scene)].push_back(step.key);
+  }
 
   void OnPass(SceneMachine& m, uint32_t now) {
     if (m.scene() != scene_) {
@@ -67,12 +73,13 @@ class GameScript {
         PushScancode(p.scancode, p.down);
       }
     }
-    if (step_ < steps_.size() && steps_[step_].scene == scene_ &&
-        static_cast<int32_t>(now - arrived_) >= 60 && !(scene_ == kScenePlay)) {
-      const SDL_Scancode code = SDL_GetScancodeFromKey(steps_[step_].key);
-      PushKey(steps_[step_].key, code, true);
-      PushKey(steps_[step_].key, code, false);
-      ++step_;
+    std::deque<SDL_Keycode>& keys = keys_[size_t(scene_)];
+    if (!keys.empty() && static_cast<int32_t>(now - arrived_) >= 60) {
+      const SDL_Keycode key = keys.front();
+      keys.pop_front();
+      const SDL_Scancode code = SDL_GetScancodeFromKey(key);
+      PushKey(key, code, true);
+      PushKey(key, code, false);
       arrived_ = now;  // a second key in the same scene waits again
     }
   }
@@ -122,8 +129,7 @@ class GameScript {
     SDL_PushEvent(&event);
   }
 
-  std::vector<ScriptStep> steps_;
-  size_t step_ = 0;
+  std::array<std::deque<SDL_Keycode>, kSceneCount> keys_;
   int scene_ = -1;
   uint32_t arrived_ = 0;
   std::vector<Press> presses_;
@@ -138,7 +144,7 @@ int RunGame(const std::string& root, const std::string& args, std::vector<Script
   static std::ofstream log;
   log.open(log_path);
   static GameScript* driver = nullptr;
-  driver = new GameScript(std::move(script));
+  driver = new GameScript(script);
   GameHooks hooks;
   hooks.pass_observer = [](SceneMachine& m, uint32_t now) { driver->OnPass(m, now); };
   hooks.event_log = [](std::string_view line) { log << line << "\n" << std::flush; };
