@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "app/virtual_key.h"
-#include "chart/bms_info_data.h"
 #include "base/text_util.h"
+#include "chart/bms_info_data.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 

@@ -108,7 +108,7 @@ bool StartSceneMachine(const GameCommandLine& options, SceneContentFactory* cont
   services.visual_offset_ms = timing.visual_offset_ms;
   services.direct_chart = options.direct_chart;
   services.event_log = g_hooks.event_log;
-  services.reseed_random = g_hooks.reseed_random;
+  if (g_hooks.random) services.random = g_hooks.random;
   g_machine = std::make_unique<SceneMachine>(std::move(services));
   g_machine->branch_conditions() = g_branch_conditions;
   InstallHooks();

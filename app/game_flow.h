@@ -13,6 +13,7 @@
 namespace q2 {
 
 class CWinCmdLine;
+class RandomSource;
 
 // The game options of the command line: "--autoplay" (every chart plays
 // itself, nothing is saved) and the chart of direct play, the first token
@@ -26,12 +27,13 @@ GameCommandLine ReadGameCommandLine(const CWinCmdLine& command_line);
 
 // Hooks for driving and watching the real game in tests: an observer run
 // on every main-loop pass after the scene's own work, the machine's event
-// log, and a re-seeding of the random generator before every chart load.
+// log, and the random generator of branches and shuffles (null: the
+// process generator).
 // Set them before the game starts.
 struct GameHooks {
   std::function<void(SceneMachine& machine, uint32_t now_ms)> pass_observer;
   std::function<void(std::string_view line)> event_log;
-  std::function<void()> reseed_random;
+  RandomSource* random = nullptr;
 };
 void SetGameHooks(GameHooks hooks);
 

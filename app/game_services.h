@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/random.h"
 
 namespace q2 {
 
@@ -63,9 +64,9 @@ struct GameServices {
   // The package file of the start-up sequence, relative to start_dir.
   std::string package_dir = "Paper Parade 3";
 
-  // Re-seeds the random generator (branches and shuffle) at every chart
-  // load; empty keeps the generator's own sequence.
-  std::function<void()> reseed_random;
+  // The random generator of branches and shuffles (the process generator
+  // unless a test hands its own, such as a SeededRandom).
+  RandomSource* random = &ProcessRandomSource();
 
   // The package and the direct-play skins.
   SceneContentFactory* content = nullptr;

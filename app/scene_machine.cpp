@@ -9,14 +9,14 @@
 
 #include "app/globals.h"
 #include "app/scenes.h"
+#include "base/smart_change_directory.h"
+#include "base/text_util.h"
 #include "chart/chart_timing.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
-#include "modes/play_bookkeeping.h"
-#include "base/smart_change_directory.h"
-#include "library/system_condition.h"
-#include "base/text_util.h"
 #include "library/package_file.h"
+#include "library/system_condition.h"
+#include "modes/play_bookkeeping.h"
 #include "platform/graphics.h"
 #include "platform/trace.h"
 #include "play/autoplay_source.h"
@@ -512,7 +512,6 @@ void FillBranchConditions(const SystemCondition& counters, const BMSHiScore& bes
 
 bool LoadChartForPlay(const GameServices& services, const ChartLoadRequest& request,
                       const BranchConditions& conditions, BMSPlayData* chart) {
-  if (services.reseed_random) services.reseed_random();
   std::string chart_file = request.chart_file;
   std::string directory = request.directory;
   if (directory.empty()) directory = DirectoryOf(chart_file);
@@ -525,11 +524,11 @@ bool LoadChartForPlay(const GameServices& services, const ChartLoadRequest& requ
     base_dir.clear();
   }
   const std::string resolved =
-      BMSBranchParseMain(base_dir, chart_file, conditions, services.work_dir);
+      BMSBranchParseMain(base_dir, chart_file, conditions, services.work_dir, *services.random);
   bool ok = false;
   if (!resolved.empty()) {
     ok = chart->Load(resolved, directory, services.device, services.sound, services.ogg,
-                     services.options ? services.options->shuffle : 0);
+                     services.options ? services.options->shuffle : 0, *services.random);
   }
   ClearWorkDirectory(services.work_dir);
   return ok;

@@ -148,7 +148,8 @@ int RunGame(const std::string& root, const std::string& args, std::vector<Script
   GameHooks hooks;
   hooks.pass_observer = [](SceneMachine& m, uint32_t now) { driver->OnPass(m, now); };
   hooks.event_log = [](std::string_view line) { log << line << "\n" << std::flush; };
-  hooks.reseed_random = [] { SeedProcessRandom(1); };
+  static SeededRandom random(1);
+  hooks.random = &random;
   SetGameHooks(std::move(hooks));
   InstallStartUp();
   // The arguments become the command text as the game's entry makes it
