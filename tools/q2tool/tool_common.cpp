@@ -10,11 +10,11 @@
 #include "chart/bms_branch.h"
 #include "chart/bms_info_data.h"
 #include "chart/bms_play_data.h"
+#include "library/system_settings.h"
 #include "library/text_util.h"
 #include "platform/random.h"
-#include "play/play_option.h"
-#include "library/system_settings.h"
 #include "platform/text_encoding.h"
+#include "play/play_option.h"
 
 namespace q2tool {
 
@@ -73,7 +73,8 @@ void LoadSettingsBesideTool() {
 }
 
 bool PrepareChart(const char* command, const std::string& file, bool seeded, uint32_t seed,
-                  const q2::PlayOption& option, q2::BMSPlayData* data) {
+                  const q2::PlayOption& option, q2::BMSPlayData* data, q2::SoundDevice* sounds,
+                  q2::OggDecoder* ogg) {
   if (!seeded) {
     seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
   }
@@ -96,7 +97,7 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
     std::fprintf(stderr, "q2tool %s: cannot read %s\n", command, file.c_str());
     return false;
   }
-  if (!data->Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr, &option)) {
+  if (!data->Load(resolved, chart.parent_path().string(), nullptr, sounds, ogg, &option)) {
     std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
     return false;
   }
