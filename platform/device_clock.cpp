@@ -79,12 +79,14 @@ double DeviceClock::FitRate() const {
   return slope;
 }
 
+// A sequence lock without fences: each field is stored with release, so a
+// reader that sees a new field value (loaded with acquire) also sees the odd
+// version stored before it and tries again.
 void DeviceClock::Publish(double origin_ms, double frames_per_ms) {
   const uint32_t version = version_.load(std::memory_order_relaxed);
   version_.store(version + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  origin_ms_.store(origin_ms, std::memory_order_relaxed);
-  rate_.store(frames_per_ms, std::memory_order_relaxed);
+  origin_ms_.store(origin_ms, std::memory_order_release);
+  rate_.store(frames_per_ms, std::memory_order_release);
   version_.store(version + 2, std::memory_order_release);
 }
 
@@ -94,9 +96,8 @@ bool DeviceClock::FrameAt(double ms, double* frame) const {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const uint32_t before = version_.load(std::memory_order_acquire);
     if (before & 1) continue;
-    const double origin = origin_ms_.load(std::memory_order_relaxed);
-    const double rate = rate_.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    const double origin = origin_ms_.load(std::memory_order_acquire);
+    const double rate = rate_.load(std::memory_order_acquire);
     if (version_.load(std::memory_order_relaxed) != before) continue;
     if (!(rate > 0)) return false;
     *frame = (ms - origin) * rate;

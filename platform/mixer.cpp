@@ -205,31 +205,24 @@ void Mixer::ApplyCommands() {
   }
 }
 
+// Heap order: the earliest frame on top, and of commands for one frame the
+// one taken first, so that they act in the order they were given.
+bool Mixer::LaterTimed(const TimedCommand& a, const TimedCommand& b) {
+  return a.frame != b.frame ? a.frame > b.frame : a.order > b.order;
+}
+
 void Mixer::TakeTimedCommands() {
   TimedCommand command;
   while (timed_queue_.TryPop(&command)) {
     if (command.frame > frames_mixed_ + kMaxLeadFrames) command.frame = frames_mixed_;
     if (command.frame < frames_mixed_) late_commands_.fetch_add(1, std::memory_order_relaxed);
-    if (timed_count_ == kMaxTimed && timed_head_ > 0) {
-      std::memmove(timed_.get(), timed_.get() + timed_head_,
-                   sizeof(TimedCommand) * static_cast<size_t>(timed_count_ - timed_head_));
-      timed_count_ -= timed_head_;
-      timed_head_ = 0;
-    }
     if (timed_count_ == kMaxTimed) {
       ApplyTimed(command);  // no room to wait: now
       continue;
     }
-    // After every command at the same frame, so that commands for one frame
-    // act in the order they were given.
-    TimedCommand* begin = timed_.get() + timed_head_;
-    TimedCommand* end = timed_.get() + timed_count_;
-    TimedCommand* at = std::upper_bound(
-        begin, end, command.frame,
-        [](int64_t frame, const TimedCommand& waiting) { return frame < waiting.frame; });
-    std::memmove(at + 1, at, sizeof(TimedCommand) * static_cast<size_t>(end - at));
-    *at = command;
-    ++timed_count_;
+    command.order = timed_order_++;
+    timed_[timed_count_++] = command;
+    std::push_heap(timed_.get(), timed_.get() + timed_count_, LaterTimed);
   }
 }
 
@@ -304,14 +297,13 @@ void Mixer::MixChunk(int16_t* out, int frames) {
   int done = 0;
   while (done < frames) {
     const int64_t here = frames_mixed_ + done;
-    while (timed_head_ < timed_count_ && timed_[timed_head_].frame <= here) {
-      ApplyTimed(timed_[timed_head_++]);
+    while (timed_count_ > 0 && timed_[0].frame <= here) {
+      std::pop_heap(timed_.get(), timed_.get() + timed_count_, LaterTimed);
+      ApplyTimed(timed_[--timed_count_]);
     }
-    if (timed_head_ == timed_count_) timed_head_ = timed_count_ = 0;
     int until = frames;
-    if (timed_head_ < timed_count_) {
-      until =
-          static_cast<int>(std::min<int64_t>(frames, timed_[timed_head_].frame - frames_mixed_));
+    if (timed_count_ > 0) {
+      until = static_cast<int>(std::min<int64_t>(frames, timed_[0].frame - frames_mixed_));
     }
     MixVoices(done, until - done);
     done = until;

@@ -118,7 +118,7 @@ class Mixer {
   // Frames mixed so far, and timed commands waiting for their frame (mixer
   // thread, or with no Mix running).
   int64_t frames_mixed() const { return frames_mixed_; }
-  int timed_waiting() const { return timed_count_ - timed_head_; }
+  int timed_waiting() const { return timed_count_; }
 
   // Voices the mixer is currently summing (mixer thread, or with no Mix
   // running).
@@ -158,10 +158,12 @@ class Mixer {
   struct TimedCommand {
     int64_t frame = 0;
     uint64_t voice_id = 0;
+    uint64_t order = 0;  // mixer thread: when it was taken from the queue
     int32_t slot = 0;
     uint32_t op = kTimedRestart;
   };
 
+  static bool LaterTimed(const TimedCommand& a, const TimedCommand& b);
   void Post(int slot, Op op, bool reset);
   void PostTimed(int slot, uint64_t voice_id, double clock_ms, TimedOp op);
   void ApplyCommands();
@@ -196,11 +198,11 @@ class Mixer {
   uint64_t seen_changes_ = 0;
   int32_t sum_[kChunkFrames * 2];
   int64_t frames_mixed_ = 0;
-  // Timed commands taken from the queue, in frame order, from timed_head_
-  // to timed_count_.
+  // Timed commands taken from the queue and waiting for their frame: a heap
+  // of timed_count_ entries, the earliest on top.
   std::unique_ptr<TimedCommand[]> timed_;
-  int timed_head_ = 0;
   int timed_count_ = 0;
+  uint64_t timed_order_ = 0;
 
   // Slot bookkeeping (AddVoice / RemoveVoice), never touched by Mix.
   std::mutex registry_mutex_;
