@@ -129,7 +129,7 @@ OnsetFigures Measure(const std::filesystem::path& dir, bool scheduled) {
   BMSPlayData chart;
   OnsetFigures figures;
   if (!chart.Load((dir / "chart.bms").string(), dir.string(), nullptr, device.get(), nullptr,
-                  &options)) {
+                  options.shuffle)) {
     std::printf("chart did not load\n");
     return figures;
   }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/sound_fixtures.h"
+#include "platform/sound_fixtures.h"
 #include "tests/support/test_util.h"
 
 namespace {
