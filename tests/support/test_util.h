@@ -37,4 +37,18 @@ struct ToolResult {
 // Runs the q2tool built with the tests, with `args` passed unchanged (no shell).
 ToolResult RunQ2Tool(const std::vector<std::string>& args);
 
+// While it lives, the system lets only `allowed` more threads start through
+// q2::StartThread; every later start throws std::system_error, as when the
+// system is out of threads. One at a time.
+class ThreadLimit {
+ public:
+  explicit ThreadLimit(int allowed);
+  ~ThreadLimit();
+  ThreadLimit(const ThreadLimit&) = delete;
+  ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+  // Starts refused so far.
+  int refused() const;
+};
+
 }  // namespace q2test
