@@ -22,6 +22,7 @@ struct MainLoopState {
   std::array<SceneUpdate, kSceneCount> passes;
   PaintHandler paint;
   KeyHandler keys;
+  double max_fps = 0;
   bool quit = false;
   int exit_code = 0;
   MainLoopStats stats;
@@ -81,6 +82,32 @@ bool SceneInRange(int scene) {
   return scene >= 0 && scene < kSceneCount;
 }
 
+// The process clock's milliseconds since the loop started, without the
+// 32-bit wrap (a clock set back counts as standing still).
+class LoopTime {
+ public:
+  LoopTime() : last_(TimeGetTime()) {}
+  int64_t NowUs() {
+    const uint32_t now = TimeGetTime();
+    const int32_t step = int32_t(now - last_);
+    if (step > 0) elapsed_ms_ += step;
+    last_ = now;
+    return elapsed_ms_ * 1000;
+  }
+
+ private:
+  uint32_t last_;
+  int64_t elapsed_ms_ = 0;
+};
+
+void PumpEvents(bool wait) {
+  SDL_Event event;
+  if (wait ? SDL_WaitEventTimeout(&event, kEventWaitMs) : SDL_PollEvent(&event)) {
+    HandleEvent(event);
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+  }
+}
+
 }  // namespace
 
 void SetEventListener(EventListener listener) {
@@ -100,6 +127,20 @@ void SetPaintHandler(PaintHandler handler) {
 }
 void SetKeyHandler(KeyHandler handler) {
   State().keys = std::move(handler);
+}
+
+void SetFrameRateCap(double max_fps) {
+  State().max_fps = max_fps > 0 ? max_fps : 0;
+}
+
+double FrameRateCap() {
+  return State().max_fps;
+}
+
+double FrameRateCapFor(int max_fps_setting, int display_refresh_hz) {
+  if (max_fps_setting > 0) return max_fps_setting;
+  if (display_refresh_hz > 0) return display_refresh_hz;
+  return kFallbackFrameRate;
 }
 
 void PostQuitMessage(int exit_code) {
@@ -122,13 +163,12 @@ int RunMainLoop(GraphicsDevice& device) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
   bool updated_once = false;
   uint32_t next_update = 0;
+  LoopTime loop_time;
+  int64_t next_frame_us = 0;  // the first frame at once
   while (!state.quit) {
     ++state.stats.passes;
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
-      HandleEvent(event);
-      while (SDL_PollEvent(&event)) HandleEvent(event);
-    }
+    const int64_t period_us = state.max_fps > 0 ? int64_t(1e6 / state.max_fps + 0.5) : 0;
+    PumpEvents(period_us == 0 || loop_time.NowUs() < next_frame_us);
     if (state.quit) break;
 
     const int scene = g_scene.load();
@@ -148,12 +188,20 @@ int RunMainLoop(GraphicsDevice& device) {
     }
     if (state.quit) break;
 
+    if (period_us > 0 && loop_time.NowUs() < next_frame_us) continue;
     if (state.paint) {
       state.paint(device);
     } else {
       DefaultPaint(device);
     }
     ++state.stats.frames;
+    if (period_us > 0) {
+      next_frame_us += period_us;
+      // A whole period behind (slow frames, a stall): the schedule starts
+      // again from now instead of painting the missed frames back to back.
+      const int64_t now_us = loop_time.NowUs();
+      if (next_frame_us < now_us) next_frame_us = now_us;
+    }
   }
   return state.exit_code;
 }
@@ -165,6 +213,7 @@ void ResetMainLoop() {
   for (auto& p : state.passes) p = nullptr;
   state.paint = nullptr;
   state.keys = nullptr;
+  state.max_fps = 0;
   state.quit = false;
   state.exit_code = 0;
 }

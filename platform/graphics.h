@@ -90,6 +90,10 @@ class GraphicsDevice {
   static std::unique_ptr<GraphicsDevice> CreateOffscreen(int width = kCanvasWidth,
                                                          int height = kCanvasHeight);
 
+  // Presents in step with the display (true) or at once (false, the
+  // default). False when the renderer cannot change it.
+  bool SetVSync(bool on);
+
   // Frame: BeginFrame clears the target to opaque black; EndFrame presents.
   void BeginFrame();
   void EndFrame();
@@ -123,6 +127,9 @@ class GraphicsDevice {
 // canvas. The device owns the renderer. False, with `device` reset, when no
 // renderer can be created.
 bool InitDirect3D(SDL_Window* window, std::unique_ptr<GraphicsDevice>* device);
+
+// The refresh rate (Hz) of the display that shows `window`; 0 when unknown.
+int DisplayRefreshRate(SDL_Window* window);
 
 // A texture from pixels, blending by alpha, nearest-texel sampling. Null on
 // the null device or when SDL refuses (for example a side beyond the

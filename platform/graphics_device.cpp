@@ -65,6 +65,23 @@ bool InitDirect3D(SDL_Window* window, std::unique_ptr<GraphicsDevice>* device) {
   return true;
 }
 
+bool GraphicsDevice::SetVSync(bool on) {
+  if (!renderer_) return false;
+  if (SDL_RenderSetVSync(renderer_, on ? 1 : 0) != 0) {
+    DebugTrace("SetVSync: %s\n", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+int DisplayRefreshRate(SDL_Window* window) {
+  if (!window) return 0;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  SDL_DisplayMode mode;
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 void GraphicsDevice::BeginFrame() {
   Clear(0xFF000000);
 }
