@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/start_up_scene.h"
@@ -15,6 +16,8 @@ namespace {
 
 // How long a pass waits for the first event before it goes on to draw.
 constexpr int kEventWaitMs = 1;
+// How often a frame that takes long to draw stops to read events.
+constexpr int kFrameEventIntervalUs = 500;
 
 struct MainLoopState {
   EventListener listener;
@@ -23,6 +26,9 @@ struct MainLoopState {
   PaintHandler paint;
   KeyHandler keys;
   double max_fps = 0;
+  // Events read while a frame was drawn, seen by the listener, not yet
+  // handled by the loop.
+  std::vector<SDL_Event> held;
   bool quit = false;
   int exit_code = 0;
   MainLoopStats stats;
@@ -47,9 +53,9 @@ void DefaultKeys(int virtual_key) {
   if (virtual_key == kVkEscape) PostQuitMessage(0);
 }
 
-void HandleEvent(const SDL_Event& event) {
+// The loop's own handling of an event the listener has seen.
+void DispatchEvent(const SDL_Event& event) {
   MainLoopState& state = State();
-  if (state.listener) state.listener(event);
   switch (event.type) {
     case SDL_QUIT:
       PostQuitMessage(0);
@@ -78,6 +84,25 @@ void HandleEvent(const SDL_Event& event) {
   }
 }
 
+void HandleEvent(const SDL_Event& event) {
+  MainLoopState& state = State();
+  if (state.listener) state.listener(event);
+  DispatchEvent(event);
+}
+
+// While a frame is drawn: the listener sees (and the input layer stamps)
+// every event at once; the loop's own handling waits for the next pass, so
+// that no scene changes in the middle of a frame.
+void PumpDuringFrame() {
+  MainLoopState& state = State();
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    if (state.listener) state.listener(event);
+    state.held.push_back(event);
+  }
+}
+
 bool SceneInRange(int scene) {
   return scene >= 0 && scene < kSceneCount;
 }
@@ -101,6 +126,9 @@ class LoopTime {
 };
 
 void PumpEvents(bool wait) {
+  MainLoopState& state = State();
+  for (const SDL_Event& held : state.held) DispatchEvent(held);
+  state.held.clear();
   SDL_Event event;
   if (wait ? SDL_WaitEventTimeout(&event, kEventWaitMs) : SDL_PollEvent(&event)) {
     HandleEvent(event);
@@ -165,6 +193,9 @@ int RunMainLoop(GraphicsDevice& device) {
   uint32_t next_update = 0;
   LoopTime loop_time;
   int64_t next_frame_us = 0;  // the first frame at once
+  state.held.clear();
+  state.held.reserve(64);
+  device.SetDrawPause(PumpDuringFrame, kFrameEventIntervalUs);
   while (!state.quit) {
     ++state.stats.passes;
     const int64_t period_us = state.max_fps > 0 ? int64_t(1e6 / state.max_fps + 0.5) : 0;
@@ -203,6 +234,8 @@ int RunMainLoop(GraphicsDevice& device) {
       if (next_frame_us < now_us) next_frame_us = now_us;
     }
   }
+  device.SetDrawPause(nullptr, 0);
+  state.held.clear();  // as events left in SDL's queue, not handled after a quit
   return state.exit_code;
 }
 

@@ -19,9 +19,11 @@
 // schedule of 1000 / cap ms, and between them the loop only waits for
 // events, never longer than 1 ms at a time and never in a sleep, so input
 // (which the event listener stamps) is seen within about 1 ms of its arrival
-// whatever the frame rate; only the time a frame takes to draw delays it.
-// A frame that comes late does not make the next ones come in a burst.
-// Without a cap a frame is painted on every pass.
+// whatever the frame rate. A frame that takes long to draw stops to read
+// events every 0.5 ms (the device's draw pause): the listener sees them at
+// once, the loop handles them (keys, quit) on the next pass. A frame that
+// comes late does not make the next ones come in a burst. Without a cap a
+// frame is painted on every pass.
 //
 // Hooks are plain std::function slots; setting one replaces the previous
 // one, and an empty function clears it. Set them before RunMainLoop or from
@@ -45,7 +47,8 @@ constexpr uint32_t kSceneUpdateIntervalMs = 16;
 // use it to see keyboard and joystick events: SDL events can only be pumped
 // on the main thread, so the input layer stamps each change it sees here
 // with the platform clock (TimeGetTime) and hands it on to the input thread.
-// The listener must not block. One listener; a new one replaces the old.
+// The listener must not block, and must not draw: it may be called while a
+// frame is being drawn. One listener; a new one replaces the old.
 using EventListener = std::function<void(const SDL_Event& event)>;
 void SetEventListener(EventListener listener);
 

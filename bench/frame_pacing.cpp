@@ -3,7 +3,8 @@
 //
 // While the loop draws the current scene at a frame cap, a second thread
 // pushes key changes into SDL's event queue at random times (0.2 to 5 ms
-// apart), as the window system delivers them; the main loop hands them to
+// apart), as the window system delivers them (a change counts as arrived
+// when the push has returned); the main loop hands them to
 // the input devices (CDirectInput), which stamp each with the millisecond
 // clock, and a third thread takes them out of the input queue as the play's
 // input thread does. Per run it prints:
@@ -82,10 +83,11 @@ struct Options {
 struct RunResult {
   double frames_per_second = 0;
   double passes_per_second = 0;
-  std::vector<double> delays_us;      // push to stamp, one per key change
-  std::vector<double> stamp_late_ms;  // stamp minus push time on the ms clock
-  std::vector<double> frame_us;       // time each paint took
-  double main_cpu = 0;                // share of one core
+  std::vector<double> delays_us;           // push to stamp, one per key change
+  std::vector<double> stamp_late_ms;       // stamp minus push time on the ms clock
+  std::vector<double> frame_us;            // time each paint took
+  std::vector<double> sleep_overshoot_us;  // of a 1 ms sleep on another thread
+  double main_cpu = 0;                     // share of one core
   double process_cpu = 0;
   size_t lost = 0;           // changes that did not come out of the input queue
   size_t late = 0;           // changes stamped more than kLateUs after their push
@@ -163,6 +165,19 @@ RunResult RunOnce(q2::GraphicsDevice& device, q2::Texture* extra, int sprites, d
     }
   });
 
+  // How late a 1 ms sleep of a thread wakes on this machine now: the
+  // scheduling delay that any thread waiting for input also meets.
+  std::atomic<bool> probing{true};
+  std::vector<double> overshoot_us;
+  overshoot_us.reserve(capacity);
+  std::thread probe([&] {
+    while (probing.load()) {
+      const int64_t before = NowNs();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      overshoot_us.push_back(double(NowNs() - before - 1000000) / 1000);
+    }
+  });
+
   // The window system: key changes at random times, then the quit request.
   std::thread pusher([&] {
     while (!first_frame_done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -178,10 +193,13 @@ RunResult RunOnce(q2::GraphicsDevice& device, q2::Texture* extra, int sprites, d
       event.key.keysym.scancode = SDL_SCANCODE_A;
       event.key.keysym.sym = SDLK_F13;  // no virtual key: the game's handler ignores it
       down = !down;
+      // The change counts as arrived once it is in SDL's queue: a push held
+      // up on a busy machine is not the loop's delay.
       pushes.push_ms[i] = q2::TimeGetTime();
       pushes.push_ns[i] = NowNs();
-      pushes.pushed = i + 1;
       SDL_PushEvent(&event);
+      pushes.push_ns[i] = NowNs();
+      pushes.pushed = i + 1;
     }
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -198,6 +216,8 @@ RunResult RunOnce(q2::GraphicsDevice& device, q2::Texture* extra, int sprites, d
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   consuming = false;
   consumer.join();
+  probing = false;
+  probe.join();
   const double wall_ns = double(NowNs() - wall_start);
   const double process_cpu_ns = double(CpuNs(CLOCK_PROCESS_CPUTIME_ID) - process_start);
 
@@ -207,10 +227,12 @@ RunResult RunOnce(q2::GraphicsDevice& device, q2::Texture* extra, int sprites, d
   result.main_cpu = main_cpu_ns / wall_ns;
   result.process_cpu = process_cpu_ns / wall_ns;
   result.frame_us = std::move(frame_us);
+  result.sleep_overshoot_us = std::move(overshoot_us);
   const size_t seen = std::min(pushes.seen, pushes.pushed.load());
   for (size_t i = 0; i < seen; ++i) {
     const int64_t pushed_at = pushes.push_ns[i].load();
-    const double delay_us = double(pushes.seen_ns[i] - pushed_at) / 1000;
+    // Seen while the push was returning: no delay.
+    const double delay_us = std::max(0.0, double(pushes.seen_ns[i] - pushed_at) / 1000);
     result.delays_us.push_back(delay_us);
     if (delay_us <= kLateUs) continue;
     ++result.late;
@@ -250,7 +272,8 @@ void Append(RunResult* total, const RunResult& run, int rounds) {
   total->late_in_frame += run.late_in_frame;
   for (auto [to, from] : {std::pair{&total->delays_us, &run.delays_us},
                           {&total->stamp_late_ms, &run.stamp_late_ms},
-                          {&total->frame_us, &run.frame_us}}) {
+                          {&total->frame_us, &run.frame_us},
+                          {&total->sleep_overshoot_us, &run.sleep_overshoot_us}}) {
     to->insert(to->end(), from->begin(), from->end());
   }
 }
@@ -362,6 +385,8 @@ int main(int argc, char** argv) {
     }
     if (r.lost) std::printf(", %zu not stamped", r.lost);
     std::printf(")\n");
+    std::printf("%-32s a 1 ms sleep on another thread woke late by p99 %.0f us, max %.0f us\n", "",
+                Percentile(r.sleep_overshoot_us, 0.99), Percentile(r.sleep_overshoot_us, 1.0));
   }
   device.reset();
   SDL_DestroyWindow(window);

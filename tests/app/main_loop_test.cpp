@@ -6,6 +6,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/globals.h"
@@ -229,6 +232,38 @@ TEST_F(MainLoop, FramesSlowerThanTheCapArePaintedOnEveryPassWithoutABurst) {
   RunMainLoop(null_device_);
   // The late frame ends at 45: the next is due at once, then every 10 ms.
   EXPECT_EQ(frames, (std::vector<uint32_t>{1, 10, 46, 55, 65}));
+}
+
+TEST_F(MainLoop, ALongFrameReadsEventsForTheListenerAndLeavesTheirHandlingToTheNextPass) {
+  std::vector<std::string> log;
+  int frame = 0;
+  bool drawing = false;
+  SetEventListener([&](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN)
+      log.push_back("seen " + std::string(drawing ? "while drawing " : "after ") +
+                    std::to_string(frame));
+  });
+  SetKeyHandler([&](int) {
+    log.push_back("handled " + std::string(drawing ? "while drawing " : "after ") +
+                  std::to_string(frame));
+  });
+  SetPaintHandler([&](GraphicsDevice& device) {
+    ++frame;
+    drawing = true;
+    device.BeginFrame();
+    if (frame == 1) {
+      PushKey(SDLK_a, false);
+      device.FillRect(Rect{0, 0, 8, 8}, 0xFF00FF00);  // too soon after the frame began
+      log.push_back("drew");
+      std::this_thread::sleep_for(std::chrono::microseconds(1500));
+      device.FillRect(Rect{0, 0, 8, 8}, 0xFF00FF00);  // the frame stops to read events
+    }
+    device.EndFrame();
+    drawing = false;
+    if (frame == 2) PostQuitMessage(0);
+  });
+  RunMainLoop(null_device_);
+  EXPECT_EQ(log, (std::vector<std::string>{"drew", "seen while drawing 1", "handled after 1"}));
 }
 
 TEST(FrameRateCap, SettingThenDisplayRateThenTheFallback) {
