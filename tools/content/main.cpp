@@ -20,7 +20,9 @@ bool RegisterGenerator(const Generator& generator) {
   return true;
 }
 
-const std::vector<Generator>& Generators() { return Registry(); }
+const std::vector<Generator>& Generators() {
+  return Registry();
+}
 
 bool WriteContentFile(const std::string& dist_dir, const std::string& relative,
                       const std::string& bytes) {
