@@ -5,11 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/font.h"
 
 namespace q2content {
 namespace {
+
+// SDL_ttf keeps global state: every call into it takes this lock, so the
+// generators may draw texts from several threads.
+std::mutex& TtfLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 uint8_t Channel(double v) {
   return uint8_t(std::lround(std::clamp(v, 0.0, 255.0)));
@@ -140,15 +148,18 @@ void Ring(ArgbImage* image, double cx, double cy, double radius, double width, C
 TextPainter::TextPainter() {
   // The proportional face: titles look better than in the fixed-pitch one.
   file_ = q2::ResolveFontFile("ＭＳ Ｐゴシック");
+  std::lock_guard<std::mutex> lock(TtfLock());
   started_ = !file_.empty() && TTF_Init() == 0;
 }
 
 TextPainter::~TextPainter() {
+  std::lock_guard<std::mutex> lock(TtfLock());
   if (started_) TTF_Quit();
 }
 
 int TextPainter::Width(const char* text, int pixel_size, bool bold) {
   if (!started_) return 0;
+  std::lock_guard<std::mutex> lock(TtfLock());
   TTF_Font* font = TTF_OpenFont(file_.c_str(), pixel_size);
   if (!font) return 0;
   if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
@@ -161,11 +172,15 @@ int TextPainter::Width(const char* text, int pixel_size, bool bold) {
 bool TextPainter::Draw(ArgbImage* image, const char* text, int pixel_size, bool bold, double x,
                        double top, Colour colour, double alpha, int align) {
   if (!started_ || !text[0]) return false;
-  TTF_Font* font = TTF_OpenFont(file_.c_str(), pixel_size);
-  if (!font) return false;
-  if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
-  TTF_CloseFont(font);
+  SDL_Surface* rendered = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(TtfLock());
+    TTF_Font* font = TTF_OpenFont(file_.c_str(), pixel_size);
+    if (!font) return false;
+    if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    rendered = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+    TTF_CloseFont(font);
+  }
   if (!rendered) return false;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(rendered);

@@ -4,7 +4,10 @@
 //   Paper Parade 3/bonus/<song>/    the chart the free mode unlocks
 // "Sealed Letter" is shipped packed: its .q2s archive holds the chart text,
 // its sounds lie beside it.
+#include <algorithm>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "library/system_settings.h"
 #include "modes/ravo/archive_writer.h"
@@ -78,10 +81,18 @@ bool WriteSong(const std::string& dist_dir, const std::string& base, const SongS
 
 bool MakeCharts(const std::string& dist_dir) {
   TextPainter text;
-  for (const SongSpec& song : DemoSongs()) {
-    if (!WriteSong(dist_dir, kChartDir, song, text)) return false;
+  std::vector<std::pair<const char*, SongSpec>> songs;
+  for (const SongSpec& song : DemoSongs()) songs.emplace_back(kChartDir, song);
+  songs.emplace_back(kBonusDir, BonusSong());
+  // One thread per song: composing and encoding are independent.
+  std::vector<char> ok(songs.size(), 0);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < songs.size(); ++i) {
+    threads.emplace_back(
+        [&, i] { ok[i] = WriteSong(dist_dir, songs[i].first, songs[i].second, text); });
   }
-  return WriteSong(dist_dir, kBonusDir, BonusSong(), text);
+  for (std::thread& t : threads) t.join();
+  return std::all_of(ok.begin(), ok.end(), [](char v) { return v != 0; });
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ std::string ModeSkins(bool total_result) {
       "  <skin_bmsplay>skin/play.xml</skin_bmsplay>\n"
       "  <skin_bmsloading>skin/loading.xml</skin_bmsloading>\n"
       "  <skin_bmsresult>skin/result.xml</skin_bmsresult>\n"
-      "  <skin_bmsselect>skin/select.xml</skin_bmsselect>\n";
+      "  <skin_bmsselect>skin/" +
+      std::string(total_result ? "select_course.xml" : "select.xml") + "</skin_bmsselect>\n";
   if (total_result) xml += "  <skin_totalresult>skin/totalresult.xml</skin_totalresult>\n";
   return xml;
 }
