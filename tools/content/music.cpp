@@ -296,8 +296,9 @@ std::string NoteName(int midi) {
 
 class SoundMaker {
  public:
-  SoundMaker(const SongSpec& song, const std::vector<std::vector<int>>& chords)
-      : song_(song), chords_(chords) {}
+  // `gain` scales every sound of the song (its mix-down headroom).
+  SoundMaker(const SongSpec& song, const std::vector<std::vector<int>>& chords, double gain = 1.0)
+      : song_(song), chords_(chords), gain_(gain) {}
 
   int Id(const MusicNote& note) {
     std::string key, file;
@@ -345,42 +346,46 @@ class SoundMaker {
   SoundTable& table() { return table_; }
 
   Samples RenderSamples(const MusicNote& note) {
+    // Peak levels of the parts: together they stay below full scale where
+    // the kick, bass, lead, pad and a crash meet on a downbeat.
     Samples s;
     switch (note.part) {
       case Part::kLead:
         s = song_.lead == Lead::kBell    ? RenderBell(note.pitch, 1.0, 0.8)
             : song_.lead == Lead::kPluck ? RenderPluck(note.pitch, 0.9, 0.9)
                                          : RenderPiano(note.pitch, 1.1, 0.8);
-        Normalise(&s, 0.42);
+        Normalise(&s, 0.26);
         break;
       case Part::kBass:
         s = RenderBass(note.pitch, 0.7, 0.9);
-        Normalise(&s, 0.5);
+        Normalise(&s, 0.24);
         break;
       case Part::kPad:
         s = RenderPad(chords_[size_t(note.pitch)], 240.0 / song_.bpm + 0.4, 0.8);
-        Normalise(&s, 0.16);
+        Normalise(&s, 0.08);
         break;
       case Part::kKick:
-        s = RenderKick(0.85);
+        s = RenderKick(0.36);
         break;
       case Part::kSnare:
-        s = RenderSnare(0.6);
+        s = RenderSnare(0.26);
         break;
       case Part::kClap:
-        s = RenderClap(0.6);
+        s = RenderClap(0.24);
         break;
       case Part::kHat:
-        s = RenderHat(0.35, false);
+        s = RenderHat(0.14, false);
         break;
       case Part::kOpenHat:
-        s = RenderHat(0.3, true);
+        s = RenderHat(0.12, true);
         break;
       case Part::kCrash:
-        s = RenderCrash(0.45);
+        s = RenderCrash(0.18);
         break;
     }
     FadeEdges(&s, 0.0005, 0.01);
+    if (gain_ != 1.0)
+      for (float& v : s) v = float(v * gain_);
     return s;
   }
 
@@ -393,6 +398,7 @@ class SoundMaker {
 
   const SongSpec& song_;
   const std::vector<std::vector<int>>& chords_;
+  double gain_;
   SoundTable table_;
 };
 
@@ -652,7 +658,11 @@ BuiltChart BuildChart(const SongSpec& song) {
   }
   built.measures = origin / kStepsPerMeasure;
 
-  SoundMaker sounds(song, chords);
+  // Where the whole song mixed down would pass 0.9 of full scale, every
+  // sound of it is made quieter by the same factor.
+  float peak = 0;
+  for (float v : MixSong(song, false)) peak = std::max(peak, std::fabs(v));
+  SoundMaker sounds(song, chords, peak > 0.9f ? 0.9 / peak : 1.0);
   Arranger arranger(song, &sounds);
   LaneState lanes;
   std::vector<MusicNote> before, after;
