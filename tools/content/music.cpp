@@ -437,10 +437,7 @@ bool Playable(Part part, int step_in_bar, int difficulty) {
     case Part::kClap:
       return difficulty >= 4 || (difficulty >= 2 && step_in_bar % 4 == 0);
     case Part::kKick:
-      return difficulty >= 5 || (difficulty == 4 && step_in_bar % 8 == 0) ||
-             (difficulty == 3 && step_in_bar == 0);
-    case Part::kHat:
-      return difficulty >= 5 && step_in_bar % 4 == 2;
+      return (difficulty >= 4 && step_in_bar % 8 == 0) || (difficulty == 3 && step_in_bar == 0);
     default:
       return false;
   }
@@ -470,7 +467,7 @@ class Arranger {
       const int in_bar = note.step % kStepsPerMeasure;
       int button = -1;
       if (Playable(note.part, in_bar, difficulty))
-        button = FindLane(note, difficulty, mirror, *lanes, gap);
+        button = FindLane(note, difficulty, mirror, *lanes);
       if (button < 0) {
         out.push_back({note.step, "01", value});
         continue;
@@ -566,8 +563,7 @@ class Arranger {
     }
   }
 
-  int FindLane(const MusicNote& note, int difficulty, bool mirror, const LaneState& lanes,
-               int gap) const {
+  int FindLane(const MusicNote& note, int difficulty, bool mirror, const LaneState& lanes) const {
     const int preferred = std::clamp(PreferredButton(note, difficulty, mirror), 0, kButtons - 1);
     const int lo = difficulty == 1 ? 2 : 0, hi = difficulty == 1 ? 6 : kButtons - 1;
     for (int distance = 0; distance < kButtons; ++distance) {
@@ -578,7 +574,6 @@ class Arranger {
         if (distance == 0) break;
       }
     }
-    (void)gap;
     return -1;
   }
 
@@ -638,13 +633,12 @@ BuiltChart BuildChart(const SongSpec& song) {
   std::vector<MusicNote> common;
   std::vector<MusicNote> variant[2];
   int origin = 0;
-  int branch_origin = 0, branch_end = 0;
+  int branch_origin = 0;
   for (size_t i = 0; i < song.sections.size(); ++i) {
     const Section& section = song.sections[i];
     const bool last = i + 1 == song.sections.size();
     if (int(i) == song.branch_section && song.branch != Branch::kNone) {
       branch_origin = origin;
-      branch_end = origin + section.measures * kStepsPerMeasure;
       variant[0] = ComposeSection(song, section, origin, last, section.seed, &chords);
       // Random: a second tune for the same bars; static: the same tune.
       variant[1] = ComposeSection(
@@ -754,7 +748,6 @@ BuiltChart BuildChart(const SongSpec& song) {
     text += "\n#STATICBRANCH CLEAR = TRUE\n" + ChannelLines(branch_objects[0]) +
             "#STATICBRANCH_ELSE\n" + ChannelLines(branch_objects[1]) + "#ENDSTATICBRANCH\n";
   }
-  (void)branch_end;
   built.chart_text = song.title_in_shift_jis ? q2::Utf8ToCp932(text) : text;
   built.files = std::move(sounds.table().files);
   return built;

@@ -100,9 +100,20 @@ std::string FreeModeXml() {
          "</freemode>\n";
 }
 
-std::string ChartList(const std::vector<std::string>& files) {
+// A chart-list file; a chart may carry one unlock condition (the inner XML
+// of its `condition`, empty for none).
+struct ListedChart {
+  std::string file;
+  std::string condition;
+};
+
+std::string ChartList(const std::vector<ListedChart>& charts) {
   std::string xml = std::string(kXmlHead) + "<bmslist>\n";
-  for (const std::string& f : files) xml += "  <bms><file>" + f + "</file></bms>\n";
+  for (const ListedChart& c : charts) {
+    xml += "  <bms><file>" + c.file + "</file>";
+    if (!c.condition.empty()) xml += "<condition>" + c.condition + "</condition>";
+    xml += "</bms>\n";
+  }
   xml += "</bmslist>\n";
   return xml;
 }
@@ -210,12 +221,15 @@ bool MakePackage(const std::string& dist_dir) {
             WriteContentFile(dist_dir, dir + "standard.xml", StandardXml()) &&
             WriteContentFile(dist_dir, dir + "freemode.xml", FreeModeXml()) &&
             WriteContentFile(dist_dir, dir + "bonus_list.xml", BonusList(songs));
-  const std::vector<std::vector<std::string>> stages = {
-      {path("morning_tram"), path("sealed_letter")},
-      {path("paper_lantern"), path("two_roads")},
-      {path("signal_fire"), path("two_roads")},
-      {path("night_circuit")},
-      {ChartPath(kBonusDir, BonusSong()), path("night_circuit")},
+  // The final stage offers "Encore Lights" only after stage 4 was played
+  // at a play rate of 90 % or more.
+  const std::vector<std::vector<ListedChart>> stages = {
+      {{path("morning_tram"), ""}, {path("sealed_letter"), ""}},
+      {{path("paper_lantern"), ""}, {path("two_roads"), ""}},
+      {{path("signal_fire"), ""}, {path("two_roads"), ""}},
+      {{path("night_circuit"), ""}},
+      {{path("signal_fire"), ""},
+       {ChartPath(kBonusDir, BonusSong()), "<stage_playrate>90</stage_playrate>"}},
   };
   for (size_t i = 0; i < stages.size(); ++i) {
     ok = ok && WriteContentFile(dist_dir, dir + "course_stage" + std::to_string(i + 1) + ".xml",
