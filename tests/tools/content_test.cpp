@@ -17,7 +17,7 @@
 #include "chart/bms_branch.h"
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
-#include "modes/ravo/zip_extend_archiver.h"
+#include "library/package_file.h"
 #include "platform/ogg_decoder.h"
 #include "platform/sound.h"
 #include "platform/text_encoding.h"
@@ -110,7 +110,7 @@ struct LoadedChart {
 bool LoadText(const std::string& text, const std::string& folder, LoadedChart* out) {
   ScratchDir scratch;
   const std::string file = scratch.Write("resolved.bms", text);
-  if (!out->data->Load(file, folder, nullptr, nullptr, nullptr, nullptr)) return false;
+  if (!out->data->Load(file, folder, nullptr, nullptr, nullptr, 0)) return false;
   for (int side = 1; side <= 2; ++side) {
     for (int lane = 0; lane < q2::kLaneCount; ++lane) {
       const q2::PlayLane& objects = out->data->lane(side, lane);

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "library/system_settings.h"
+#include "library/package_file.h"
 #include "modes/ravo/archive_writer.h"
 #include "tools/content/canvas.h"
 #include "tools/content/generator.h"
@@ -64,7 +64,9 @@ bool WriteSong(const std::string& dist_dir, const std::string& base, const SongS
     ok = ok && WriteContentFile(dist_dir, folder + name, bytes);
   }
   if (song.packed) {
-    q2::ravo::ArchiveWriter writer(q2::ravo::SystemArchiveKeys(), q2::Secrets().archive_pass_word);
+    const q2::ravo::ArchiveSecrets secrets = q2::ravo::SystemArchiveSecrets();
+    if (!secrets.keys) return false;
+    q2::ravo::ArchiveWriter writer(*secrets.keys, secrets.pass_word);
     if (!writer.AddFile(Stem(song.file_name) + ".bms", chart.chart_text)) return false;
     std::string archive, error;
     if (!writer.Finish(&archive, &error)) return false;
