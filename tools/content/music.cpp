@@ -135,25 +135,42 @@ std::vector<MelodyNote> ComposeMelody(const Section& section, bool last_section,
       rhythm = pool[size_t(rng.Below(int(pool.size())))];
     }
     // Rise through the first half of a phrase, fall through the second.
-    const int target = (m % 4 < 2) ? base + 5 : base;
+    // Each phrase arches: up through its first two measures, down to the
+    // cadence.
+    static const int kArch[4] = {3, 6, 4, 1};
+    const int target = base + kArch[m % 4] + rng.Below(2);
+    int repeats = 0;
     for (size_t i = 0; i < rhythm.size(); ++i) {
       const Hit& hit = rhythm[i];
       int degree = current;
       const bool strong = hit.step % 8 == 0;
+      const int toward = target > current ? 1 : target < current ? -1 : (rng.Chance(50) ? 1 : -1);
       if ((cadence || final_bar) && i + 1 == rhythm.size()) {
         degree = NearestChordTone(current, final_bar ? 0 : chord, true, current < target);
       } else if (strong) {
-        const int nudge = rng.Below(3) - 1;
-        degree = NearestChordTone(current + nudge, chord, false, current < target);
+        // A chord tone, mostly a step or a leap towards the arch's target.
+        std::vector<int> tones;
+        for (int d = current - 4; d <= current + 4; ++d)
+          if (d != current && IsChordTone(d, chord)) tones.push_back(d);
+        std::stable_sort(tones.begin(), tones.end(), [&](int a, int b) {
+          return std::abs(a - (current + 2 * toward)) < std::abs(b - (current + 2 * toward));
+        });
+        if (IsChordTone(current, chord) && repeats == 0 && rng.Chance(20)) {
+          degree = current;
+        } else if (!tones.empty()) {
+          degree = tones[size_t(std::min<int>(int(tones.size()) - 1, rng.Chance(70) ? 0 : 1))];
+        }
       } else {
         const int r = rng.Below(100);
-        const int size = r < 60 ? 1 : r < 85 ? 2 : 0;
-        const int direction =
-            rng.Chance(70) ? (target >= current ? 1 : -1) : (target >= current ? -1 : 1);
-        degree = current + direction * size;
+        const int size = r < 60 ? 1 : r < 90 ? 2 : 0;
+        const int direction = rng.Chance(70) ? toward : -toward;
+        degree = current + direction * (repeats > 0 && size == 0 ? 1 : size);
       }
-      degree = std::clamp(degree, lo, hi);
+      // Out of range: an octave back in, which keeps a cadence on its root.
+      while (degree < lo) degree += 7;
+      while (degree > hi) degree -= 7;
       bars[size_t(m)].push_back({m * kStepsPerMeasure + hit.step, hit.length, degree});
+      repeats = degree == current ? repeats + 1 : 0;
       current = degree;
     }
   }
