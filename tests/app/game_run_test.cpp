@@ -235,9 +235,22 @@ void ExpectGolden(const std::string& name, const std::string& text) {
 
 class GameRun : public ::testing::Test {
  protected:
+  // The content tool makes one runtime tree per test binary; each test
+  // plays in a copy of it.
+  static void SetUpTestSuite() {
+    tree_ = new q2test::ScratchDir;
+    const std::string command = std::string(Q2CONTENT_PATH) + " '" + tree_->path() + "' >/dev/null";
+    tree_made_ = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
   void SetUp() override {
-    const std::string command = std::string(Q2CONTENT_PATH) + " '" + dir_.path() + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(tree_made_);
+    std::filesystem::copy(tree_->path(), dir_.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
   }
 
   // The run's event log; `exit_code` receives the game's exit code.
@@ -254,6 +267,8 @@ class GameRun : public ::testing::Test {
     return ReadText(log);
   }
 
+  static inline q2test::ScratchDir* tree_ = nullptr;
+  static inline bool tree_made_ = false;
   q2test::ScratchDir dir_;
 };
 
