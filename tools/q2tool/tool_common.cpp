@@ -97,8 +97,7 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
     std::fprintf(stderr, "q2tool %s: cannot read %s\n", command, file.c_str());
     return false;
   }
-  if (!data->Load(resolved, chart.parent_path().string(), nullptr, sounds, ogg,
-                  option.shuffle)) {
+  if (!data->Load(resolved, chart.parent_path().string(), nullptr, sounds, ogg, option.shuffle)) {
     std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
     return false;
   }
