@@ -18,6 +18,7 @@
 #include "library/system_condition.h"
 #include "modes/play_bookkeeping.h"
 #include "platform/graphics.h"
+#include "platform/input.h"
 #include "platform/trace.h"
 #include "play/autoplay_source.h"
 #include "play/play_effects.h"
@@ -344,6 +345,8 @@ bool SceneMachine::ChartLoadToPlay() {
   play_.Reset(&chart_, status, effects);
   play_.judge_offset_ms = services_.autoplay ? 0 : services_.judge_offset_ms;
 
+  // Key changes made on the menus before this play are no presses of it.
+  if (services_.input) services_.input->DiscardPendingChanges();
   KeyChangeSource* source = services_.key_changes;
   const PlayKeyAssign* keys = services_.keys;
   if (services_.autoplay) {
