@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "chart/bms_number_text.h"
+#include "platform/file_read.h"
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/trace.h"
@@ -402,14 +403,7 @@ class BranchResolver {
 };
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  return !failed;
+  return ReadRegularFile(path, kMaxChartFileBytes, bytes) == FileReadStatus::kRead;
 }
 
 bool IsAbsoluteOrDrivePath(const std::string& path) {
@@ -441,8 +435,8 @@ bool BranchConditionHolds(std::string_view rule, std::string_view op, std::strin
     const int64_t written = PairValue(value);
     if (written < 0) return false;
     const LocalTime& now = conditions.now;
-    const int64_t record = rule == "DATE" ? int64_t{now.month} * 100 + now.day
-                                          : int64_t{now.hour} * 100 + now.minute;
+    const int64_t record =
+        rule == "DATE" ? int64_t{now.month} * 100 + now.day : int64_t{now.hour} * 100 + now.minute;
     return Compare<int64_t>(record, compare, written);
   }
   if (rule == "PROBABILITY") {

@@ -230,4 +230,20 @@ bool BMSHiScore::Save(const BMSPlayStatus& s, sqlite3* db, const std::string& ha
       db, values);
 }
 
+bool BMSHiScore::MergeAndSave(const BMSPlayStatus& s, sqlite3* db, const std::string& hash,
+                              const std::string& player) {
+  if (!db) return false;
+  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+  if (own_transaction && !sqlite_exec("begin immediate;", db)) return false;
+  bms_hash = hash;
+  player_key = player;
+  Reset();
+  bool ok = Load(db, hash, player) && Save(s, db, hash, player);
+  if (own_transaction) {
+    if (ok) ok = sqlite_exec("commit;", db);
+    if (!ok && !sqlite3_get_autocommit(db)) sqlite_exec("rollback;", db);
+  }
+  return ok;
+}
+
 }  // namespace q2

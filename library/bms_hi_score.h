@@ -41,6 +41,16 @@ class BMSHiScore {
   bool Save(const BMSPlayStatus& s, sqlite3* db, const std::string& bms_hash,
             const std::string& player_key);
 
+  // The merge of a finished play against the stored row, in one immediate
+  // transaction so that no other writer of the file comes between the read
+  // and the write: the record is Reset() and Load()ed from `db`, then Save()d
+  // with `s`. A second process that saved a better play meanwhile keeps it,
+  // and every play is counted once. False, with nothing written, when the
+  // write lock cannot be had (busy past the connection's busy timeout), the
+  // read fails or the write fails.
+  bool MergeAndSave(const BMSPlayStatus& s, sqlite3* db, const std::string& bms_hash,
+                    const std::string& player_key);
+
   // The 40-digit seal of the current values (bms_hash is not part of it).
   std::string ComputeSeal() const;
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/xml_file.h"
+
 namespace q2 {
 namespace {
 
@@ -86,7 +88,7 @@ bool LoadSecretSettings(const std::string& system_xml_path) {
   SecretSettings settings = BuiltInSecrets();
   tinyxml2::XMLDocument doc;
   const tinyxml2::XMLElement* root = nullptr;
-  if (doc.LoadFile(system_xml_path.c_str()) == tinyxml2::XML_SUCCESS) {
+  if (LoadXmlFile(&doc, system_xml_path) == tinyxml2::XML_SUCCESS) {
     root = doc.RootElement();
     if (root && std::string_view(root->Name()) != "system") root = nullptr;
   }

@@ -1,21 +1,14 @@
 #include "library/text_file_buffer.h"
 
-#include <cstdio>
+#include "platform/file_read.h"
 
 namespace q2 {
 
 bool TextFileBuffer::Load(const std::string& path) {
   Clear();
-  if (path.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
   std::string bytes;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed || bytes.empty()) return false;
+  if (ReadRegularFile(path, kMaxChartFileBytes, &bytes) != FileReadStatus::kRead) return false;
+  if (bytes.empty()) return false;
   LoadFromBytes(bytes);
   return true;
 }

@@ -12,8 +12,9 @@ namespace q2 {
 
 class TextFileBuffer {
  public:
-  // False for an empty path, an unreadable file or an empty file; the
-  // buffer is then empty.
+  // False for an empty path, an unreadable file, a file that is not a
+  // regular file (FIFO, device), one larger than kMaxChartFileBytes or an
+  // empty file; the buffer is then empty. Never blocks.
   bool Load(const std::string& path);
   // Splits `bytes` as Load splits a file's contents.
   void LoadFromBytes(std::string_view bytes);

@@ -260,3 +260,42 @@ TEST_F(BMSHiScoreTest, HugeStoredCountersWrapInsteadOfOverflowing) {
 
 }  // namespace
 }  // namespace q2
+
+namespace q2 {
+namespace {
+
+// Two processes, each with the row as it read it when its chart was chosen:
+// the second merge reads the row again, so the better play saved first
+// survives and both plays are counted.
+TEST(BMSHiScoreMergeTest, SecondWriterMergesWithWhatTheFirstSaved) {
+  q2test::ScratchDir root;
+  DatabaseSet first, second;
+  ASSERT_TRUE(first.Open(root.path()));
+  ASSERT_TRUE(second.Open(root.path()));
+  BMSHiScore a, b;
+  a.Load(first.hiscore_db, kHash, kPlayerKey);
+  b.Load(second.hiscore_db, kHash, kPlayerKey);
+  ASSERT_TRUE(a.MergeAndSave(Play(0, 9000), first.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(b.MergeAndSave(Play(6, 10), second.hiscore_db, kHash, kPlayerKey));
+  EXPECT_EQ(b.result, 0);
+  EXPECT_EQ(b.score, 9000);
+  BMSHiScore stored;
+  ASSERT_TRUE(stored.Load(first.hiscore_db, kHash, kPlayerKey));
+  EXPECT_EQ(stored.result, 0);
+  EXPECT_EQ(stored.score, 9000);
+  EXPECT_EQ(stored.play_count[0], 1);
+  EXPECT_EQ(stored.play_count[6], 1);
+  EXPECT_EQ(stored.TotalPlays(), 2);
+
+  // While another connection holds the write lock the merge gives up
+  // (after the busy wait) and writes nothing.
+  sqlite3_busy_timeout(second.hiscore_db, 50);
+  ASSERT_TRUE(sqlite_exec("begin immediate;", first.hiscore_db));
+  EXPECT_FALSE(b.MergeAndSave(Play(6, 10), second.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(sqlite_exec("rollback;", first.hiscore_db));
+  ASSERT_TRUE(stored.Load(first.hiscore_db, kHash, kPlayerKey));
+  EXPECT_EQ(stored.TotalPlays(), 2);
+}
+
+}  // namespace
+}  // namespace q2

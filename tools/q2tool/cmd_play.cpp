@@ -26,6 +26,7 @@
 #include "library/bms_hi_score.h"
 #include "library/play_bookkeeping.h"
 #include "library/text_util.h"
+#include "platform/instance_lock.h"
 #include "platform/random.h"
 #include "play/headless_play.h"
 #include "play/judge_kind.h"
@@ -126,13 +127,9 @@ int RunPlay(const std::vector<std::string>& args) {
   q2::HeadlessPlaySettings settings;
   settings.autoplay = autoplay;
   if (!presses_path.empty()) {
-    std::string text, error;
-    if (!ReadWholeFile(presses_path, &text)) {
-      std::fprintf(stderr, "q2tool play: cannot read %s\n", presses_path.c_str());
-      return 1;
-    }
-    if (!q2::ParseKeyScript(text, &settings.presses, &error)) {
-      std::fprintf(stderr, "q2tool play: %s: %s\n", presses_path.c_str(), error.c_str());
+    std::string error;
+    if (!q2::LoadKeyScriptFile(presses_path, &settings.presses, &error)) {
+      std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
       return 1;
     }
   }
@@ -153,10 +150,15 @@ int RunPlay(const std::vector<std::string>& args) {
   q2::BMSHiScore saved;
   std::error_code ec;
   const std::string chart_path = std::filesystem::absolute(file, ec).string();
-  if (!root.empty() &&
-      !q2::RecordFreePlayUnderRoot(root, chart_path, result.status, &saved, &error)) {
-    std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
-    return 1;
+  if (!root.empty()) {
+    // The tree's databases are written under the game's lock: never while
+    // the game runs, never at the same time as another tool command.
+    q2::InstanceLock lock;
+    if (!LockRootForWriting(root, "play", &lock)) return 1;
+    if (!q2::RecordFreePlayUnderRoot(root, chart_path, result.status, &saved, &error)) {
+      std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
+      return 1;
+    }
   }
   JsonWriter json;
   WriteResult(result, events, root.empty() ? nullptr : &saved, &json);
