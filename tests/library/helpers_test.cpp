@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <climits>
@@ -62,11 +63,8 @@ TEST(TextUtilTest, Numbers) {
   EXPECT_EQ(IndexOfMax(b, 2), 0);
   struct Step {
     int value, step, low, high, wrap, expected;
-  } steps[] = {{9, 1, 0, 9, 1, 0},
-               {9, 1, 0, 9, 0, 9},
-               {0, -1, 0, 9, 1, 9},
-               {0, -1, 0, 9, 0, 0},
-               {4, 1, 0, 9, 1, 5}};
+  } steps[] = {{9, 1, 0, 9, 1, 0}, {9, 1, 0, 9, 0, 9}, {0, -1, 0, 9, 1, 9},
+               {0, -1, 0, 9, 0, 0}, {4, 1, 0, 9, 1, 5}};
   for (const Step& s : steps) {
     EXPECT_EQ(StepInRange(s.value, s.step, s.low, s.high, s.wrap), s.expected);
     EXPECT_EQ(StepInRange(double(s.value), double(s.step), double(s.low), double(s.high), s.wrap),
