@@ -15,6 +15,9 @@ bool TextFileBuffer::Load(const std::string& path) {
 
 void TextFileBuffer::LoadFromBytes(std::string_view bytes) {
   Clear();
+  // A UTF-8 byte-order mark written by an editor is not part of the first
+  // line.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   auto is_end = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
   size_t i = 0;
   if (!bytes.empty() && is_end(bytes[0])) {
@@ -24,7 +27,13 @@ void TextFileBuffer::LoadFromBytes(std::string_view bytes) {
   while (i < bytes.size()) {
     size_t start = i;
     while (i < bytes.size() && !is_end(bytes[i])) ++i;
-    lines_.emplace_back(bytes.substr(start, i - start));
+    std::string_view line = bytes.substr(start, i - start);
+    // Indented '#' lines read as other players read them.
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != 0 && first != std::string_view::npos && line[first] == '#') {
+      line.remove_prefix(first);
+    }
+    lines_.emplace_back(line);
     while (i < bytes.size() && is_end(bytes[i])) ++i;
   }
 }

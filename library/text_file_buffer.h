@@ -1,7 +1,9 @@
 // The lines of one text file as raw bytes (charts are Shift-JIS; nothing is
 // converted). CR, LF and NUL end a line; a run of them ends one line only,
 // so blank lines disappear, except that a file starting with terminators
-// yields one empty first line. Main thread or one thread per buffer.
+// yields one empty first line. A leading UTF-8 byte-order mark is skipped,
+// and so are the spaces and tabs before a line's first character when that
+// is '#' (indented chart lines). Main thread or one thread per buffer.
 #pragma once
 
 #include <string>
