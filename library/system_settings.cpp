@@ -77,6 +77,14 @@ void OverlayElement(const tinyxml2::XMLElement* root, const char* name, std::str
   value->assign(text);
 }
 
+// The same for a count: 1 to 19 decimal digits.
+void OverlayCount(const tinyxml2::XMLElement* root, const char* name, uint64_t* value) {
+  std::string text;
+  OverlayElement(root, name, &text,
+                 [](std::string_view t) { return t.size() <= 19 && AllDecimalDigits(t); });
+  if (!text.empty()) *value = std::stoull(text);
+}
+
 }  // namespace
 
 const SecretSettings& Secrets() {
@@ -104,6 +112,8 @@ bool LoadSecretSettings(const std::string& system_xml_path) {
   OverlayElement(root, "seal_salt_2", &settings.seal_salt_2, any_text);
   OverlayElement(root, "seal_offset", &settings.seal_offset,
                  [](std::string_view t) { return t.size() <= 9 && AllDecimalDigits(t); });
+  OverlayCount(root, "archive_max_total_bytes", &settings.archive_max_total_bytes);
+  OverlayCount(root, "archive_max_ratio", &settings.archive_max_ratio);
   PutInForce(settings);
   return true;
 }
