@@ -258,39 +258,56 @@ std::vector<int> ExchangeSortOrder(std::span<const double> positions, std::span<
     keyed[static_cast<size_t>(i)] = {positions[static_cast<size_t>(i)], i};
   std::sort(keyed.begin(), keyed.end());
 
+  // The sorted order, where each run of one position begins in it, and for
+  // every record (by original index) the rank of its position.
   std::vector<int> order(static_cast<size_t>(n));
-  bool ties = false;
+  std::vector<int> below(static_cast<size_t>(n));
+  std::vector<int> group_begin;
   for (int i = 0; i < n; ++i) {
-    order[static_cast<size_t>(i)] = keyed[static_cast<size_t>(i)].second;
-    if (i > 0 && keyed[static_cast<size_t>(i)].first == keyed[static_cast<size_t>(i) - 1].first)
-      ties = true;
+    const auto& [position, index] = keyed[static_cast<size_t>(i)];
+    if (i == 0 || position != keyed[static_cast<size_t>(i) - 1].first) group_begin.push_back(i);
+    order[static_cast<size_t>(i)] = index;
+    below[static_cast<size_t>(index)] = static_cast<int>(group_begin.size()) - 1;
   }
+  const int ranks = static_cast<int>(group_begin.size());
+  group_begin.push_back(n);
   // Without equal positions the procedure is an ordinary sort and marks
   // nothing (a duplicate needs an equal position).
-  if (!ties) return order;
+  if (ranks == n) return order;
+  std::vector<std::pair<double, int>>().swap(keyed);
+
+  // below[i]: the records before record i in the list that lie at earlier
+  // positions; one pass over the list with a tree over the ranks.
+  {
+    Fenwick by_rank(ranks);
+    for (int i = 0; i < n; ++i) {
+      const int rank = below[static_cast<size_t>(i)];
+      below[static_cast<size_t>(i)] = by_rank.CountBelow(rank);
+      by_rank.Add(rank);
+    }
+  }
 
   std::vector<int> result;
   result.reserve(static_cast<size_t>(n));
-  Fenwick placed(n);
   GroupSimulation group;
-  for (int begin = 0; begin < n;) {
-    int end = begin + 1;
-    while (end < n &&
-           keyed[static_cast<size_t>(end)].first == keyed[static_cast<size_t>(begin)].first)
-      ++end;
+  for (int rank = 0; rank < ranks; ++rank) {
+    const int begin = group_begin[static_cast<size_t>(rank)];
+    const int end = group_begin[static_cast<size_t>(rank) + 1];
     if (end - begin == 1) {
       result.push_back(order[static_cast<size_t>(begin)]);
     } else {
       group.members.assign(order.begin() + begin, order.begin() + end);  // ascending index
       const int g = end - begin;
       group.gaps.assign(static_cast<size_t>(g) + 1, 0);
+      // The L records between two members: those at earlier positions (all
+      // `begin` of them are placed) between the two in list order.
       int before = 0;
       for (int t = 0; t < g; ++t) {
-        const int below = placed.CountBelow(group.members[static_cast<size_t>(t)]);
-        group.gaps[static_cast<size_t>(t)] = t == 0 ? 0 : below - before;
-        before = below;
+        const int count = below[static_cast<size_t>(group.members[static_cast<size_t>(t)])];
+        group.gaps[static_cast<size_t>(t)] = t == 0 ? 0 : count - before;
+        before = count;
       }
-      group.gaps[static_cast<size_t>(g)] = placed.CountBelow(n) - before;
+      group.gaps[static_cast<size_t>(g)] = begin - before;
 
       group.subgroup.clear();
       group.subgroup_count = 0;
@@ -320,8 +337,6 @@ std::vector<int> ExchangeSortOrder(std::span<const double> positions, std::span<
       }
       SimulateGroup(group, marks, &result);
     }
-    for (int k = begin; k < end; ++k) placed.Add(order[static_cast<size_t>(k)]);
-    begin = end;
   }
   return result;
 }
