@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 namespace q2 {
@@ -62,9 +63,10 @@ class BMSHiScore {
   int result;         // PlayResult 0..6; 7 = no result
   int playrank;       // 0 ssss .. 8 e
   int play_count[7];  // play_count1..7: plays per result 0..6
-  int score;          // non-negative
-  double play_rate;   // percent 0..100
-  int ex_score;
+  int64_t score;      // non-negative
+
+  double play_rate;  // percent 0..100
+  int64_t ex_score;
   int notes_count;
   int max_combo;
   int judge_count[7];   // judge_count1..7 per JudgeKind

@@ -299,3 +299,54 @@ TEST(BMSHiScoreMergeTest, SecondWriterMergesWithWhatTheFirstSaved) {
 
 }  // namespace
 }  // namespace q2
+
+namespace q2 {
+namespace {
+
+// Scores past 2^31 and past 2^32 are stored, sealed and read back whole; a
+// row written while scores were 32-bit (a score past 2^31 stored as its
+// negative image, sealed as the unsigned value) still reads as that score
+// with its seal intact.
+TEST(BMSHiScoreLargeScoreTest, ScoresPast32BitsStayWholeAndOldRowsKeepTheirSeal) {
+  q2test::ScratchDir root;
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  for (int64_t score : {int64_t{2443684737}, int64_t{5000000000}}) {
+    SCOPED_TRACE(score);
+    const std::string hash = Sha1OfText(std::to_string(score));
+    BMSPlayStatus s = Play(0, 0, 214800);
+    s.score = score;
+    s.ex_score = int64_t{3} << 32;
+    BMSHiScore r;
+    ASSERT_TRUE(r.MergeAndSave(s, dbs.hiscore_db, hash, kPlayerKey));
+    BMSHiScore read;
+    ASSERT_TRUE(read.Load(dbs.hiscore_db, hash, kPlayerKey));
+    EXPECT_EQ(read.result, 0);  // the seal held: not read as never played
+    EXPECT_EQ(read.score, score);
+    EXPECT_EQ(read.ex_score, int64_t{3} << 32);
+  }
+
+  BMSHiScore old;
+  old.player_key = kPlayerKey;
+  old.result = 1;
+  old.playrank = 2;
+  old.play_count[1] = 1;
+  old.score = 2443684737;
+  old.notes_count = 71600;
+  const std::string seal = old.ComputeSeal();
+  ASSERT_TRUE(sqlite_exec(
+      "insert into bmsscore_002(bms_hash,player_key,score_hash,result,playrank,play_count1,"
+      "play_count2,play_count3,play_count4,play_count5,play_count6,play_count7,score,play_rate,"
+      "ex_score,notes_count,max_combo,judge_count1,judge_count2,judge_count3,judge_count4,"
+      "judge_count5,judge_count6,judge_count7,timing_count1,timing_count2,timing_count3,"
+      "mine_count,update_timestamp) values(?,?,?,1,2,0,1,0,0,0,0,0,-1851282559,0,0,71600,0,0,0,0,"
+      "0,0,0,0,0,0,0,0,0)",
+      dbs.hiscore_db, {kHash, kPlayerKey, seal}));
+  BMSHiScore read;
+  ASSERT_TRUE(read.Load(dbs.hiscore_db, kHash, kPlayerKey));
+  EXPECT_EQ(read.result, 1);
+  EXPECT_EQ(read.score, 2443684737);
+}
+
+}  // namespace
+}  // namespace q2

@@ -48,7 +48,7 @@ void WriteResult(const q2::HeadlessPlayResult& play, bool events, const q2::BMSH
   const q2::BMSPlayStatus& s = play.status;
   json->BeginObject();
   json->Field("notes_count", s.notes_count);
-  json->Field("score", static_cast<int64_t>(static_cast<uint32_t>(s.score)));
+  json->Field("score", s.score);
   json->Field("ex_score", s.ex_score);
   json->Field("max_combo", s.max_combo);
   json->Field("combo", s.combo);
