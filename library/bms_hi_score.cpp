@@ -2,14 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
-#include "library/sha1.h"
+#include "base/sha1.h"
+#include "base/text_format.h"
 #include "library/sqlite_exec.h"
 #include "library/system_settings.h"
-#include "library/text_format.h"
 #include "platform/trace.h"
-#include "play/bms_play_status.h"
 
 namespace q2 {
 
@@ -185,8 +183,8 @@ bool BMSHiScore::Load(sqlite3* db, const std::string& hash, const std::string& p
   return ok;
 }
 
-bool BMSHiScore::Save(const BMSPlayStatus& s, sqlite3* db, const std::string& hash,
-                      const std::string& player) {
+bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
+                      const std::string& player, int64_t now) {
   bms_hash = hash;
   player_key = player;
 
@@ -215,7 +213,6 @@ bool BMSHiScore::Save(const BMSPlayStatus& s, sqlite3* db, const std::string& ha
   }
 
   const std::string seal = ComputeSeal();
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
   SqlParams values = {seal, result, playrank};
   for (int c : play_count) values.emplace_back(c);
   values.insert(values.end(), {score, SixDecimals(play_rate), ex_score, notes_count, max_combo});
@@ -246,15 +243,15 @@ bool BMSHiScore::Save(const BMSPlayStatus& s, sqlite3* db, const std::string& ha
       db, values);
 }
 
-bool BMSHiScore::MergeAndSave(const BMSPlayStatus& s, sqlite3* db, const std::string& hash,
-                              const std::string& player) {
+bool BMSHiScore::MergeAndSave(const PlayRecord& s, sqlite3* db, const std::string& hash,
+                              const std::string& player, int64_t now) {
   if (!db) return false;
   const bool own_transaction = sqlite3_get_autocommit(db) != 0;
   if (own_transaction && !sqlite_exec("begin immediate;", db)) return false;
   bms_hash = hash;
   player_key = player;
   Reset();
-  bool ok = Load(db, hash, player) && Save(s, db, hash, player);
+  bool ok = Load(db, hash, player) && Save(s, db, hash, player, now);
   if (own_transaction) {
     if (ok) ok = sqlite_exec("commit;", db);
     if (!ok && !sqlite3_get_autocommit(db)) sqlite_exec("rollback;", db);

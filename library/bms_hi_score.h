@@ -11,9 +11,10 @@
 #include <cstdint>
 #include <string>
 
-namespace q2 {
+#include "library/play_record.h"
+#include "platform/clock.h"
 
-class BMSPlayStatus;
+namespace q2 {
 
 // The single player of the system.
 inline constexpr const char kPlayerKey[] = "pelmora";
@@ -32,15 +33,16 @@ class BMSHiScore {
   // the select's result (true also when no row exists).
   bool Load(sqlite3* db, const std::string& bms_hash, const std::string& player_key);
 
-  // Merges a finished play (`s` after SetResult) into the record and writes
-  // the row (update when it exists, else insert) with a fresh seal and time.
+  // Merges a finished play `s` into the record and writes
+  // the row (update when it exists, else insert) with a fresh seal and `now`
+  // (seconds since 1970) as its update time.
   // The play is counted under its own result: play_count(s.result + 1) grows
   // by one for a result 0..6. The play replaces the best values as one unit
   // when its result is better, or equal with a higher score. False when the
   // existence check or the write fails; the record in memory keeps the merged
   // values either way.
-  bool Save(const BMSPlayStatus& s, sqlite3* db, const std::string& bms_hash,
-            const std::string& player_key);
+  bool Save(const PlayRecord& s, sqlite3* db, const std::string& bms_hash,
+            const std::string& player_key, int64_t now = WallClockSeconds());
 
   // The merge of a finished play against the stored row, in one immediate
   // transaction so that no other writer of the file comes between the read
@@ -49,8 +51,8 @@ class BMSHiScore {
   // and every play is counted once. False, with nothing written, when the
   // write lock cannot be had (busy past the connection's busy timeout), the
   // read fails or the write fails.
-  bool MergeAndSave(const BMSPlayStatus& s, sqlite3* db, const std::string& bms_hash,
-                    const std::string& player_key);
+  bool MergeAndSave(const PlayRecord& s, sqlite3* db, const std::string& bms_hash,
+                    const std::string& player_key, int64_t now = WallClockSeconds());
 
   // The 40-digit seal of the current values (bms_hash is not part of it).
   std::string ComputeSeal() const;

@@ -1,11 +1,9 @@
 #include "library/system_condition.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "library/sqlite_exec.h"
 #include "platform/trace.h"
-#include "play/bms_play_status.h"
 
 namespace q2 {
 
@@ -47,7 +45,7 @@ int FoundCallback(void* context, int, char**, char**) {
 
 }  // namespace
 
-SystemCondition::SystemCondition() : start_time(static_cast<int64_t>(std::time(nullptr))) {}
+SystemCondition::SystemCondition(int64_t start_time) : start_time(start_time) {}
 
 void SystemCondition::Load(sqlite3* db) {
   StoredCounters stored;
@@ -64,7 +62,7 @@ void SystemCondition::Load(sqlite3* db) {
   if (stored.found[1]) launch_count = WrapAdd(stored.value[1], 1);
 }
 
-void SystemCondition::AddPlay(const BMSPlayStatus& s) {
+void SystemCondition::AddPlay(const PlayRecord& s) {
   total_playcount = WrapAdd(total_playcount, 1);
   notes_total = WrapAdd(notes_total, s.notes_count);
   judge_total1 = WrapAdd(judge_total1, s.judge_count[0]);
@@ -75,12 +73,12 @@ void SystemCondition::AddPlay(const BMSPlayStatus& s) {
   judge_total6 = WrapAdd(judge_total6, int64_t{s.judge_count[5]} + s.judge_count[6]);
 }
 
-int64_t SystemCondition::RunSeconds() const {
-  return static_cast<int64_t>(std::time(nullptr)) - start_time;
+int64_t SystemCondition::RunSeconds(int64_t now) const {
+  return now - start_time;
 }
 
-int SystemCondition::TotalMinutes() const {
-  return WrapAdd(runningtime_total, RunSeconds() / 60);
+int SystemCondition::TotalMinutes(int64_t now) const {
+  return WrapAdd(runningtime_total, RunSeconds(now) / 60);
 }
 
 bool SystemCondition::Save(sqlite3* db, const char* key, int value) {
@@ -99,26 +97,26 @@ bool SystemCondition::Save(sqlite3* db, const char* key, int value) {
                      {key, stored});
 }
 
-std::array<int, SystemCondition::kCounterCount> SystemCondition::Current() const {
-  return {TotalMinutes(), launch_count, total_playcount, notes_total,  judge_total1,
+std::array<int, SystemCondition::kCounterCount> SystemCondition::Current(int64_t now) const {
+  return {TotalMinutes(now), launch_count, total_playcount, notes_total,  judge_total1,
           judge_total2,   judge_total3, judge_total4,    judge_total5, judge_total6};
 }
 
-bool SystemCondition::SaveAll(sqlite3* db) {
+bool SystemCondition::SaveAll(sqlite3* db, int64_t now) {
   if (!db) return false;
   const bool own_transaction = sqlite3_get_autocommit(db) != 0;
   // Immediate: the write lock is taken before the stored values are read, so
   // no other writer can add between the read and the write.
   if (own_transaction && !sqlite_exec("begin immediate;", db)) return false;
-  StoredCounters now;
-  bool ok = sqlite_exec("select * from system_condition", db, {}, StoredCallback, &now);
-  const std::array<int, kCounterCount> current = Current();
+  StoredCounters stored;
+  bool ok = sqlite_exec("select * from system_condition", db, {}, StoredCallback, &stored);
+  const std::array<int, kCounterCount> current = Current(now);
   std::array<int, kCounterCount> written{};
   for (size_t k = 0; ok && k < written.size(); ++k) {
     // The counts of this object since the table was last seen, on top of the
     // values there now; unsigned 32-bit arithmetic as the values are stored.
     const uint32_t delta = static_cast<uint32_t>(current[k]) - static_cast<uint32_t>(stored_[k]);
-    written[k] = WrapAdd(now.found[k] ? now.value[k] : 0, delta);
+    written[k] = WrapAdd(stored.found[k] ? stored.value[k] : 0, delta);
     ok = Save(db, kKeys[k], written[k]);
   }
   if (own_transaction) {

@@ -20,13 +20,15 @@
 #include <array>
 #include <cstdint>
 
-namespace q2 {
+#include "library/play_record.h"
+#include "platform/clock.h"
 
-class BMSPlayStatus;
+namespace q2 {
 
 class SystemCondition {
  public:
-  SystemCondition();
+  // `start_time`: the start of this run, seconds since 1970.
+  explicit SystemCondition(int64_t start_time = WallClockSeconds());
   virtual ~SystemCondition() = default;
 
   // Reads every stored counter; "launch_count" becomes the stored value + 1
@@ -34,23 +36,24 @@ class SystemCondition {
   // values.
   void Load(sqlite3* db);
 
-  // Adds one finished play (the status after SetResult).
-  void AddPlay(const BMSPlayStatus& s);
+  // Adds one finished play.
+  void AddPlay(const PlayRecord& s);
 
-  // Seconds since this object was made, and the minutes of all runs
-  // including this one so far.
-  int64_t RunSeconds() const;
-  int TotalMinutes() const;
+  // Seconds from start_time to `now`, and the minutes of all runs including
+  // this one up to `now` (seconds since 1970).
+  int64_t RunSeconds(int64_t now = WallClockSeconds()) const;
+  int TotalMinutes(int64_t now = WallClockSeconds()) const;
 
   // In one immediate transaction: reads the stored counters, adds to each
   // what this object counted since Load or the last SaveAll (the minutes of
   // this run, this launch, the plays), writes all ten (update when the row
   // exists, else insert) and takes the written values as its own. True when
   // every write and the commit succeeded; on failure nothing is written and
-  // the counts stay due for the next SaveAll.
-  bool SaveAll(sqlite3* db);
+  // the counts stay due for the next SaveAll. The running time is taken as
+  // of `now`.
+  bool SaveAll(sqlite3* db, int64_t now = WallClockSeconds());
 
-  int64_t start_time;         // seconds since 1970 at construction; not stored
+  int64_t start_time;         // seconds since 1970 when this run started; not stored
   int runningtime_total = 0;  // minutes of all earlier runs
   int launch_count = 1;       // launches including this one
   int total_playcount = 0;
@@ -66,7 +69,7 @@ class SystemCondition {
   static constexpr int kCounterCount = 10;
   // The counters in the order SaveAll writes them (the running time as
   // TotalMinutes()).
-  std::array<int, kCounterCount> Current() const;
+  std::array<int, kCounterCount> Current(int64_t now) const;
   bool Save(sqlite3* db, const char* key, int value);
 
   // The values as last read from or written to the table.

@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "base/text_file_buffer.h"
 #include "chart/bms_branch.h"
 #include "chart/bms_info_data.h"
 #include "chart/bms_play_data.h"
-#include "library/text_file_buffer.h"
 #include "tests/chart/load_chart_text.h"
 
 namespace q2 {
@@ -41,7 +41,7 @@ Loaded LoadAsTheGameDoes(const std::string& text) {
   BranchConditions conditions;
   const std::string resolved = BMSBranchParseMain("", path, conditions, dir.path());
   BMSPlayData data;
-  if (resolved.empty() || !data.Load(resolved, dir.path(), nullptr, nullptr, nullptr, nullptr))
+  if (resolved.empty() || !data.Load(resolved, dir.path(), nullptr, nullptr, nullptr, 0))
     return loaded;
   loaded.title = data.info.title;
   loaded.artist = data.info.artist;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/sha1.h"
 #include "library/database.h"
-#include "library/sha1.h"
 #include "library/sqlite_exec.h"
 #include "library/system_settings.h"
 #include "play/bms_play_status.h"
@@ -201,6 +201,27 @@ TEST_F(BMSHiScoreTest, TheUnsealedTimestampMayChange) {
   ASSERT_TRUE(r.Save(Play(3, 700), dbs_.hiscore_db, kHash, kPlayerKey));
   ASSERT_TRUE(sqlite_exec("update bmsscore_002 set update_timestamp = 1", dbs_.hiscore_db));
   EXPECT_EQ(Reload().result, 3);
+}
+
+TEST_F(BMSHiScoreTest, SaveWritesTheTimeItIsGiven) {
+  auto stored_time = [&] {
+    int64_t stamp = -1;
+    sqlite_exec(
+        "select update_timestamp from bmsscore_002", dbs_.hiscore_db, {},
+        [](void* c, int, char** v, char**) {
+          *static_cast<int64_t*>(c) = ColumnInteger(v[0]);
+          return 0;
+        },
+        &stamp);
+    return stamp;
+  };
+  BMSHiScore r;
+  ASSERT_TRUE(r.Save(Play(4, 5000), dbs_.hiscore_db, kHash, kPlayerKey, 1700000000));
+  EXPECT_EQ(stored_time(), 1700000000);
+  // A worse play still counts and moves the time; the seal holds.
+  ASSERT_TRUE(r.Save(Play(6, 10), dbs_.hiscore_db, kHash, kPlayerKey, 1700000600));
+  EXPECT_EQ(stored_time(), 1700000600);
+  EXPECT_EQ(Reload().TotalPlays(), 2);
 }
 
 TEST_F(BMSHiScoreTest, PlayRateWithManyDecimalsSealsTheSameAfterTheRoundTrip) {

@@ -11,7 +11,7 @@
 #include "app/main_data.h"
 #include "library/bms_hi_score.h"
 #include "library/database.h"
-#include "library/sha1.h"
+#include "base/sha1.h"
 #include "library/system_condition.h"
 #include "tests/support/test_util.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "chart/bms_branch.h"
-#include "library/text_util.h"
 #include "platform/clock.h"
 #include "platform/file_read.h"
 #include "platform/paths.h"
@@ -191,8 +191,8 @@ int RunBranch(const std::vector<std::string>& args) {
     std::fprintf(stderr, "q2tool branch: cannot create a work directory\n");
     return 1;
   }
-  q2::SeedProcessRandom(seeded ? seed : q2::TimeGetTime());
-  std::string resolved_path = q2::BMSBranchParseMain("", file, conditions, work.path());
+  q2::SeededRandom random(seeded ? seed : q2::TimeGetTime());
+  std::string resolved_path = q2::BMSBranchParseMain("", file, conditions, work.path(), random);
   std::string resolved;
   if (resolved_path.empty() || !ReadWholeFile(resolved_path, q2::kMaxChartFileBytes, &resolved)) {
     std::fprintf(stderr, "q2tool branch: cannot read %s\n", file.c_str());

@@ -21,11 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "chart/bms_branch.h"
 #include "chart/bms_play_data.h"
 #include "library/bms_hi_score.h"
-#include "library/play_bookkeeping.h"
-#include "library/text_util.h"
+#include "modes/play_bookkeeping.h"
+#include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/random.h"
 #include "play/headless_play.h"
@@ -155,7 +156,8 @@ int RunPlay(const std::vector<std::string>& args) {
     // the game runs, never at the same time as another tool command.
     q2::InstanceLock lock;
     if (!LockRootForWriting(root, "play", &lock)) return 1;
-    if (!q2::RecordFreePlayUnderRoot(root, chart_path, result.status, &saved, &error)) {
+    if (!q2::RecordFreePlayUnderRoot(root, chart_path, result.status, &saved, &error,
+                                     q2::WallClockSeconds())) {
       std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
       return 1;
     }

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/text_util.h"
 #include "chart/bms_branch.h"
 #include "chart/bms_info_data.h"
 #include "chart/bms_play_data.h"
 #include "library/system_settings.h"
-#include "library/text_util.h"
 #include "platform/file_read.h"
 #include "platform/instance_lock.h"
 #include "platform/random.h"
@@ -98,7 +98,9 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
   if (!seeded) {
     seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
   }
-  q2::SeedProcessRandom(seed);
+  // Branch choices, the resolved copy's name and the shuffle draw from one
+  // generator of their own, in that order.
+  q2::SeededRandom random(seed);
 
   std::error_code ec;
   const std::filesystem::path chart = std::filesystem::absolute(file, ec);
@@ -112,12 +114,13 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
     return false;
   }
   const std::string resolved =
-      q2::BMSBranchParseMain("", chart.string(), q2::BranchConditions(), scratch.work());
+      q2::BMSBranchParseMain("", chart.string(), q2::BranchConditions(), scratch.work(), random);
   if (resolved.empty()) {
     std::fprintf(stderr, "q2tool %s: cannot read %s\n", command, file.c_str());
     return false;
   }
-  if (!data->Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr, &option)) {
+  if (!data->Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr, option.shuffle,
+                  random)) {
     std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
     return false;
   }
