@@ -37,7 +37,8 @@ bool g_counters_loaded = false;
 void InstallShutdownSteps() {
   ShutdownSteps& steps = GetShutdownSteps();
   steps.save_system_counters = [] {
-    if (g_system_db && g_counters_loaded) g_system_condition.SaveAll(g_system_db, WallClockSeconds());
+    if (g_system_db && g_counters_loaded)
+      g_system_condition.SaveAll(g_system_db, WallClockSeconds());
   };
   steps.release_option_panel = [] { g_option_panel_texture.reset(); };
   steps.release_input = [] { g_direct_input.Release(); };

@@ -99,7 +99,7 @@ bool SystemCondition::Save(sqlite3* db, const char* key, int value) {
 
 std::array<int, SystemCondition::kCounterCount> SystemCondition::Current(int64_t now) const {
   return {TotalMinutes(now), launch_count, total_playcount, notes_total,  judge_total1,
-          judge_total2,   judge_total3, judge_total4,    judge_total5, judge_total6};
+          judge_total2,      judge_total3, judge_total4,    judge_total5, judge_total6};
 }
 
 bool SystemCondition::SaveAll(sqlite3* db, int64_t now) {

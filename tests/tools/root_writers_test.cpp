@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/main_data.h"
+#include "base/sha1.h"
 #include "library/bms_hi_score.h"
 #include "library/database.h"
-#include "base/sha1.h"
 #include "library/system_condition.h"
 #include "tests/support/test_util.h"
 
