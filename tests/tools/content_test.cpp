@@ -65,6 +65,26 @@ class ContentTree : public ::testing::Test {
 ScratchDir* ContentTree::tree_ = nullptr;
 bool ContentTree::generated_ = false;
 
+TEST_F(ContentTree, RegeneratingTheTreeRewritesNothing) {
+  // Same build, same bytes: a second run finds every file as it would write
+  // it and leaves it alone.
+  std::map<std::string, fs::file_time_type> before;
+  for (const auto& entry : fs::recursive_directory_iterator(tree_->path()))
+    if (entry.is_regular_file()) before[entry.path().string()] = entry.last_write_time();
+  ASSERT_GT(before.size(), 100u);
+  const std::string command = std::string("'") + kContentTool + "' '" + tree_->path() + "'";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(tree_->path())) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const auto it = before.find(entry.path().string());
+    ASSERT_NE(before.end(), it) << entry.path() << " is new";
+    EXPECT_EQ(it->second, entry.last_write_time()) << entry.path() << " was rewritten";
+  }
+  EXPECT_EQ(before.size(), files);
+}
+
 // --- Charts -----------------------------------------------------------------------
 
 enum Feature : unsigned {
