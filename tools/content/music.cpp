@@ -374,7 +374,8 @@ class SoundMaker {
         Normalise(&s, 0.26);
         break;
       case Part::kBass:
-        s = RenderBass(note.pitch, 0.7, 0.9);
+        // A driving eighth-note bass gets short notes, so they do not smear.
+        s = RenderBass(note.pitch, song_.groove == Groove::kFourOnFloor ? 0.4 : 0.7, 0.9);
         Normalise(&s, 0.24);
         break;
       case Part::kPad:
