@@ -164,7 +164,9 @@ class Arranger {
         return mirror ? 10 - b : b;
       }
       case Part::kBass:
-        return note.pitch % 2 == 0 ? 0 : 1;
+        // Eighth-note bass lines alternate between the two left buttons
+        // instead of hammering one.
+        return (note.step / 2) % 2 == 0 ? 0 : 1;
       case Part::kKick:
         return 1;
       case Part::kSnare:
@@ -177,15 +179,23 @@ class Arranger {
     }
   }
 
+  // The free lane nearest the part's own button. A lane that had a note in
+  // the last two steps is taken only when no other is free, so fast repeats
+  // (drum fills, repeated melody notes) spread over neighbouring buttons
+  // instead of making one finger hammer.
   int FindLane(const MusicNote& note, int difficulty, bool mirror, const LaneState& lanes) const {
     const int preferred = std::clamp(PreferredButton(note, difficulty, mirror), 0, kButtons - 1);
     const int lo = difficulty == 1 ? 2 : 0, hi = difficulty == 1 ? 6 : kButtons - 1;
-    for (int distance = 0; distance < kButtons; ++distance) {
-      for (int sign : {1, -1}) {
-        const int b = preferred + sign * distance;
-        if (b < lo || b > hi) continue;
-        if (lanes.busy_until[size_t(b)] < note.step) return b;
-        if (distance == 0) break;
+    for (bool allow_recent : {false, true}) {
+      for (int distance = 0; distance < kButtons; ++distance) {
+        for (int sign : {1, -1}) {
+          const int b = preferred + sign * distance;
+          if (b < lo || b > hi) continue;
+          const auto& used = occupied_[size_t(b)];
+          const bool recent = used.count(note.step - 1) || used.count(note.step - 2);
+          if (lanes.busy_until[size_t(b)] < note.step && (allow_recent || !recent)) return b;
+          if (distance == 0) break;
+        }
       }
     }
     return -1;
