@@ -592,6 +592,7 @@ TEST_F(ContentTree, EverySkinParsesAndRefersOnlyToWhatItHas) {
                                      "bpm_default1",
                                      "bpm_max1",
                                      "text_bmstitle",
+                                     "text_bmscomment",
                                      "playlevel_num",
                                      "num_hiscore_score",
                                      "num_hiscore_playrate1",

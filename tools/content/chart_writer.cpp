@@ -340,6 +340,7 @@ BuiltChart BuildChart(const SongSpec& song) {
   text += "#TITLE " + song.title + "\n";
   if (!song.subtitle.empty()) text += "#SUBTITLE " + song.subtitle + "\n";
   text += "#ARTIST " + song.artist + "\n";
+  if (!song.comment.empty()) text += "#COMMENT \"" + song.comment + "\"\n";
   text += "#BPM " + FormatBpm(song.bpm) + "\n";
   text += "#PLAYLEVEL " + std::to_string(song.playlevel) + "\n";
   text += "#RANK " + std::to_string(song.rank) + "\n";

@@ -55,6 +55,7 @@ struct SongSpec {
   std::string title;      // UTF-8
   bool title_in_shift_jis = false;
   std::string subtitle, artist, genre;
+  std::string comment;  // what the chart asks of the player, shown on the select screen
   double bpm = 120;
   int difficulty = 2;  // 1 beginner .. 5 append
   int playlevel = 3;

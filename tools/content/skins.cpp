@@ -371,6 +371,7 @@ std::string SelectSkin(const Art& art, bool course) {
   d.Line(SkinDocument::Text("text_bmssubtitle", small, Rect{40, 414, 500, 436}, kSoft));
   d.Line(SkinDocument::Text("text_bmsartist", small, Rect{40, 436, 500, 458}, kSoft));
   d.Line(SkinDocument::Text("text_bmsgenre", small, Rect{40, 458, 500, 480}, kDim));
+  d.Line(SkinDocument::Text("text_bmscomment", small, Rect{28, 2, 500, 28}, kSoft));
   d.Line(SkinDocument::Text("playlevel_text", small, Rect{390, 486, 490, 512}, kWhite, "right"));
   d.Line(SkinDocument::Number("playlevel_num", digits, 488, 487, 2, false, true));
   d.Line(SkinDocument::Number("num_hiscore_score", digits, 250, 563, 7, false, true));
