@@ -350,6 +350,17 @@ std::vector<const tinyxml2::XMLElement*> ListEntries(const Xml& list) {
   return out;
 }
 
+TEST_F(ContentTree, EveryXmlFileParses) {
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(tree_->path())) {
+    if (entry.path().extension() != ".xml") continue;
+    ++files;
+    Xml xml(entry.path().string());
+    EXPECT_TRUE(xml.loaded) << entry.path() << ": " << xml.doc.ErrorStr();
+  }
+  EXPECT_GE(files, 20);
+}
+
 TEST_F(ContentTree, PackageNamesItsSkinModesAndPictures) {
   Xml package(PackagePath("package.xml"));
   const auto* root = package.Root("package");
