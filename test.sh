@@ -32,6 +32,8 @@ if cmake --build build/fuzz -j "$jobs" --target $fuzz_targets; then
   for name in $fuzz_targets; do
     target=build/fuzz/$name
     corpus=$(mktemp -d)
+    # Seed inputs (small real files) where a target has them.
+    if [ -d "tools/fuzz/seeds/$name" ]; then cp tools/fuzz/seeds/"$name"/* "$corpus"/; fi
     if ! "$target" -runs=500 -timeout=10 -rss_limit_mb=2048 "$corpus" >"$corpus.log" 2>&1; then
       echo "fuzz smoke run failed: $target"
       tail -30 "$corpus.log"
