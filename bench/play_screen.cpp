@@ -21,7 +21,7 @@
 #include "platform/graphics.h"
 #include "play/bms_play_status.h"
 #include "skin/play_skin.h"
-#include "tests/skin/play_skin_fixture.h"
+#include "skin/play_skin_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/graphics.h"
-#include "tests/skin/play_skin_fixture.h"
+#include "skin/play_skin_fixture.h"
 #include "tests/support/test_util.h"
 
 namespace {
