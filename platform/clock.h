@@ -40,8 +40,19 @@ class ManualClock final : public Clock {
 void SetClock(Clock* clock);
 Clock& ProcessClock();
 
+// The steady clock's time with its fraction: the same origin as
+// SteadyClock::NowMs (which is this value cut to a whole ms), so clock stamps
+// of the steady process clock and these times can be compared. Any thread;
+// takes no lock (safe on the audio thread).
+double SteadyClockMs();
+
 // Shorthand for ProcessClock().NowMs().
 uint32_t TimeGetTime();
+
+// The calendar clock: seconds since 1970-01-01 00:00 UTC, as the databases
+// store their update times. Engine code above the platform layer takes this
+// time from its caller; this is where the callers read it. Thread-safe.
+int64_t WallClockSeconds();
 
 // Sleeps the calling thread for about `ms` real milliseconds (never derive
 // time from when a sleep ends: it may wake several ms late).
