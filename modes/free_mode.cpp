@@ -1,0 +1,66 @@
+#include "modes/free_mode.h"
+
+#include <tinyxml2.h>
+
+#include "library/smart_change_directory.h"
+#include "modes/mode_files.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+
+namespace q2 {
+
+FreeMode::FreeMode(const std::string& path, const std::string& app_dir, const std::string& work_dir,
+                   const std::string& package_dir)
+    : title("フリーモード") {
+  const std::string file = UnpackedPathOf(path, work_dir);
+  tinyxml2::XMLDocument document;
+  if (document.LoadFile(ResolvePath(file).c_str()) != tinyxml2::XML_SUCCESS) {
+    DebugTrace("FreeMode: cannot read %s\n", file.c_str());
+    return;
+  }
+  SmartChangeDirectory guard;
+  if (!ChangeToDirectoryOf(file)) return;
+  freemode_dir = CurrentDirectoryPath();
+  const tinyxml2::XMLElement* root = document.FirstChildElement("freemode");
+  if (!root || freemode_dir.empty()) return;
+
+  if (std::string comment = ChildText(root, "comment"); !comment.empty()) {
+    title = comment;
+    DebugTrace("comment: %s\n", title.c_str());
+  }
+  skin_bmsplay = ChildText(root, "skin_bmsplay");
+  DebugTrace("skin_bmsplay: %s\n", skin_bmsplay.c_str());
+  skin_bmsloading = ChildText(root, "skin_bmsloading");
+  DebugTrace("skin_bmsloading: %s\n", skin_bmsloading.c_str());
+  skin_bmsresult = ChildText(root, "skin_bmsresult");
+  DebugTrace("skin_bmsresult: %s\n", skin_bmsresult.c_str());
+  skin_bmsselect = ChildText(root, "skin_bmsselect");
+  DebugTrace("skin_bmsselect: %s\n", skin_bmsselect.c_str());
+  list.Configure(root->FirstChildElement("list"), app_dir, package_dir);
+}
+
+void FreeMode::Start(GraphicsDevice* device, const std::string& work_dir) {
+  FreeSkins();
+  // The list is built afresh on every entry into the mode.
+  list.Clear();
+  SmartChangeDirectory guard;
+  if (freemode_dir.empty() || !ChangeDirectoryStepwise(freemode_dir)) return;
+  play_skin_file = AbsoluteFileOf(skin_bmsplay);
+  loading_skin_file = AbsoluteFileOf(skin_bmsloading);
+  result_skin_file = AbsoluteFileOf(skin_bmsresult);
+  select_skin_file = AbsoluteFileOf(skin_bmsselect);
+}
+
+void FreeMode::End() {
+  FreeSkins();
+  list.Clear();
+}
+
+void FreeMode::FreeSkins() {
+  play_skin_file.clear();
+  loading_skin_file.clear();
+  result_skin_file.clear();
+  select_skin_file.clear();
+}
+
+}  // namespace q2

@@ -1,0 +1,40 @@
+// Small helpers the package and mode loaders share: where a file named by
+// their XML lies, and their XML element texts.
+//
+// Main thread only (they read the current directory).
+#pragma once
+
+#include <string>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace q2 {
+
+// The absolute path on disk of a file named by a mode or package XML, taken
+// relative to the current directory (either separator; letter case and
+// Shift-JIS names resolved). Empty for an empty text.
+std::string AbsoluteFileOf(const std::string& text);
+
+// The absolute current directory; empty when it cannot be read.
+std::string CurrentDirectoryPath();
+
+// The text of the first child element `name` of `parent`; empty when the
+// element is missing or has no text (which counts as absent).
+std::string ChildText(const tinyxml2::XMLElement* parent, const char* name);
+
+// The leading decimal integer of `text` (after optional blanks and sign),
+// clamped to the int range; 0 when the text does not start with one. `found`
+// (when given) tells whether there was one.
+int LeadingInteger(const char* text, bool* found = nullptr);
+
+// Changes into the directory part of `path` (everything before its last
+// separator; nothing for a bare file name), one component at a time.
+bool ChangeToDirectoryOf(const std::string& path);
+
+// The path to read for a mode or package file: a packed "q2x" file is
+// unpacked into `work_dir` first (its last file is then the one to read).
+std::string UnpackedPathOf(const std::string& path, const std::string& work_dir);
+
+}  // namespace q2
