@@ -123,8 +123,12 @@ HashMemo& Memo() {
   return memo;
 }
 
-// The whole file, or nullopt when it cannot be read.
+// The whole file, or nullopt when it cannot be read. Only regular files are
+// read: a chart name that leads to a device or a pipe (through a link or a
+// chart list) would otherwise block or never end.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
+  struct stat path_stat;
+  if (stat(path.c_str(), &path_stat) != 0 || !S_ISREG(path_stat.st_mode)) return std::nullopt;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
   std::string bytes;
