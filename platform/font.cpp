@@ -293,8 +293,8 @@ int CDXGFont8::DrawFormatInRect(int index, const Rect& rect, uint32_t format, ui
   return DrawText(index, rect, format, colour, std::string_view(text_buffer_.data(), length));
 }
 
-const RenderedTextCache::Block* CDXGFont8::RenderBlock(int index, uint32_t format, uint32_t colour,
-                                                       int wrap_width, std::string_view text) {
+RenderedTextCache::Block CDXGFont8::BuildBlock(int index, uint32_t format, uint32_t colour,
+                                               int wrap_width, std::string_view text) {
   TTF_Font* font = fonts_[size_t(index)].ttf;
   std::string utf8 = DisplayText(text);
   if (!(format & kDtNoPrefix)) utf8 = StripPrefixes(utf8);
@@ -343,7 +343,35 @@ const RenderedTextCache::Block* CDXGFont8::RenderBlock(int index, uint32_t forma
     block.width = std::max(block.width, rendered.width);
     block.lines.push_back(std::move(rendered));
   }
-  return cache_.Insert(CacheKey(index, colour, format, wrap_width, text), std::move(block));
+  return block;
+}
+
+const RenderedTextCache::Block* CDXGFont8::RenderBlock(int index, uint32_t format, uint32_t colour,
+                                                       int wrap_width, std::string_view text) {
+  return cache_.Insert(CacheKey(index, colour, format, wrap_width, text),
+                       BuildBlock(index, format, colour, wrap_width, text));
+}
+
+bool CDXGFont8::PrepareText(int index, const Rect& rect, uint32_t format, uint32_t colour,
+                            std::string_view text, PreparedText* prepared) {
+  prepared->block = RenderedTextCache::Block{};
+  prepared->ready = false;
+  if (index < 0 || index >= count() || !device_ || !device_->renderer()) return false;
+  prepared->ready = true;
+  if (text.empty() || (colour >> 24) == 0) return true;
+  prepared->block = BuildBlock(index, format, colour, WrapWidth(rect, format), text);
+  return true;
+}
+
+int CDXGFont8::DrawPrepared(const PreparedText& prepared, const Rect& rect, uint32_t format) {
+  if (!prepared.ready || !device_) return 0;
+  rect_ = rect;
+  return DrawBlock(prepared.block, rect, format);
+}
+
+int CDXGFont8::WrapWidth(const Rect& rect, uint32_t format) {
+  const bool wraps = (format & kDtWordBreak) && !(format & kDtSingleLine);
+  return wraps ? std::max(rect.width(), 1) : 0;
 }
 
 int CDXGFont8::DrawText(int index, const Rect& rect, uint32_t format, uint32_t colour,
@@ -352,16 +380,18 @@ int CDXGFont8::DrawText(int index, const Rect& rect, uint32_t format, uint32_t c
   rect_ = rect;
   if (!device_ || !device_->renderer() || text.empty() || (colour >> 24) == 0) return 0;
 
-  const bool wraps = (format & kDtWordBreak) && !(format & kDtSingleLine);
-  const int wrap_width = wraps ? std::max(rect.width(), 1) : 0;
+  const int wrap_width = WrapWidth(rect, format);
   const RenderedTextCache::Block* block =
       cache_.Find(CacheKey(index, colour, format, wrap_width, text));
   if (!block) block = RenderBlock(index, format, colour, wrap_width, text);
+  return DrawBlock(*block, rect, format);
+}
 
-  const int line_height = block->line_height;
-  const int total_height = line_height * int(block->lines.size());
+int CDXGFont8::DrawBlock(const RenderedTextCache::Block& block, const Rect& rect, uint32_t format) {
+  const int line_height = block.line_height;
+  const int total_height = line_height * int(block.lines.size());
   if (format & kDtCalcRect) {
-    rect_.right = rect.left + block->width;
+    rect_.right = rect.left + block.width;
     rect_.bottom = rect.top + total_height;
     return total_height;
   }
@@ -374,7 +404,7 @@ int CDXGFont8::DrawText(int index, const Rect& rect, uint32_t format, uint32_t c
     }
   }
   const bool clip = !(format & kDtNoClip);
-  for (const RenderedTextCache::Line& line : block->lines) {
+  for (const RenderedTextCache::Line& line : block.lines) {
     if (line.texture) {
       int x = rect.left;
       if (format & kDtCenter) {
