@@ -24,17 +24,17 @@ FreeMode::FreeMode(const std::string& path, const std::string& app_dir, const st
   const tinyxml2::XMLElement* root = document.FirstChildElement("freemode");
   if (!root || freemode_dir.empty()) return;
 
-  if (std::string comment = ChildText(root, "comment"); !comment.empty()) {
+  if (std::string comment = ElementTextOf(root, "comment"); !comment.empty()) {
     title = comment;
     DebugTrace("comment: %s\n", title.c_str());
   }
-  skin_bmsplay = ChildText(root, "skin_bmsplay");
+  skin_bmsplay = ElementTextOf(root, "skin_bmsplay");
   DebugTrace("skin_bmsplay: %s\n", skin_bmsplay.c_str());
-  skin_bmsloading = ChildText(root, "skin_bmsloading");
+  skin_bmsloading = ElementTextOf(root, "skin_bmsloading");
   DebugTrace("skin_bmsloading: %s\n", skin_bmsloading.c_str());
-  skin_bmsresult = ChildText(root, "skin_bmsresult");
+  skin_bmsresult = ElementTextOf(root, "skin_bmsresult");
   DebugTrace("skin_bmsresult: %s\n", skin_bmsresult.c_str());
-  skin_bmsselect = ChildText(root, "skin_bmsselect");
+  skin_bmsselect = ElementTextOf(root, "skin_bmsselect");
   DebugTrace("skin_bmsselect: %s\n", skin_bmsselect.c_str());
   list.Configure(root->FirstChildElement("list"), app_dir, package_dir);
 }
@@ -46,6 +46,9 @@ void FreeMode::Start(GraphicsDevice* device, const std::string& work_dir) {
   SmartChangeDirectory guard;
   if (freemode_dir.empty() || !ChangeDirectoryStepwise(freemode_dir)) return;
   play_skin_file = AbsoluteFileOf(skin_bmsplay);
+  if (!play_skin_file.empty()) {
+    play_skin = std::make_unique<PlaySkin>(play_skin_file, work_dir, device);
+  }
   loading_skin_file = AbsoluteFileOf(skin_bmsloading);
   result_skin_file = AbsoluteFileOf(skin_bmsresult);
   select_skin_file = AbsoluteFileOf(skin_bmsselect);
@@ -57,6 +60,7 @@ void FreeMode::End() {
 }
 
 void FreeMode::FreeSkins() {
+  play_skin.reset();
   play_skin_file.clear();
   loading_skin_file.clear();
   result_skin_file.clear();

@@ -6,10 +6,12 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "library/bms_info_list.h"
 #include "play/bms_play_status.h"
+#include "skin/play_skin.h"
 
 namespace q2 {
 
@@ -41,9 +43,10 @@ class FreeMode {
   BMSInfoList list;
   BMSPlayStatus status;
 
-  // The skins of the running mode, as absolute files; empty when absent or
-  // while the mode does not run.
+  // The skin files of the running mode (absolute; empty when the mode names
+  // none or does not run) and the skins made from them.
   std::string play_skin_file, loading_skin_file, result_skin_file, select_skin_file;
+  std::unique_ptr<PlaySkin> play_skin;
 
  private:
   void FreeSkins();

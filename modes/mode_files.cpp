@@ -29,7 +29,7 @@ std::string AbsoluteFileOf(const std::string& text) {
   return current == "/" ? "/" + resolved : current + "/" + resolved;
 }
 
-std::string ChildText(const tinyxml2::XMLElement* parent, const char* name) {
+std::string ElementTextOf(const tinyxml2::XMLElement* parent, const char* name) {
   if (!parent) return std::string();
   const tinyxml2::XMLElement* element = parent->FirstChildElement(name);
   const char* text = element ? element->GetText() : nullptr;

@@ -22,7 +22,7 @@ std::string CurrentDirectoryPath();
 
 // The text of the first child element `name` of `parent`; empty when the
 // element is missing or has no text (which counts as absent).
-std::string ChildText(const tinyxml2::XMLElement* parent, const char* name);
+std::string ElementTextOf(const tinyxml2::XMLElement* parent, const char* name);
 
 // The leading decimal integer of `text` (after optional blanks and sign),
 // clamped to the int range; 0 when the text does not start with one. `found`

@@ -29,17 +29,17 @@ void Package::Load(const std::string& path, const std::string& app_dir, const st
     package_dir = CurrentDirectoryPath();
     if (package_dir.empty()) return;
     if (const tinyxml2::XMLElement* root = document.FirstChildElement("package")) {
-      name = ChildText(root, "name");
+      name = ElementTextOf(root, "name");
       if (!name.empty()) DebugTrace("name: %s\n", name.c_str());
-      if (std::string skin = ChildText(root, "skin"); !skin.empty()) {
+      if (std::string skin = ElementTextOf(root, "skin"); !skin.empty()) {
         DebugTrace("skin: %s\n", skin.c_str());
         menu_skin_file = AbsoluteFileOf(skin);
       }
-      if (std::string text = ChildText(root, "standard"); !text.empty()) {
+      if (std::string text = ElementTextOf(root, "standard"); !text.empty()) {
         DebugTrace("standard: %s\n", text.c_str());
         standard = std::make_unique<Standard>(text, app_dir, work_dir, package_dir);
       }
-      if (std::string text = ChildText(root, "freemode"); !text.empty()) {
+      if (std::string text = ElementTextOf(root, "freemode"); !text.empty()) {
         DebugTrace("freemode: %s\n", text.c_str());
         free_mode = std::make_unique<FreeMode>(text, app_dir, work_dir, package_dir);
       }

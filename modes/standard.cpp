@@ -182,12 +182,12 @@ Standard::Standard(const std::string& path, const std::string& app_dir, const st
   standard_dir = CurrentDirectoryPath();
   if (standard_dir.empty()) return;
 
-  if (std::string comment = ChildText(root, "comment"); !comment.empty()) title = comment;
-  skin_bmsplay = ChildText(root, "skin_bmsplay");
-  skin_bmsloading = ChildText(root, "skin_bmsloading");
-  skin_bmsresult = ChildText(root, "skin_bmsresult");
-  skin_bmsselect = ChildText(root, "skin_bmsselect");
-  skin_totalresult = ChildText(root, "skin_totalresult");
+  if (std::string comment = ElementTextOf(root, "comment"); !comment.empty()) title = comment;
+  skin_bmsplay = ElementTextOf(root, "skin_bmsplay");
+  skin_bmsloading = ElementTextOf(root, "skin_bmsloading");
+  skin_bmsresult = ElementTextOf(root, "skin_bmsresult");
+  skin_bmsselect = ElementTextOf(root, "skin_bmsselect");
+  skin_totalresult = ElementTextOf(root, "skin_totalresult");
   for (const tinyxml2::XMLElement* stage = root->FirstChildElement("stage"); stage;
        stage = stage->NextSiblingElement("stage")) {
     stages.push_back(std::make_unique<StandardStageData>(stage, app_dir, package_dir));
@@ -208,6 +208,9 @@ void Standard::Start(GraphicsDevice* device, const std::string& work_dir) {
   SmartChangeDirectory guard;
   if (standard_dir.empty() || !ChangeDirectoryStepwise(standard_dir)) return;
   play_skin_file = AbsoluteFileOf(skin_bmsplay);
+  if (!play_skin_file.empty()) {
+    play_skin = std::make_unique<PlaySkin>(play_skin_file, work_dir, device);
+  }
   loading_skin_file = AbsoluteFileOf(skin_bmsloading);
   result_skin_file = AbsoluteFileOf(skin_bmsresult);
   select_skin_file = AbsoluteFileOf(skin_bmsselect);
@@ -315,6 +318,7 @@ void Standard::End() {
 }
 
 void Standard::FreeSkins() {
+  play_skin.reset();
   play_skin_file.clear();
   loading_skin_file.clear();
   result_skin_file.clear();

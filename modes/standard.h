@@ -16,6 +16,7 @@
 #include "library/bms_info_list.h"
 #include "library/text_util.h"
 #include "play/bms_play_status.h"
+#include "skin/play_skin.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -168,10 +169,11 @@ class Standard {
   CourseTotals course_totals;
   std::string standard_dir;
 
-  // The skins of the running course, as absolute files; empty when absent
-  // or while the course does not run.
+  // The skin files of the running course (absolute; empty when the course
+  // names none or does not run) and the skins made from them.
   std::string play_skin_file, loading_skin_file, result_skin_file, select_skin_file,
       total_result_skin_file;
+  std::unique_ptr<PlaySkin> play_skin;
 
   std::vector<std::unique_ptr<StandardStageData>> stages;
 

@@ -55,6 +55,7 @@ TEST_F(FreeModeTest, ReadsTheModeAndListsEveryChartOncePerEntry) {
     mode->Start(nullptr, root_.Path("work"));
     EXPECT_EQ(mode->select_skin_file, root_.Path("pkg/modes/skin/select.xml"));
     EXPECT_EQ(mode->play_skin_file, "");
+    EXPECT_EQ(mode->play_skin, nullptr);  // the mode names none
     Build(mode.get());
     EXPECT_EQ(mode->list.Count(), 2) << "entry " << entry;
     if (entry == 0) mode->End();  // the second entry follows a Start without End

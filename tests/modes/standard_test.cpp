@@ -323,8 +323,10 @@ TEST_F(StandardTest, StartResolvesSkinsUnderTheCourseDirectoryAndEndFreesThem) {
   EXPECT_EQ(course->play_skin_file, root_.Path("pkg/course/skin/play.xml"));
   EXPECT_EQ(course->total_result_skin_file, root_.Path("pkg/course/skin/total.xml"));
   EXPECT_EQ(course->loading_skin_file, "");
+  EXPECT_NE(course->play_skin, nullptr);
   course->End();
   EXPECT_EQ(course->play_skin_file, "");
+  EXPECT_EQ(course->play_skin, nullptr);
 }
 
 // A later stage's chart list sees the stage played before it through the
