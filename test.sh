@@ -2,9 +2,12 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test with ctest; then runs the play-thread tests under
 # ThreadSanitizer; then builds the fuzz targets with clang and runs each one
-# briefly, so that they keep building and starting.
+# briefly, so that they keep building and starting. First of all, the
+# includes are checked against the order of the folder libraries.
 set -euo pipefail
 cd "$(dirname "$0")"
+echo "== Include order"
+scripts/check_includes.sh
 scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

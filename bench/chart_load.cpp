@@ -138,7 +138,7 @@ void BenchObjects() {
   for (int run = 0; run < 9; ++run) {
     q2::BMSPlayData data;
     const Clock::time_point start = Clock::now();
-    if (!data.Load(chart, dir.path(), nullptr, nullptr, nullptr, nullptr)) {
+    if (!data.Load(chart, dir.path(), nullptr, nullptr, nullptr, 0)) {
       std::fprintf(stderr, "chart load failed\n");
       return;
     }
@@ -242,7 +242,7 @@ double LoadSoundsMs(const std::string& chart, const std::string& dir, q2::SoundD
   for (int run = 0; run < 3; ++run) {
     q2::BMSPlayData data;
     const Clock::time_point start = Clock::now();
-    data.Load(chart, dir, nullptr, device, ogg, nullptr);
+    data.Load(chart, dir, nullptr, device, ogg, 0);
     best = std::min(best, MsSince(start));
     *loaded = 0;
     for (int id = 0; id < data.id_capacity; ++id) *loaded += data.sound(id) ? 1 : 0;

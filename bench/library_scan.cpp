@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/sha1.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/database.h"
-#include "library/sha1.h"
 
 namespace {
 

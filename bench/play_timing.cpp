@@ -96,8 +96,8 @@ bool LoadChart(const std::string& text, BMSPlayData* chart) {
                                      ("bench_play_timing_" + std::to_string(getpid()) + ".bms");
   std::ofstream(path, std::ios::binary) << text;
   PlayOption option;
-  const bool ok =
-      chart->Load(path.string(), path.parent_path().string(), nullptr, nullptr, nullptr, &option);
+  const bool ok = chart->Load(path.string(), path.parent_path().string(), nullptr, nullptr, nullptr,
+                              option.shuffle);
   std::filesystem::remove(path);
   return ok;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "chart/bms_number_text.h"
+#include "base/bms_number_text.h"
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/trace.h"

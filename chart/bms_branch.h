@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/text_util.h"
+#include "base/text_util.h"
 
 namespace q2 {
 

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bms_number_text.h"
+#include "base/sha1.h"
+#include "base/smart_change_directory.h"
+#include "base/text_file_buffer.h"
+#include "base/text_util.h"
 #include "chart/bms_info_data.h"
-#include "chart/bms_number_text.h"
 #include "chart/bms_object_builder.h"
-#include "library/sha1.h"
-#include "library/smart_change_directory.h"
-#include "library/text_file_buffer.h"
-#include "library/text_util.h"
 #include "modes/ravo/zip_extend_archiver.h"
 #include "platform/graphics.h"
 #include "platform/paths.h"
@@ -415,7 +415,8 @@ bool IsAbsolute(const std::string& path) {
 // to read (relative to the current directory), `chart_dir` the directory
 // that file lies in, entered for the scan ("" = stay).
 bool ScanChartFile(BMSInfoData* info, const std::string& chart_file, const std::string& chart_dir,
-                   GraphicsDevice* device, const std::string& work_dir, bool in_package) {
+                   GraphicsDevice* device, const std::string& work_dir, bool in_package,
+                   const ravo::ArchiveSecrets* archive_secrets) {
   info->bms_hash = Sha1OfFile(chart_file);
 
   TextFileBuffer text;
@@ -431,7 +432,8 @@ bool ScanChartFile(BMSInfoData* info, const std::string& chart_file, const std::
         DebugTrace("_chdir() failed.\n");
         return false;
       }
-      unpacked = ExtractPackageFile(ResolvePath(LastComponent(chart_file)), destination);
+      unpacked = ExtractPackageFile(ResolvePath(LastComponent(chart_file)), destination,
+                                    archive_secrets ? *archive_secrets : ravo::ArchiveSecrets());
     }
     if (!text.Load(unpacked)) return false;
   } else if (!text.Load(chart_file)) {
@@ -454,11 +456,12 @@ bool BMSInfoData::ScanHeader(const std::string& chart_path) {
   bms_directory = DirectoryPart(chart_path);
   bms_filename = LastComponent(chart_path);
   std::string resolved = ResolvePath(chart_path);
-  return ScanChartFile(this, resolved, DirectoryPart(resolved), nullptr, "", false);
+  return ScanChartFile(this, resolved, DirectoryPart(resolved), nullptr, "", false, nullptr);
 }
 
 bool BMSInfoData::ScanHeader(const std::string& file_name, const std::string& directory,
-                             GraphicsDevice* device, const std::string& work_dir, bool in_package) {
+                             GraphicsDevice* device, const std::string& work_dir, bool in_package,
+                             const ravo::ArchiveSecrets* archive_secrets) {
   ResetFields();
   bms_directory = directory;
   bms_filename = file_name;
@@ -470,11 +473,13 @@ bool BMSInfoData::ScanHeader(const std::string& file_name, const std::string& di
     if (joined.back() != '/' && joined.back() != '\\') joined += '/';
     std::string resolved = ResolvePath(joined + file_name);
     if (FileExists(resolved)) {
-      return ScanChartFile(this, resolved, DirectoryPart(resolved), device, work_dir, in_package);
+      return ScanChartFile(this, resolved, DirectoryPart(resolved), device, work_dir, in_package,
+                           archive_secrets);
     }
   }
   std::string resolved = ResolvePath(file_name);
-  return ScanChartFile(this, resolved, DirectoryPart(resolved), device, work_dir, in_package);
+  return ScanChartFile(this, resolved, DirectoryPart(resolved), device, work_dir, in_package,
+                       archive_secrets);
 }
 
 void BMSInfoData::ScanHeaderLines(const std::vector<std::string>& lines) {

@@ -14,6 +14,9 @@ namespace q2 {
 
 class GraphicsDevice;
 class Texture;
+namespace ravo {
+struct ArchiveSecrets;
+}
 
 class BMSInfoData {
  public:
@@ -38,13 +41,15 @@ class BMSInfoData {
   // the chart's directory). Every field is first reset to its default, then
   // `bms_directory` = directory, `bms_filename` = file_name and `bms_hash` =
   // the SHA-1 of the file read. With `in_package` set, a "q2s" chart (a
-  // packed chart) is unpacked into `work_dir` and the unpacked text is
-  // scanned; the hash stays that of the packed file. With a device the
+  // packed chart) is unpacked into `work_dir` with `archive_secrets` (null:
+  // only plain archives unpack) and the unpacked text is scanned; the hash
+  // stays that of the packed file. With a device the
   // header images are loaded as their lines are met. False when the text
   // cannot be read or the chart's directory cannot be entered; the current
   // directory is restored in every case. Main thread only.
   bool ScanHeader(const std::string& file_name, const std::string& directory,
-                  GraphicsDevice* device, const std::string& work_dir, bool in_package);
+                  GraphicsDevice* device, const std::string& work_dir, bool in_package,
+                  const ravo::ArchiveSecrets* archive_secrets = nullptr);
 
   // The header pass of ScanHeader over a chart's lines (as TextFileBuffer
   // splits them) into this record, without touching files, images or the

@@ -4,13 +4,12 @@
 #include <system_error>
 #include <vector>
 
+#include "base/smart_change_directory.h"
+#include "base/text_file_buffer.h"
 #include "chart/bms_load_sounds.h"
 #include "chart/bms_object_builder.h"
 #include "chart/bms_play_data.h"
-#include "library/smart_change_directory.h"
-#include "library/text_file_buffer.h"
 #include "platform/trace.h"
-#include "play/play_option.h"
 
 namespace q2 {
 namespace {
@@ -28,7 +27,7 @@ bool IsWorkCopy(const std::filesystem::path& file) {
 
 bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_dir,
                        GraphicsDevice* graphics, SoundDevice* sound_device, OggDecoder* ogg,
-                       const PlayOption* option) {
+                       int shuffle) {
   DebugTrace("BMSPlayData::Load\n");
   DebugTrace("_filename = %s\n", chart_path.c_str());
   DebugTrace("_data_dir = %s\n", data_dir.c_str());
@@ -70,7 +69,7 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
     ChartSoundLoader sound_loader;
     sound_loader.Start(std::move(sound_requests), sound_device, ogg);
     BuildChartObjects(file.lines(), tables, this);
-    if (option) ApplyLaneShuffle(option->shuffle, this);
+    ApplyLaneShuffle(shuffle, this);
     sound_loader.Finish(&sounds);
 
     ResetForPlay();

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_util.h"
 #include "chart/bms_load_sounds.h"
 #include "chart/bms_object_builder.h"
-#include "library/text_util.h"
 #include "platform/graphics.h"
 #include "platform/trace.h"
 

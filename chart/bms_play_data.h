@@ -25,7 +25,6 @@ class GraphicsDevice;
 class SoundDevice;
 class SoundBuffer;
 class OggDecoder;
-class PlayOption;
 
 constexpr int kTicksPerMeasure = 2520;
 constexpr int kMeasureCount = 1000;
@@ -106,8 +105,9 @@ class BMSPlayData {
   // Parses `chart_path` (already branch-resolved) into this empty model,
   // loading key sounds through `sound_device` (none when null; decoded on
   // all cores, see chart/bms_load_sounds.h) and header images through
-  // `graphics` (none when null or the null device), applying the shuffle of
-  // `option` (none when null). `data_dir` is the chart's directory: the
+  // `graphics` (none when null or the null device), applying the lane
+  // shuffle `shuffle` (PlayOption::shuffle: 0 none, 1 mirror, 2 line
+  // random). `data_dir` is the chart's directory: the
   // current directory while loading, so the chart's file names resolve
   // against it. A chart path inside the work directory
   // ("quorel2_data/work") is the branch-resolved copy and is deleted after
@@ -115,7 +115,7 @@ class BMSPlayData {
   // ResetForPlay. False when the file cannot be read or `data_dir` cannot
   // be entered; the model is then as it was. Main thread.
   bool Load(const std::string& chart_path, const std::string& data_dir, GraphicsDevice* graphics,
-            SoundDevice* sound_device, OggDecoder* ogg, const PlayOption* option);
+            SoundDevice* sound_device, OggDecoder* ogg, int shuffle);
 
   // Releases sounds and object lists and resets the numbers; with
   // `also_header` also the header's image names and textures. Ends with

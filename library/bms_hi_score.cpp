@@ -4,12 +4,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "library/sha1.h"
+#include "base/sha1.h"
+#include "base/text_format.h"
 #include "library/sqlite_exec.h"
 #include "library/system_settings.h"
-#include "library/text_format.h"
 #include "platform/trace.h"
-#include "play/bms_play_status.h"
 
 namespace q2 {
 
@@ -168,7 +167,7 @@ bool BMSHiScore::Load(sqlite3* db, const std::string& hash, const std::string& p
   return ok;
 }
 
-bool BMSHiScore::Save(const BMSPlayStatus& s, sqlite3* db, const std::string& hash,
+bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
                       const std::string& player) {
   bms_hash = hash;
   player_key = player;

@@ -10,9 +10,9 @@
 
 #include <string>
 
-namespace q2 {
+#include "library/play_record.h"
 
-class BMSPlayStatus;
+namespace q2 {
 
 // The single player of the system.
 inline constexpr const char kPlayerKey[] = "pelmora";
@@ -31,14 +31,14 @@ class BMSHiScore {
   // the select's result (true also when no row exists).
   bool Load(sqlite3* db, const std::string& bms_hash, const std::string& player_key);
 
-  // Merges a finished play (`s` after SetResult) into the record and writes
+  // Merges a finished play `s` into the record and writes
   // the row (update when it exists, else insert) with a fresh seal and time.
   // The play is counted under its own result: play_count(s.result + 1) grows
   // by one for a result 0..6. The play replaces the best values as one unit
   // when its result is better, or equal with a higher score. False when the
   // existence check or the write fails; the record in memory keeps the merged
   // values either way.
-  bool Save(const BMSPlayStatus& s, sqlite3* db, const std::string& bms_hash,
+  bool Save(const PlayRecord& s, sqlite3* db, const std::string& bms_hash,
             const std::string& player_key);
 
   // The 40-digit seal of the current values (bms_hash is not part of it).

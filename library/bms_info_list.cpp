@@ -12,10 +12,10 @@
 #include <set>
 #include <utility>
 
+#include "base/smart_change_directory.h"
+#include "base/text_util.h"
 #include "library/library_scan.h"
-#include "library/smart_change_directory.h"
-#include "library/text_util.h"
-#include "modes/ravo/zip_extend_archiver.h"
+#include "library/package_file.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 

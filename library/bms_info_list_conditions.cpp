@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/text_util.h"
 #include "library/bms_info_list.h"
 #include "library/library_scan.h"
 #include "library/system_condition.h"
-#include "library/text_util.h"
 #include "platform/paths.h"
 
 namespace q2 {

@@ -13,12 +13,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/sha1.h"
+#include "base/smart_change_directory.h"
+#include "base/text_file_buffer.h"
+#include "base/text_util.h"
 #include "library/bms_info_row.h"
-#include "library/sha1.h"
-#include "library/smart_change_directory.h"
+#include "library/package_file.h"
 #include "library/sqlite_exec.h"
-#include "library/text_file_buffer.h"
-#include "library/text_util.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -212,7 +213,9 @@ bool ReadHeaderHere(const ChartSource& source, const std::string& work_dir, BMSI
     info->bms_filename = source.file_name;
     return false;
   }
-  return info->ScanHeader(source.file_name, source.directory_text, nullptr, work_dir, true);
+  const ravo::ArchiveSecrets secrets = ravo::SystemArchiveSecrets();
+  return info->ScanHeader(source.file_name, source.directory_text, nullptr, work_dir, true,
+                          &secrets);
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {

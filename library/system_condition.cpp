@@ -5,7 +5,6 @@
 
 #include "library/sqlite_exec.h"
 #include "platform/trace.h"
-#include "play/bms_play_status.h"
 
 namespace q2 {
 
@@ -59,7 +58,7 @@ void SystemCondition::Load(sqlite3* db) {
   sqlite_exec("select * from system_condition", db, {}, LoadCallback, this);
 }
 
-void SystemCondition::AddPlay(const BMSPlayStatus& s) {
+void SystemCondition::AddPlay(const PlayRecord& s) {
   total_playcount = WrapAdd(total_playcount, 1);
   notes_total = WrapAdd(notes_total, s.notes_count);
   judge_total1 = WrapAdd(judge_total1, s.judge_count[0]);

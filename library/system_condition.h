@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-namespace q2 {
+#include "library/play_record.h"
 
-class BMSPlayStatus;
+namespace q2 {
 
 class SystemCondition {
  public:
@@ -28,8 +28,8 @@ class SystemCondition {
   // values.
   void Load(sqlite3* db);
 
-  // Adds one finished play (the status after SetResult).
-  void AddPlay(const BMSPlayStatus& s);
+  // Adds one finished play.
+  void AddPlay(const PlayRecord& s);
 
   // Seconds since this object was made, and the minutes of all runs
   // including this one so far.

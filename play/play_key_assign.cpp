@@ -2,8 +2,8 @@
 
 #include <tinyxml2.h>
 
-#include "chart/bms_number_text.h"
-#include "library/smart_change_directory.h"
+#include "base/bms_number_text.h"
+#include "base/smart_change_directory.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 

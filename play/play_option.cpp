@@ -1,6 +1,6 @@
 #include "play/play_option.h"
 
-#include "library/text_util.h"
+#include "base/text_util.h"
 
 namespace q2 {
 

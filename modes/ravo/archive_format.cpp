@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "library/sha1.h"
-#include "library/system_settings.h"
+#include "base/sha1.h"
 
 namespace q2::ravo {
 
@@ -43,9 +42,15 @@ ArchiveKeys MakeArchiveKeys(std::string_view key_text, std::string_view pass_wor
   return keys;
 }
 
-ArchiveKeys SystemArchiveKeys() {
-  const SecretSettings& secrets = Secrets();
-  return MakeArchiveKeys(secrets.archive_key_text, secrets.archive_pass_word);
+ArchiveSecrets::~ArchiveSecrets() {
+  OPENSSL_cleanse(pass_word.data(), pass_word.size());
+}
+
+ArchiveSecrets MakeArchiveSecrets(std::string_view key_text, std::string_view pass_word) {
+  ArchiveSecrets secrets;
+  secrets.keys = MakeArchiveKeys(key_text, pass_word);
+  secrets.pass_word = std::string(pass_word);
+  return secrets;
 }
 
 ItemCipher::ItemCipher(const ArchiveKeys& keys, Direction direction)

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,8 +54,22 @@ struct ArchiveKeys {
 
 ArchiveKeys MakeArchiveKeys(std::string_view key_text, std::string_view pass_word);
 
-// The keys of the system's settings in force (Secrets()).
-ArchiveKeys SystemArchiveKeys();
+// What encrypted archives are read and written with: the cipher keys and the
+// pass word, which is the check text of an encrypted archive's header.
+// Without keys only plain archives are read, and archives are written plain.
+// The owner (the settings layer) decides where the values come from; the
+// pass word is wiped on destruction.
+struct ArchiveSecrets {
+  std::optional<ArchiveKeys> keys;
+  std::string pass_word;
+  ArchiveSecrets() = default;
+  ArchiveSecrets(const ArchiveSecrets&) = default;
+  ArchiveSecrets& operator=(const ArchiveSecrets&) = default;
+  ~ArchiveSecrets();
+};
+
+// The keys and pass word of `key_text` and `pass_word` (see MakeArchiveKeys).
+ArchiveSecrets MakeArchiveSecrets(std::string_view key_text, std::string_view pass_word);
 
 // AES-128-CBC without padding through OpenSSL's EVP interface; every call of
 // Process is one item and starts again from the IV. Not thread-safe; one per

@@ -10,8 +10,6 @@
 #include <set>
 #include <sstream>
 
-#include "library/system_settings.h"
-
 namespace q2::ravo {
 namespace {
 
@@ -266,8 +264,8 @@ bool AddPath(ArchiveWriter* writer, const fs::path& path, const std::string& nam
 
 }  // namespace
 
-bool PackArchive(const std::string& out_path, const std::vector<std::string>& inputs, bool plain,
-                 std::string* error) {
+bool PackArchive(const std::string& out_path, const std::vector<std::string>& inputs,
+                 const ArchiveSecrets& secrets, std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
   if (inputs.empty()) {
@@ -292,10 +290,10 @@ bool PackArchive(const std::string& out_path, const std::vector<std::string>& in
     }
   }
   std::optional<ArchiveWriter> writer;
-  if (plain) {
-    writer.emplace();
+  if (secrets.keys) {
+    writer.emplace(*secrets.keys, secrets.pass_word);
   } else {
-    writer.emplace(SystemArchiveKeys(), Secrets().archive_pass_word);
+    writer.emplace();
   }
   for (const std::string& input : inputs) {
     if (!AddPath(&*writer, input, StoredName(input), error)) return false;

@@ -65,9 +65,9 @@ class ArchiveWriter {
 // directory entry with its files and subdirectories, in name order;
 // symbolic links to directories are not followed). The last input must be a
 // regular file, the archive's main file: it is listed last, outside any
-// directory entry, so ExtractPackageFile returns it. Encrypted with the
-// system's archive settings unless `plain`. False with a one-line reason.
-bool PackArchive(const std::string& out_path, const std::vector<std::string>& inputs, bool plain,
-                 std::string* error);
+// directory entry, so ExtractPackageFile returns it. Encrypted with
+// `secrets` when it has keys, else plain. False with a one-line reason.
+bool PackArchive(const std::string& out_path, const std::vector<std::string>& inputs,
+                 const ArchiveSecrets& secrets, std::string* error);
 
 }  // namespace q2::ravo

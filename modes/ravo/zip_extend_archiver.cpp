@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "library/system_settings.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 
@@ -528,10 +527,11 @@ bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry, 
 
 namespace q2 {
 
-std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination) {
+std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination,
+                               const ravo::ArchiveSecrets& secrets) {
   ravo::ZipExtendArchiver archiver;
-  archiver.SetKey(ravo::SystemArchiveKeys());
-  archiver.set_pass_word(Secrets().archive_pass_word);
+  if (secrets.keys) archiver.SetKey(*secrets.keys);
+  archiver.set_pass_word(secrets.pass_word);
   archiver.Extract(archive_path, 2048, destination);
   std::string path = destination.empty() ? std::string(".") : NormalizeSeparators(destination);
   if (path.back() != '/') path += '/';

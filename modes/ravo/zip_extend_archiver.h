@@ -104,11 +104,14 @@ bool SplitSafeDirectoryPath(const std::string& path, std::vector<std::string>* c
 namespace q2 {
 
 // Unpacks a packed file (a "q2x"/"q2s" archive) into `destination` (the work
-// directory) with the system's archive keys and returns the path to use
+// directory) with `secrets` (the system's archive settings, read by the
+// caller; library/package_file.h has the form that reads them) and returns
+// the path to use
 // instead of the archive: destination + "/" + the last file extracted, or
 // destination + "/" alone when nothing was extracted or the archive was
 // rejected, which callers then fail to load as a file. The caller clears the
 // destination when done.
-std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination);
+std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination,
+                               const ravo::ArchiveSecrets& secrets);
 
 }  // namespace q2

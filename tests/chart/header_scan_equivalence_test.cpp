@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bms_number_text.h"
+#include "base/sha1.h"
+#include "base/text_file_buffer.h"
+#include "base/text_util.h"
 #include "chart/bms_info_data.h"
-#include "chart/bms_number_text.h"
-#include "library/sha1.h"
-#include "library/text_file_buffer.h"
-#include "library/text_util.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/sha1.h"
 #include "chart/bms_info_data.h"
-#include "library/sha1.h"
 #include "modes/ravo/archive_writer.h"
 #include "platform/graphics.h"
 #include "tests/support/test_util.h"

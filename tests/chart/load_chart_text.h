@@ -4,7 +4,6 @@
 #include <string>
 
 #include "chart/bms_play_data.h"
-#include "play/play_option.h"
 #include "tests/support/test_util.h"
 
 namespace q2test {
@@ -15,9 +14,7 @@ inline bool LoadChartText(const ScratchDir& dir, const std::string& text, q2::BM
                           int shuffle = 0, q2::SoundDevice* sound = nullptr,
                           q2::OggDecoder* ogg = nullptr) {
   const std::string path = dir.Write("chart.bms", text);
-  q2::PlayOption option;
-  option.shuffle = shuffle;
-  return data->Load(path, dir.path(), nullptr, sound, ogg, &option);
+  return data->Load(path, dir.path(), nullptr, sound, ogg, shuffle);
 }
 
 // The same in a fresh scratch directory.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text_file_buffer.h"
 #include "chart/bms_load_sounds.h"
 #include "chart/bms_object_builder.h"
-#include "library/text_file_buffer.h"
 #include "tests/chart/load_chart_text.h"
 
 namespace q2 {

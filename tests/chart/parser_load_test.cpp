@@ -55,11 +55,10 @@ TEST(ChartLoadTest, UnreadableFileOrDirectoryLeavesTheModelAsItWas) {
   const std::string before = CurrentDirectory();
   BMSPlayData data;
   data.initial_bpm = 99;
-  EXPECT_FALSE(data.Load(dir.Path("missing.bms"), dir.path(), nullptr, nullptr, nullptr, nullptr));
-  EXPECT_FALSE(
-      data.Load(dir.Write("empty.bms", ""), dir.path(), nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(data.Load(dir.Path("missing.bms"), dir.path(), nullptr, nullptr, nullptr, 0));
+  EXPECT_FALSE(data.Load(dir.Write("empty.bms", ""), dir.path(), nullptr, nullptr, nullptr, 0));
   const std::string chart = dir.Write("c.bms", "#BPM 150\n#00011:01\n");
-  EXPECT_FALSE(data.Load(chart, dir.Path("no/such/dir"), nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(data.Load(chart, dir.Path("no/such/dir"), nullptr, nullptr, nullptr, 0));
   EXPECT_EQ(data.initial_bpm, 99);
   EXPECT_EQ(data.id_capacity, 0);
   EXPECT_EQ(CurrentDirectory(), before);
@@ -74,12 +73,12 @@ TEST(ChartLoadTest, OnlyTheWorkCopyIsDeletedAndTheDirectoryIsRestored) {
   const std::string kWorkCopy = std::string("quorel2_data") + "/work" + "/abc123";
   const std::string copy = dir.Write(kWorkCopy, text);
   BMSPlayData a, b;
-  ASSERT_TRUE(a.Load(chart, dir.Path("songs"), nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(a.Load(chart, dir.Path("songs"), nullptr, nullptr, nullptr, 0));
   EXPECT_TRUE(std::filesystem::exists(chart));
   // A relative path names the file from the directory of the call, not
   // from the data directory.
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  ASSERT_TRUE(b.Load(kWorkCopy, "songs", nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(b.Load(kWorkCopy, "songs", nullptr, nullptr, nullptr, 0));
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_EQ(CurrentDirectory(), std::filesystem::canonical(dir.path()).string());
   ASSERT_EQ(chdir(before.c_str()), 0);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/sha1.h"
 #include "library/database.h"
-#include "library/sha1.h"
 #include "library/sqlite_exec.h"
 #include "library/system_settings.h"
 #include "play/bms_play_status.h"

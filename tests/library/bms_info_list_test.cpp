@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "base/sha1.h"
+#include "base/smart_change_directory.h"
+#include "base/text_util.h"
 #include "library/bms_info_row.h"
 #include "library/database.h"
 #include "library/library_scan.h"
-#include "library/sha1.h"
-#include "library/smart_change_directory.h"
+#include "library/package_file.h"
 #include "library/sqlite_exec.h"
 #include "library/system_condition.h"
-#include "library/text_util.h"
 #include "modes/ravo/archive_writer.h"
 #include "play/bms_play_status.h"
 #include "tests/support/test_util.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "library/package_file.h"
 #include "library/system_settings.h"
 #include "modes/ravo/archive_format.h"
 #include "modes/ravo/archive_writer.h"

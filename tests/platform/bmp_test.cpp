@@ -7,8 +7,8 @@
 
 #include <functional>
 
+#include "platform/bmp_fixtures.h"
 #include "platform/graphics.h"
-#include "tests/platform/bmp_test_fixtures.h"
 
 namespace q2 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/platform/sound_fixtures.h"
+#include "platform/sound_fixtures.h"
 
 namespace q2 {
 namespace {

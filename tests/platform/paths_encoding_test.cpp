@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "library/text_util.h"
+#include <filesystem>
+
 #include "platform/paths.h"
 #include "platform/text_encoding.h"
 #include "tests/support/test_util.h"
@@ -27,7 +28,7 @@ TEST(ResolvePathTest, SeparatorsCaseAndShiftJisNames) {
       {base + "\\missing\\kick.wav", base + "/missing/kick.wav"},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.written), c.expected) << c.written;
-  EXPECT_TRUE(FileExists(ResolvePath(base + "\\sounds\\KICK.wav")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(ResolvePath(base + "\\sounds\\KICK.wav")));
 }
 
 TEST(DisplayTextTest, Utf8KeptShiftJisConvertedBadBytesReplaced) {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/ogg_decoder.h"
-#include "tests/platform/sound_fixtures.h"
+#include "platform/sound_fixtures.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/bmp.h"
+#include "platform/bmp_fixtures.h"
 #include "platform/graphics.h"
-#include "tests/platform/bmp_test_fixtures.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tests/platform/sound_fixtures.h"
+#include "platform/sound_fixtures.h"
 
 namespace q2 {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/text_util.h"
 #include "chart/bms_branch.h"
-#include "library/text_util.h"
 #include "platform/random.h"
 #include "tests/support/test_util.h"
 

@@ -2,7 +2,7 @@
 // as UTF-8, packed charts, and failures.
 #include <gtest/gtest.h>
 
-#include "library/sha1.h"
+#include "base/sha1.h"
 #include "modes/ravo/archive_writer.h"
 #include "tests/support/test_util.h"
 

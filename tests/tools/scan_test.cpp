@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/sha1.h"
 #include "library/bms_hi_score.h"
 #include "library/database.h"
-#include "library/sha1.h"
 #include "library/sqlite_exec.h"
 #include "play/bms_play_status.h"
 #include "tests/support/test_util.h"

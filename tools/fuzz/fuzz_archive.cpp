@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/package_file.h"
 #include "library/system_settings.h"
 #include "modes/ravo/archive_writer.h"
 #include "modes/ravo/zip_extend_archiver.h"

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "platform/bmp.h"
+#include "platform/bmp_fixtures.h"
 #include "platform/graphics.h"
 #include "platform/texture_image.h"
-#include "tests/platform/bmp_test_fixtures.h"
 
 namespace {
 

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static q2::GraphicsDevice null_graphics;
   static const std::unique_ptr<q2::SoundDevice> silent = q2::SoundDevice::CreateSilent();
   if (!chart.Load(file.string(), ScratchDirectory().string(), devices ? &null_graphics : nullptr,
-                  devices ? silent.get() : nullptr, nullptr, &option)) {
+                  devices ? silent.get() : nullptr, nullptr, option.shuffle)) {
     return 0;
   }
   q2::HeadlessPlayer player(chart, option);

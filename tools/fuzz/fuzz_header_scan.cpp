@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_file_buffer.h"
 #include "chart/bms_info_data.h"
-#include "library/text_file_buffer.h"
 
 namespace {
 

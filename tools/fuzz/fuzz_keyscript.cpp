@@ -36,8 +36,7 @@ q2::BMSPlayData* Chart() {
       out << kChart;
     }
     auto* data = new q2::BMSPlayData;
-    if (!data->Load((dir / "chart.bms").string(), dir.string(), nullptr, nullptr, nullptr,
-                    nullptr)) {
+    if (!data->Load((dir / "chart.bms").string(), dir.string(), nullptr, nullptr, nullptr, 0)) {
       __builtin_trap();
     }
     return data;

@@ -17,8 +17,8 @@
 
 #include "platform/ogg_decoder.h"
 #include "platform/sound.h"
+#include "platform/sound_fixtures.h"
 #include "platform/wav_decoder.h"
-#include "tests/platform/sound_fixtures.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "chart/bms_branch.h"
-#include "library/text_util.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/random.h"

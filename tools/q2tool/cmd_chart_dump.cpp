@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "chart/bms_branch.h"
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
-#include "library/text_util.h"
 #include "platform/random.h"
 #include "platform/text_encoding.h"
 #include "play/play_option.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "library/package_file.h"
 #include "library/system_settings.h"
-#include "modes/ravo/archive_writer.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/tool_common.h"
 

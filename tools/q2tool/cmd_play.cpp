@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "chart/bms_branch.h"
 #include "chart/bms_play_data.h"
 #include "library/bms_hi_score.h"
-#include "library/play_bookkeeping.h"
-#include "library/text_util.h"
+#include "modes/play_bookkeeping.h"
 #include "platform/random.h"
 #include "play/headless_play.h"
 #include "play/judge_kind.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/bms_info_data.h"
+#include "library/package_file.h"
 #include "platform/text_encoding.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/json_writer.h"
@@ -29,7 +30,8 @@ int RunScanHeader(const std::vector<std::string>& args) {
 
   TempDirectory work("q2tool-scan");
   q2::BMSInfoData info;
-  if (!info.ScanHeader(name, directory, nullptr, work.path(), true)) {
+  const q2::ravo::ArchiveSecrets secrets = q2::ravo::SystemArchiveSecrets();
+  if (!info.ScanHeader(name, directory, nullptr, work.path(), true, &secrets)) {
     std::fprintf(stderr, "q2tool scan-header: cannot read %s\n", file.c_str());
     return 1;
   }

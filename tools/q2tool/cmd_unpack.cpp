@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
+#include "library/package_file.h"
 #include "library/system_settings.h"
-#include "library/text_util.h"
-#include "modes/ravo/zip_extend_archiver.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/tool_common.h"
 

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/text_util.h"
 #include "chart/bms_branch.h"
 #include "chart/bms_info_data.h"
 #include "chart/bms_play_data.h"
-#include "library/text_util.h"
-#include "platform/random.h"
-#include "play/play_option.h"
 #include "library/system_settings.h"
+#include "platform/random.h"
 #include "platform/text_encoding.h"
+#include "play/play_option.h"
 
 namespace q2tool {
 
@@ -96,7 +96,8 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
     std::fprintf(stderr, "q2tool %s: cannot read %s\n", command, file.c_str());
     return false;
   }
-  if (!data->Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr, &option)) {
+  if (!data->Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr,
+                  option.shuffle)) {
     std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
     return false;
   }

@@ -1,10 +1,10 @@
-#include "library/smart_change_directory.h"
+#include "base/smart_change_directory.h"
 
 #include <unistd.h>
 
 #include <climits>
 
-#include "library/text_util.h"
+#include "base/text_util.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 

@@ -1,6 +1,6 @@
-// Small bitmap files built byte by byte for the loader tests: every header
-// form, bit count and compression, with fields that can be set wrong on
-// purpose.
+// Small bitmap files built byte by byte for the loader tests and the fuzz
+// seeds: every header form, bit count and compression, with fields that can
+// be set wrong on purpose. Header-only; nothing of the game uses it.
 #pragma once
 
 #include <cstdint>

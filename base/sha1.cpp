@@ -1,4 +1,4 @@
-#include "library/sha1.h"
+#include "base/sha1.h"
 
 #include <cstdio>
 #include <algorithm>

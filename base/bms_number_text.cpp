@@ -1,4 +1,4 @@
-#include "chart/bms_number_text.h"
+#include "base/bms_number_text.h"
 
 #include <charconv>
 #include <cmath>

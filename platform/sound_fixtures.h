@@ -1,5 +1,6 @@
-// Sound files made by the tests themselves: WAV files of any sample format
-// and Ogg Vorbis files encoded with libvorbisenc.
+// Sound files made in memory for the decoder tests and the fuzz seeds: WAV
+// files of any sample format and Ogg Vorbis files encoded with libvorbisenc.
+// Header-only; nothing of the game uses it.
 #pragma once
 
 #include <vorbis/vorbisenc.h>

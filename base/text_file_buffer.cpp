@@ -1,4 +1,4 @@
-#include "library/text_file_buffer.h"
+#include "base/text_file_buffer.h"
 
 #include <cstdio>
 

@@ -1,13 +1,13 @@
-#include "library/play_bookkeeping.h"
+#include "modes/play_bookkeeping.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "base/sha1.h"
 #include "chart/bms_info_data.h"
 #include "library/bms_hi_score.h"
 #include "library/database.h"
-#include "library/sha1.h"
 #include "library/sqlite_exec.h"
 #include "library/system_condition.h"
 #include "play/bms_play_status.h"

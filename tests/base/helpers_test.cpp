@@ -5,11 +5,11 @@
 #include <climits>
 #include <filesystem>
 
-#include "library/sha1.h"
-#include "library/smart_change_directory.h"
-#include "library/text_file_buffer.h"
-#include "library/text_format.h"
-#include "library/text_util.h"
+#include "base/sha1.h"
+#include "base/smart_change_directory.h"
+#include "base/text_file_buffer.h"
+#include "base/text_format.h"
+#include "base/text_util.h"
 #include "platform/random.h"
 #include "tests/support/test_util.h"
 

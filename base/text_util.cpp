@@ -1,4 +1,4 @@
-#include "library/text_util.h"
+#include "base/text_util.h"
 
 #include <sys/stat.h>
 

@@ -1,0 +1,32 @@
+#include "library/package_file.h"
+
+#include "library/system_settings.h"
+#include "modes/ravo/archive_writer.h"
+#include "modes/ravo/zip_extend_archiver.h"
+
+namespace q2 {
+
+namespace ravo {
+
+ArchiveKeys SystemArchiveKeys() {
+  const SecretSettings& secrets = Secrets();
+  return MakeArchiveKeys(secrets.archive_key_text, secrets.archive_pass_word);
+}
+
+ArchiveSecrets SystemArchiveSecrets() {
+  const SecretSettings& secrets = Secrets();
+  return MakeArchiveSecrets(secrets.archive_key_text, secrets.archive_pass_word);
+}
+
+bool PackArchive(const std::string& out_path, const std::vector<std::string>& inputs, bool plain,
+                 std::string* error) {
+  return PackArchive(out_path, inputs, plain ? ArchiveSecrets() : SystemArchiveSecrets(), error);
+}
+
+}  // namespace ravo
+
+std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination) {
+  return ExtractPackageFile(archive_path, destination, ravo::SystemArchiveSecrets());
+}
+
+}  // namespace q2
