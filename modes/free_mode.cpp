@@ -2,7 +2,7 @@
 
 #include <tinyxml2.h>
 
-#include "library/smart_change_directory.h"
+#include "base/smart_change_directory.h"
 #include "modes/mode_files.h"
 #include "platform/paths.h"
 #include "platform/trace.h"

@@ -8,9 +8,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "library/smart_change_directory.h"
-#include "library/text_util.h"
-#include "modes/ravo/zip_extend_archiver.h"
+#include "base/smart_change_directory.h"
+#include "base/text_util.h"
+#include "library/package_file.h"
 #include "platform/paths.h"
 
 namespace q2 {

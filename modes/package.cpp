@@ -2,8 +2,8 @@
 
 #include <tinyxml2.h>
 
-#include "library/smart_change_directory.h"
-#include "library/text_util.h"
+#include "base/smart_change_directory.h"
+#include "base/text_util.h"
 #include "modes/mode_files.h"
 #include "platform/paths.h"
 #include "platform/trace.h"

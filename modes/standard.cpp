@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "library/smart_change_directory.h"
+#include "base/smart_change_directory.h"
 #include "library/system_condition.h"
 #include "modes/mode_files.h"
 #include "platform/paths.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "library/bms_info_list.h"
-#include "library/text_util.h"
 #include "play/bms_play_status.h"
 #include "skin/play_skin.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/smart_change_directory.h"
 #include "library/bms_hi_score.h"
 #include "library/database.h"
-#include "library/smart_change_directory.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/smart_change_directory.h"
 #include "library/database.h"
-#include "library/smart_change_directory.h"
-#include "modes/ravo/archive_writer.h"
+#include "library/package_file.h"
 #include "platform/paths.h"
 #include "tests/support/test_util.h"
 

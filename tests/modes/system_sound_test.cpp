@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "library/smart_change_directory.h"
-#include "tests/platform/sound_fixtures.h"
+#include "base/smart_change_directory.h"
+#include "platform/sound_fixtures.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "modes/ravo/archive_writer.h"
+#include "library/package_file.h"
 #include "platform/graphics.h"
 #include "tests/skin/skin_test_fixtures.h"
 #include "tests/support/test_util.h"

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/smart_change_directory.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
-#include "library/smart_change_directory.h"
 #include "library/system_condition.h"
 #include "tools/fuzz/mode_fuzz_tree.h"
 

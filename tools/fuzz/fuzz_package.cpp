@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/smart_change_directory.h"
+#include "base/smart_change_directory.h"
 #include "modes/package.h"
 #include "tools/fuzz/mode_fuzz_tree.h"
 

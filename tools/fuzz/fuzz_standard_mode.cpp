@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/smart_change_directory.h"
 #include "library/bms_hi_score.h"
-#include "library/smart_change_directory.h"
 #include "modes/standard.h"
 #include "tools/fuzz/mode_fuzz_tree.h"
 

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sha1.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/database.h"
-#include "library/sha1.h"
 #include "library/system_condition.h"
 #include "play/bms_play_status.h"
 
