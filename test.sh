@@ -35,11 +35,9 @@ if cmake --build build/fuzz -j "$jobs" --target $fuzz_targets; then
   for name in $fuzz_targets; do
     target=build/fuzz/$name
     corpus=$(mktemp -d)
-    # Small real files to start from, where a target has them (read only:
-    # new inputs go to the scratch corpus).
-    seeds=()
-    if [ -d "tools/fuzz/seeds/$name" ]; then seeds=("tools/fuzz/seeds/$name"); fi
-    if ! "$target" -runs=500 -timeout=10 -rss_limit_mb=2048 "$corpus" "${seeds[@]}" >"$corpus.log" 2>&1; then
+    # Seed inputs (small real files) where a target has them.
+    if [ -d "tools/fuzz/seeds/$name" ]; then cp tools/fuzz/seeds/"$name"/* "$corpus"/; fi
+    if ! "$target" -runs=500 -timeout=10 -rss_limit_mb=2048 "$corpus" >"$corpus.log" 2>&1; then
       echo "fuzz smoke run failed: $target"
       tail -30 "$corpus.log"
       status=1

@@ -53,6 +53,8 @@ constexpr int kShiftJisCharset = 128;
 // of installed CJK fonts (Mincho faces prefer a Mincho font, proportional
 // "Ｐ" faces a proportional one). "" when none of them is installed.
 std::string ResolveFontFile(std::string_view face);
+// An installed font file with Hangul, for Korean texts; "" when none is.
+std::string ResolveHangulFontFile();
 
 // A text laid out and rendered once by CDXGFont8::PrepareText, to be drawn
 // again and again without a cache lookup (owned by the caller; it belongs to
@@ -135,11 +137,18 @@ class CDXGFont8 {
   struct Font {
     TTF_Font* ttf = nullptr;
     int height = 0;
+    int point_size = 0;
+    int style = 0;
+    // The same size in a Korean font, for texts with Hangul the face lacks
+    // (opened on first need).
+    TTF_Font* hangul = nullptr;
+    bool hangul_tried = false;
   };
   int DrawText(int index, const Rect& rect, uint32_t format, uint32_t colour,
                std::string_view text);
   const RenderedTextCache::Block* RenderBlock(int index, uint32_t format, uint32_t colour,
                                               int wrap_width, std::string_view text);
+  TTF_Font* FontFor(size_t index, std::string_view utf8);
   RenderedTextCache::Block BuildBlock(int index, uint32_t format, uint32_t colour, int wrap_width,
                                       std::string_view text);
   int DrawBlock(const RenderedTextCache::Block& block, const Rect& rect, uint32_t format);

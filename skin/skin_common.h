@@ -104,6 +104,13 @@ class SkinCommon {
   void DrawTextObject(SkinTextObject* text, const SkinPoint* base, std::string_view value);
 
   GraphicsDevice* device() const { return device_; }
+  // Draws through another device from now on (textures stay those loaded
+  // on the first one). The frame-rate benchmark draws through the null
+  // device to measure the skin's own share of a frame.
+  void SetDrawDevice(GraphicsDevice* device) {
+    device_ = device;
+    fonts_.SetDevice(device);
+  }
   CDXGFont8& fonts() { return fonts_; }
   const std::vector<std::unique_ptr<Texture>>& textures() const { return textures_; }
   const std::vector<SkinAnimation>& animations() const { return animations_; }

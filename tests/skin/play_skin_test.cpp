@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "play/bms_play_status.h"
+#include "skin/play_skin_fixture.h"
 #include "tests/skin/alloc_counter.h"
-#include "tests/skin/play_skin_fixture.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {

@@ -1,4 +1,4 @@
-// A small play skin for tests and the frame-rate benchmark: one picture
+// A small play skin for the tests, the fuzz seeds and the frame-rate benchmark: one picture
 // with a coloured cell per graphic, every lane of both sides filled.
 //
 // Canvas layout: mainframe at (100, 0), note band y 50..650, judge line
