@@ -30,6 +30,8 @@ void PlaySession::Start(PlayContext* play, KeyChangeSource* input, const PlayKey
   Stop();
   play->started = true;
   play->start_ms = clock.NowMs();
+  // A pass may wake a few ms late: hand sounds over that much earlier.
+  play->sound_lead_ms = settings.timeline_period_ms + 4.0;
   finish_requested_.store(false, std::memory_order_release);
   input_cpu_ns_.store(0, std::memory_order_release);
   running_.store(true, std::memory_order_release);
