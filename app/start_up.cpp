@@ -13,6 +13,7 @@
 #include "base/text_util.h"
 #include "library/database.h"
 #include "library/system_settings.h"
+#include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/sound.h"
 #include "platform/trace.h"
@@ -32,7 +33,7 @@ namespace {
 void InstallShutdownSteps() {
   ShutdownSteps& steps = GetShutdownSteps();
   steps.save_system_counters = [] {
-    if (g_system_db) g_system_condition.SaveAll(g_system_db);
+    if (g_system_db) g_system_condition.SaveAll(g_system_db, WallClockSeconds());
   };
   steps.release_option_panel = [] { g_option_panel_texture.reset(); };
   steps.release_input = [] { g_direct_input.Release(); };
@@ -86,10 +87,11 @@ bool StartUp() {
   }
   g_system_condition.Load(g_system_db);
   // The launch is on record at once, not only at shutdown.
-  g_system_condition.SaveAll(g_system_db);
+  const int64_t now = WallClockSeconds();
+  g_system_condition.SaveAll(g_system_db, now);
 
   g_play_key_assign.Load("quorel2_data/settings/input/9BUTTON.xml");
-  g_branch_conditions.now = LocalTimeNow();
+  g_branch_conditions.now = LocalTimeAt(now);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/clock.h"
 #include "platform/random.h"
 
 namespace q2 {
@@ -64,18 +65,18 @@ bool FileExists(const std::string& path) {
   return true;
 }
 
-bool RandomAlnumText(char* buffer, size_t size) {
+bool RandomAlnumText(char* buffer, size_t size, RandomSource& random) {
   static const char kAlphabet[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   if (!buffer || size == 0) return false;
-  for (size_t i = 0; i + 1 < size; ++i) buffer[i] = kAlphabet[ProcessRandom() % 62];
+  for (size_t i = 0; i + 1 < size; ++i) buffer[i] = kAlphabet[random.Next() % 62];
   buffer[size - 1] = '\0';
   return true;
 }
 
-std::string RandomAlnumText(size_t length) {
+std::string RandomAlnumText(size_t length, RandomSource& random) {
   std::string text(length + 1, '\0');
-  RandomAlnumText(text.data(), text.size());
+  RandomAlnumText(text.data(), text.size(), random);
   text.resize(length);
   return text;
 }
@@ -128,11 +129,15 @@ std::string ToUpper(std::string_view text) {
   return out;
 }
 
-LocalTime LocalTimeNow() {
-  std::time_t now = std::time(nullptr);
+LocalTime LocalTimeAt(int64_t seconds) {
+  std::time_t now = static_cast<std::time_t>(seconds);
   std::tm tm{};
   localtime_r(&now, &tm);
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+LocalTime LocalTimeNow() {
+  return LocalTimeAt(WallClockSeconds());
 }
 
 }  // namespace q2

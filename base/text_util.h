@@ -1,12 +1,15 @@
 // Small text, path and number helpers shared by every subsystem. The numeric
 // functions are pure and safe on any thread; RandomAlnumText draws from the
-// process generator.
+// generator it is given (the process generator by default).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/random.h"
 
 namespace q2 {
 
@@ -33,10 +36,10 @@ std::string GetPathExtension(std::string_view path);
 // True when `path` opens for binary reading (a regular file).
 bool FileExists(const std::string& path);
 
-// Fills buffer[0..size-2] with letters and digits from the process generator
-// and terminates it; false for a null buffer or size 0.
-bool RandomAlnumText(char* buffer, size_t size);
-std::string RandomAlnumText(size_t length);
+// Fills buffer[0..size-2] with letters and digits drawn from `random` (one
+// draw each) and terminates it; false for a null buffer or size 0.
+bool RandomAlnumText(char* buffer, size_t size, RandomSource& random = ProcessRandomSource());
+std::string RandomAlnumText(size_t length, RandomSource& random = ProcessRandomSource());
 
 double RoundHalfUp(double x);
 double AbsValue(double x);
@@ -58,6 +61,8 @@ std::string ToUpper(std::string_view text);
 struct LocalTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
+// The local calendar time of `seconds` since 1970 (WallClockSeconds()).
+LocalTime LocalTimeAt(int64_t seconds);
 LocalTime LocalTimeNow();
 
 }  // namespace q2

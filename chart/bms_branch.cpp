@@ -118,8 +118,8 @@ const double* RealField(std::string_view rule, const BranchConditions& c) {
 
 // The chosen value of a #RANDOM / #SWITCH block declaring `n`: 1..n, or 0
 // when n < 1.
-int ChooseValue(int n) {
-  return n < 1 ? 0 : ProcessRandom() % n + 1;
+int ChooseValue(int n, RandomSource& random) {
+  return n < 1 ? 0 : random.Next() % n + 1;
 }
 
 // Walks the '#' lines of a chart text and writes the chosen ones. Every
@@ -127,8 +127,9 @@ int ChooseValue(int n) {
 // nesting gets too deep); the callers then stop reading.
 class BranchResolver {
  public:
-  BranchResolver(std::string_view text, const BranchConditions& conditions, std::string* out)
-      : text_(text), conditions_(conditions), out_(out) {}
+  BranchResolver(std::string_view text, const BranchConditions& conditions, RandomSource& random,
+                 std::string* out)
+      : text_(text), conditions_(conditions), random_(random), out_(out) {}
 
   bool Run() {
     while (NextLine()) {
@@ -194,10 +195,10 @@ class BranchResolver {
   // the other condition gives.
   bool StaticCondition() const {
     const std::vector<std::string>& t = tokens_;
-    if (t.size() == 4) return BranchConditionHolds(t[1], t[2], t[3], conditions_);
+    if (t.size() == 4) return BranchConditionHolds(t[1], t[2], t[3], conditions_, random_);
     if (t.size() == 8 && (t[4] == "AND" || t[4] == "OR")) {
-      bool first = BranchConditionHolds(t[1], t[2], t[3], conditions_);
-      bool second = BranchConditionHolds(t[5], t[6], t[7], conditions_);
+      bool first = BranchConditionHolds(t[1], t[2], t[3], conditions_, random_);
+      bool second = BranchConditionHolds(t[5], t[6], t[7], conditions_, random_);
       return t[4] == "AND" ? first && second : first || second;
     }
     return false;
@@ -208,9 +209,9 @@ class BranchResolver {
   bool StartBlock(int depth, bool* ok) {
     if (Is("#RANDOM")) {
       int declared = Number();
-      *ok = RandomBlock(ChooseValue(declared), declared, depth + 1);
+      *ok = RandomBlock(ChooseValue(declared, random_), declared, depth + 1);
     } else if (Is("#SWITCH")) {
-      *ok = SwitchBlock(ChooseValue(Number()), depth + 1);
+      *ok = SwitchBlock(ChooseValue(Number(), random_), depth + 1);
     } else if (Is("#SETSWITCH")) {
       *ok = SwitchBlock(Number(), depth + 1);
     } else if (Is("#STATICBRANCH")) {
@@ -396,6 +397,7 @@ class BranchResolver {
   std::string_view text_;
   size_t position_ = 0;
   const BranchConditions& conditions_;
+  RandomSource& random_;
   std::string* out_;
   std::string_view line_;            // as read, with its line end
   std::vector<std::string> tokens_;  // of the upper-cased line
@@ -421,7 +423,7 @@ bool IsAbsoluteOrDrivePath(const std::string& path) {
 }  // namespace
 
 bool BranchConditionHolds(std::string_view rule, std::string_view op, std::string_view value,
-                          const BranchConditions& conditions) {
+                          const BranchConditions& conditions, RandomSource& random) {
   if (rule.empty() || op.empty() || value.empty()) return false;
   CompareOp compare = ParseOp(op);
   if (const bool* field = BoolField(rule, conditions)) {
@@ -446,23 +448,24 @@ bool BranchConditionHolds(std::string_view rule, std::string_view op, std::strin
     return Compare<int64_t>(record, compare, written);
   }
   if (rule == "PROBABILITY") {
-    return Compare<int>(ProcessRandom() % 100 + 1, compare, LeadingInt(value));
+    return Compare<int>(random.Next() % 100 + 1, compare, LeadingInt(value));
   }
   return false;
 }
 
 std::string ResolveBranches(std::string_view chart_text, const BranchConditions& conditions,
-                            bool* complete) {
+                            bool* complete, RandomSource& random) {
   std::string out;
   out.reserve(chart_text.size());
-  BranchResolver resolver(chart_text, conditions, &out);
+  BranchResolver resolver(chart_text, conditions, random, &out);
   bool finished = resolver.Run();
   if (complete) *complete = finished;
   return out;
 }
 
 std::string BMSBranchParseMain(const std::string& base_dir, const std::string& chart_path,
-                               const BranchConditions& conditions, const std::string& work_dir) {
+                               const BranchConditions& conditions, const std::string& work_dir,
+                               RandomSource& random) {
   std::string input_path = chart_path;
   if (!base_dir.empty() && !IsAbsoluteOrDrivePath(chart_path)) {
     input_path = base_dir;
@@ -475,7 +478,7 @@ std::string BMSBranchParseMain(const std::string& base_dir, const std::string& c
   if (!output_path.empty() && output_path.back() != '/' && output_path.back() != '\\') {
     output_path += '/';
   }
-  output_path += RandomAlnumText(63);
+  output_path += RandomAlnumText(63, random);
 
   std::string chart_text;
   if (!ReadWholeFile(input_path, &chart_text)) {
@@ -489,7 +492,7 @@ std::string BMSBranchParseMain(const std::string& base_dir, const std::string& c
     return "";
   }
   bool complete = false;
-  std::string resolved = ResolveBranches(chart_text, conditions, &complete);
+  std::string resolved = ResolveBranches(chart_text, conditions, &complete, random);
   bool written = std::fwrite(resolved.data(), 1, resolved.size(), out) == resolved.size();
   written = std::fclose(out) == 0 && written;
   if (!written) {

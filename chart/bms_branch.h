@@ -5,9 +5,11 @@
 //
 // Only lines starting with '#' reach the copy, each exactly as read (its
 // own letter case and line end); commands are matched on an upper-cased
-// working copy. Random choices draw from the process generator
-// (ProcessRandom, platform/random.h), so seeding it makes a resolution
-// reproducible. Main thread only (the generator is shared with the shuffle).
+// working copy. Random choices, and the name of the resolved copy, draw from
+// the generator handed in (the process generator, platform/random.h, by
+// default), so a SeededRandom or a seeded process generator makes a
+// resolution reproducible. With the process generator: main thread only (it
+// is shared with the shuffle).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include "base/text_util.h"
+#include "platform/random.h"
 
 namespace q2 {
 
@@ -72,22 +75,24 @@ struct BranchConditions {
 // written value. `rule`, `op` and `value` are the upper-cased tokens of the
 // line. An unknown operator counts as "="; an unknown rule word, an empty
 // text or a malformed DATE/TIME value makes the condition false.
-// "PROBABILITY" draws a fresh number 1..100 from the process generator.
+// "PROBABILITY" draws a fresh number 1..100 from `random`.
 bool BranchConditionHolds(std::string_view rule, std::string_view op, std::string_view value,
-                          const BranchConditions& conditions);
+                          const BranchConditions& conditions,
+                          RandomSource& random = ProcessRandomSource());
 
 // Resolves every branch block of `chart_text` and returns the chosen lines.
 // `*complete` (when given) is false when the text ended inside a block;
 // what was chosen up to that point is still returned.
 std::string ResolveBranches(std::string_view chart_text, const BranchConditions& conditions,
-                            bool* complete = nullptr);
+                            bool* complete = nullptr, RandomSource& random = ProcessRandomSource());
 
 // The work directory the game writes its resolved copies into, relative to
 // the current directory (the data root's "work" folder).
 inline constexpr const char* kBranchWorkDirectory = "quorel2_data/work";
 
 // Resolves the chart `chart_path` into a new file of `work_dir` named by 63
-// random letters and digits and returns that file's path (work_dir + "/" +
+// random letters and digits (drawn from `random` before the branches are)
+// and returns that file's path (work_dir + "/" +
 // name). The chart is read from `base_dir` + "/" + `chart_path` (the chart's
 // directory and its file name, as the library records them), or from
 // `chart_path` alone when `base_dir` is empty or `chart_path` is absolute or
@@ -99,7 +104,8 @@ inline constexpr const char* kBranchWorkDirectory = "quorel2_data/work";
 // The caller removes the file (the parser deletes it after a successful
 // load; the scene flow empties the work directory after every load).
 std::string BMSBranchParseMain(const std::string& base_dir, const std::string& chart_path,
-                               const BranchConditions& conditions, const std::string& work_dir);
+                               const BranchConditions& conditions, const std::string& work_dir,
+                               RandomSource& random = ProcessRandomSource());
 
 // The same with the game's work directory, kBranchWorkDirectory.
 std::string BMSBranchParseMain(const std::string& base_dir, const std::string& chart_path,

@@ -27,7 +27,7 @@ bool IsWorkCopy(const std::filesystem::path& file) {
 
 bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_dir,
                        GraphicsDevice* graphics, SoundDevice* sound_device, OggDecoder* ogg,
-                       int shuffle) {
+                       int shuffle, RandomSource& random) {
   DebugTrace("BMSPlayData::Load\n");
   DebugTrace("_filename = %s\n", chart_path.c_str());
   DebugTrace("_data_dir = %s\n", data_dir.c_str());
@@ -69,7 +69,7 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
     ChartSoundLoader sound_loader;
     sound_loader.Start(std::move(sound_requests), sound_device, ogg);
     BuildChartObjects(file.lines(), tables, this);
-    ApplyLaneShuffle(shuffle, this);
+    ApplyLaneShuffle(shuffle, this, random);
     sound_loader.Finish(&sounds);
 
     ResetForPlay();

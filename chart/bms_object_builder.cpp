@@ -240,7 +240,7 @@ void RemoveOverlappingObjects(std::vector<PlayObject>* objects) {
 const std::array<ButtonLane, 9> kNineButtonLanes = {
     {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 2}, {2, 3}, {2, 4}, {2, 5}}};
 
-void ApplyLaneShuffle(int shuffle, BMSPlayData* data) {
+void ApplyLaneShuffle(int shuffle, BMSPlayData* data, RandomSource& random) {
   auto lane = [data](int button) -> PlayLane& {
     return data->lane(kNineButtonLanes[static_cast<size_t>(button)].side,
                       kNineButtonLanes[static_cast<size_t>(button)].lane);
@@ -261,7 +261,7 @@ void ApplyLaneShuffle(int shuffle, BMSPlayData* data) {
     for (int button = 0; button < 9; ++button) {
       lane_copy[static_cast<size_t>(button)] = std::move(lane(button));
       mine_copy[static_cast<size_t>(button)] = std::move(mines(button));
-      draw[static_cast<size_t>(button)] = ProcessRandom();
+      draw[static_cast<size_t>(button)] = random.Next();
     }
     std::array<bool, 9> used{};
     for (int destination = 0; destination < 9; ++destination) {

@@ -89,8 +89,8 @@ struct ButtonLane {
 extern const std::array<ButtonLane, 9> kNineButtonLanes;
 
 // Applies the play option's shuffle to the nine-button lanes of `data`:
-// 1 mirror, 2 line random (nine draws of ProcessRandom), anything else none.
-// A lane moves whole: its objects and its mines.
-void ApplyLaneShuffle(int shuffle, BMSPlayData* data);
+// 1 mirror, 2 line random (nine draws of `random`, one per button in button
+// order), anything else none. A lane moves whole: its objects and its mines.
+void ApplyLaneShuffle(int shuffle, BMSPlayData* data, RandomSource& random = ProcessRandomSource());
 
 }  // namespace q2

@@ -18,6 +18,7 @@
 
 #include "chart/bms_info_data.h"
 #include "chart/bms_judge_range.h"
+#include "platform/random.h"
 
 namespace q2 {
 
@@ -107,7 +108,7 @@ class BMSPlayData {
   // all cores, see chart/bms_load_sounds.h) and header images through
   // `graphics` (none when null or the null device), applying the lane
   // shuffle `shuffle` (PlayOption::shuffle: 0 none, 1 mirror, 2 line
-  // random). `data_dir` is the chart's directory: the
+  // random, drawn from `random`). `data_dir` is the chart's directory: the
   // current directory while loading, so the chart's file names resolve
   // against it. A chart path inside the work directory
   // ("quorel2_data/work") is the branch-resolved copy and is deleted after
@@ -115,7 +116,8 @@ class BMSPlayData {
   // ResetForPlay. False when the file cannot be read or `data_dir` cannot
   // be entered; the model is then as it was. Main thread.
   bool Load(const std::string& chart_path, const std::string& data_dir, GraphicsDevice* graphics,
-            SoundDevice* sound_device, OggDecoder* ogg, int shuffle);
+            SoundDevice* sound_device, OggDecoder* ogg, int shuffle,
+            RandomSource& random = ProcessRandomSource());
 
   // Releases sounds and object lists and resets the numbers; with
   // `also_header` also the header's image names and textures. Ends with

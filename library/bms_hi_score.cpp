@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "base/sha1.h"
 #include "base/text_format.h"
@@ -168,7 +167,7 @@ bool BMSHiScore::Load(sqlite3* db, const std::string& hash, const std::string& p
 }
 
 bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
-                      const std::string& player) {
+                      const std::string& player, int64_t now) {
   bms_hash = hash;
   player_key = player;
 
@@ -198,7 +197,6 @@ bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
   }
 
   const std::string seal = ComputeSeal();
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
   SqlParams values = {seal, result, playrank};
   for (int c : play_count) values.emplace_back(c);
   values.insert(values.end(), {score, SixDecimals(play_rate), ex_score, notes_count, max_combo});

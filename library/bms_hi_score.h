@@ -8,9 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 #include "library/play_record.h"
+#include "platform/clock.h"
 
 namespace q2 {
 
@@ -32,14 +34,15 @@ class BMSHiScore {
   bool Load(sqlite3* db, const std::string& bms_hash, const std::string& player_key);
 
   // Merges a finished play `s` into the record and writes
-  // the row (update when it exists, else insert) with a fresh seal and time.
+  // the row (update when it exists, else insert) with a fresh seal and `now`
+  // (seconds since 1970) as its update time.
   // The play is counted under its own result: play_count(s.result + 1) grows
   // by one for a result 0..6. The play replaces the best values as one unit
   // when its result is better, or equal with a higher score. False when the
   // existence check or the write fails; the record in memory keeps the merged
   // values either way.
   bool Save(const PlayRecord& s, sqlite3* db, const std::string& bms_hash,
-            const std::string& player_key);
+            const std::string& player_key, int64_t now = WallClockSeconds());
 
   // The 40-digit seal of the current values (bms_hash is not part of it).
   std::string ComputeSeal() const;

@@ -87,8 +87,10 @@ void CollectCharts(const std::string& directory, const std::string& text,
 }
 
 ChartScanDatabases ScanDatabases(sqlite3* bmsinfo_db, sqlite3* hiscore_db,
-                                 const std::string& player_key, const std::string& work_dir) {
+                                 const std::string& player_key, const std::string& work_dir,
+                                 int64_t now) {
   ChartScanDatabases dbs;
+  dbs.now = now;
   dbs.bmsinfo_db = bmsinfo_db;
   dbs.hiscore_db = hiscore_db;
   dbs.player_key = player_key;
@@ -118,21 +120,22 @@ void BMSInfoList::Configure(const tinyxml2::XMLElement* list, const std::string&
 
 void BMSInfoList::Build(const std::string& base_dir, const std::string& work_dir,
                         sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key,
-                        const CourseStatus* course, const SystemCondition* counters) {
+                        const CourseStatus* course, const SystemCondition* counters, int64_t now) {
   cursor = 0;
   SmartChangeDirectory guard;
   if (!ChangeDirectoryStepwise(base_dir)) return;
   for (const std::string& path : list_files) {
-    LoadChartList(path, work_dir, bmsinfo_db, hiscore_db, player_key, course, counters);
+    LoadChartList(path, work_dir, bmsinfo_db, hiscore_db, player_key, course, counters, now);
   }
   for (const std::string& directory : search_dirs) {
-    Search(directory, work_dir, bmsinfo_db, hiscore_db, player_key);
+    Search(directory, work_dir, bmsinfo_db, hiscore_db, player_key, now);
   }
   cursor = 0;
 }
 
 void BMSInfoList::Search(const std::string& directory, const std::string& work_dir,
-                         sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key) {
+                         sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key,
+                         int64_t now) {
   std::string absolute;
   {
     SmartChangeDirectory guard;
@@ -146,17 +149,17 @@ void BMSInfoList::Search(const std::string& directory, const std::string& work_d
   std::set<std::pair<dev_t, ino_t>> visited;
   CollectCharts(absolute, absolute, &visited, &sources);
   for (auto& entry :
-       ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir))) {
+       ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now))) {
     if (entry) entries.push_back(std::move(entry));
   }
 }
 
 bool BMSInfoList::AddChart(const std::string& file_name, const std::string& directory,
                            const std::string& work_dir, sqlite3* bmsinfo_db, sqlite3* hiscore_db,
-                           const std::string& player_key) {
+                           const std::string& player_key, int64_t now) {
   std::vector<ChartSource> sources{ChartSource{directory, CurrentDirectory(), file_name}};
   auto results =
-      ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir));
+      ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now));
   if (!results[0]) return false;
   entries.push_back(std::move(results[0]));
   return true;
@@ -165,7 +168,7 @@ bool BMSInfoList::AddChart(const std::string& file_name, const std::string& dire
 void BMSInfoList::LoadChartList(const std::string& path, const std::string& work_dir,
                                 sqlite3* bmsinfo_db, sqlite3* hiscore_db,
                                 const std::string& player_key, const CourseStatus* course,
-                                const SystemCondition* counters) {
+                                const SystemCondition* counters, int64_t now) {
   std::string file = path;
   if (GetPathExtension(file) == "q2x") file = ExtractPackageFile(ResolvePath(file), work_dir);
   tinyxml2::XMLDocument document;
@@ -205,14 +208,14 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
   }
 
   auto results =
-      ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir));
+      ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now));
   for (size_t i = 0; i < results.size(); ++i) {
     if (!results[i]) continue;
     const tinyxml2::XMLElement* condition = elements[i]->FirstChildElement("condition");
     bool listed = !condition;
     for (; condition && !listed; condition = condition->NextSiblingElement("condition")) {
       listed = UnlockConditionHolds(*condition, results[i]->hiscore, list_dir, hiscore_db,
-                                    player_key, course, counters);
+                                    player_key, course, counters, LocalTimeAt(now));
     }
     if (listed) entries.push_back(std::move(results[i]));
   }

@@ -11,12 +11,15 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "chart/bms_info_data.h"
 #include "library/bms_hi_score.h"
+#include "platform/clock.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -67,17 +70,19 @@ class BMSInfoList {
   // list file in order, then every search directory in order, appended to
   // what the list holds; cursor 0. `course` and `counters` may be null (their
   // checks are then skipped). Nothing is added when base_dir cannot be
-  // entered.
+  // entered. `now` (seconds since 1970) is the update time of the cache rows
+  // written and the moment the time checks of unlock conditions test; the
+  // same holds for Search, AddChart and LoadChartList.
   void Build(const std::string& base_dir, const std::string& work_dir, sqlite3* bmsinfo_db,
              sqlite3* hiscore_db, const std::string& player_key, const CourseStatus* course,
-             const SystemCondition* counters);
+             const SystemCondition* counters, int64_t now = WallClockSeconds());
 
   // Searches `directory` recursively (relative to the current directory):
   // subdirectories first (names starting with '.' skipped), then this
   // directory's charts by extension: .bms, .bme, .bml, .pms, .q2s (letters in
   // any case). Names go in byte order. Nothing when it cannot be entered.
   void Search(const std::string& directory, const std::string& work_dir, sqlite3* bmsinfo_db,
-              sqlite3* hiscore_db, const std::string& player_key);
+              sqlite3* hiscore_db, const std::string& player_key, int64_t now = WallClockSeconds());
 
   // Adds one chart file of the current directory (`directory` is the text
   // recorded as its bms_directory): reuses the cached header when a row of
@@ -86,14 +91,14 @@ class BMSInfoList {
   // not be read (nothing is added).
   bool AddChart(const std::string& file_name, const std::string& directory,
                 const std::string& work_dir, sqlite3* bmsinfo_db, sqlite3* hiscore_db,
-                const std::string& player_key);
+                const std::string& player_key, int64_t now = WallClockSeconds());
 
   // Adds the charts of a chart-list file (a packed "q2x" one is unpacked into
   // work_dir first) whose unlock conditions allow them. A file that does not
   // parse adds nothing.
   void LoadChartList(const std::string& path, const std::string& work_dir, sqlite3* bmsinfo_db,
                      sqlite3* hiscore_db, const std::string& player_key, const CourseStatus* course,
-                     const SystemCondition* counters);
+                     const SystemCondition* counters, int64_t now = WallClockSeconds());
 
   void Clear();
 
@@ -115,9 +120,10 @@ class BMSInfoList {
 // holds). `list_dir` is the list file's directory, against which a `target`
 // path is taken. Checks of the course need `course`, the time checks and
 // total_playcount need `counters`; without them those checks are skipped.
+// The time checks test `now`, the local time of the moment.
 bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScore& self,
                           const std::string& list_dir, sqlite3* hiscore_db,
                           const std::string& player_key, const CourseStatus* course,
-                          const SystemCondition* counters);
+                          const SystemCondition* counters, const LocalTime& now = LocalTimeNow());
 
 }  // namespace q2

@@ -71,7 +71,7 @@ bool ScoreChecksHold(const tinyxml2::XMLElement& condition, const char* prefix,
 bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScore& self,
                           const std::string& list_dir, sqlite3* hiscore_db,
                           const std::string& player_key, const CourseStatus* course,
-                          const SystemCondition* counters) {
+                          const SystemCondition* counters, const LocalTime& now) {
   if (const char* target = condition.Attribute("target")) {
     std::string path =
         ResolvePath(list_dir.empty() ? std::string(target) : list_dir + "/" + target);
@@ -104,7 +104,6 @@ bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScor
     }
   }
   if (counters) {
-    const LocalTime now = LocalTimeNow();
     if (auto* e = check("time_year"); e && !CountHolds(*e, now.year)) return false;
     if (auto* e = check("time_month"); e && !CountHolds(*e, now.month)) return false;
     if (auto* e = check("time_day"); e && !CountHolds(*e, now.day)) return false;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "library/sqlite_exec.h"
 #include "platform/trace.h"
@@ -117,8 +116,7 @@ bool DeleteRow(const BMSInfoData& info, sqlite3* db) {
   return sqlite_exec("delete from bmsinfodata_001 where bms_hash = ?", db, {info.bms_hash});
 }
 
-bool InsertRow(const BMSInfoData& d, sqlite3* db) {
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+bool InsertRow(const BMSInfoData& d, sqlite3* db, int64_t now) {
   return sqlite_exec(
       "insert into bmsinfodata_001(bms_hash,bms_directory,bms_filename,lanetype,skin_filename,"
       "title,subtitle,genre,artist,subartist1,subartist2,subartist3,playlevel,comment,"

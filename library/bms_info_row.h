@@ -9,10 +9,12 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "chart/bms_info_data.h"
+#include "platform/clock.h"
 
 namespace q2 {
 
@@ -24,9 +26,9 @@ bool LoadRow(BMSInfoData* info, sqlite3* db, const std::string& hash);
 // Deletes the row of info.bms_hash; the statement's result.
 bool DeleteRow(const BMSInfoData& info, sqlite3* db);
 
-// Inserts info as a new row (fails when a row with its hash exists); the
-// statement's result.
-bool InsertRow(const BMSInfoData& info, sqlite3* db);
+// Inserts info as a new row (fails when a row with its hash exists), with
+// `now` (seconds since 1970) as its update time; the statement's result.
+bool InsertRow(const BMSInfoData& info, sqlite3* db, int64_t now = WallClockSeconds());
 
 // The level number for a level text, as the "#PLAYLEVEL" header reads it:
 // 0 when the first token is exactly "0", else its leading integer with 0

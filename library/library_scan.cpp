@@ -364,7 +364,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
       item.header.reset();
       if (!ok) return;
       before_write();
-      InsertRow(entry->info, dbs.bmsinfo_db);
+      InsertRow(entry->info, dbs.bmsinfo_db, dbs.now);
     }
     entry->hiscore.Load(dbs.hiscore_db, entry->info.bms_hash, dbs.player_key);
     results[i] = std::move(entry);

@@ -39,6 +39,7 @@ struct ChartScanDatabases {
   sqlite3* hiscore_db = nullptr;
   std::string player_key;
   std::string work_dir;
+  int64_t now = 0;  // update time of the rows written, seconds since 1970
 };
 
 // One result per source, in order: the entry, or null when its header could

@@ -1,7 +1,6 @@
 #include "library/system_condition.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "library/sqlite_exec.h"
 #include "platform/trace.h"
@@ -52,7 +51,7 @@ int FoundCallback(void* context, int, char**, char**) {
 
 }  // namespace
 
-SystemCondition::SystemCondition() : start_time(static_cast<int64_t>(std::time(nullptr))) {}
+SystemCondition::SystemCondition(int64_t start_time) : start_time(start_time) {}
 
 void SystemCondition::Load(sqlite3* db) {
   sqlite_exec("select * from system_condition", db, {}, LoadCallback, this);
@@ -69,12 +68,12 @@ void SystemCondition::AddPlay(const PlayRecord& s) {
   judge_total6 = WrapAdd(judge_total6, int64_t{s.judge_count[5]} + s.judge_count[6]);
 }
 
-int64_t SystemCondition::RunSeconds() const {
-  return static_cast<int64_t>(std::time(nullptr)) - start_time;
+int64_t SystemCondition::RunSeconds(int64_t now) const {
+  return now - start_time;
 }
 
-int SystemCondition::TotalMinutes() const {
-  return WrapAdd(runningtime_total, RunSeconds() / 60);
+int SystemCondition::TotalMinutes(int64_t now) const {
+  return WrapAdd(runningtime_total, RunSeconds(now) / 60);
 }
 
 bool SystemCondition::Save(sqlite3* db, const char* key, int value) {
@@ -93,11 +92,11 @@ bool SystemCondition::Save(sqlite3* db, const char* key, int value) {
                      {key, stored});
 }
 
-bool SystemCondition::SaveAll(sqlite3* db) {
+bool SystemCondition::SaveAll(sqlite3* db, int64_t now) {
   if (!db) return false;
   SqlTransaction transaction(db);
   bool ok = true;
-  ok &= Save(db, "runningtime_total", TotalMinutes());
+  ok &= Save(db, "runningtime_total", TotalMinutes(now));
   ok &= Save(db, "launch_count", launch_count);
   ok &= Save(db, "total_playcount", total_playcount);
   ok &= Save(db, "notes_total", notes_total);

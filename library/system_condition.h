@@ -15,12 +15,14 @@
 #include <cstdint>
 
 #include "library/play_record.h"
+#include "platform/clock.h"
 
 namespace q2 {
 
 class SystemCondition {
  public:
-  SystemCondition();
+  // `start_time`: the start of this run, seconds since 1970.
+  explicit SystemCondition(int64_t start_time = WallClockSeconds());
   virtual ~SystemCondition() = default;
 
   // Reads every stored counter; "launch_count" becomes the stored value + 1
@@ -31,16 +33,17 @@ class SystemCondition {
   // Adds one finished play.
   void AddPlay(const PlayRecord& s);
 
-  // Seconds since this object was made, and the minutes of all runs
-  // including this one so far.
-  int64_t RunSeconds() const;
-  int TotalMinutes() const;
+  // Seconds from start_time to `now`, and the minutes of all runs including
+  // this one up to `now` (seconds since 1970).
+  int64_t RunSeconds(int64_t now = WallClockSeconds()) const;
+  int TotalMinutes(int64_t now = WallClockSeconds()) const;
 
   // Writes all ten counters in one transaction (update when the row exists,
-  // else insert). True when every write succeeded.
-  bool SaveAll(sqlite3* db);
+  // else insert), the running time as of `now`. True when every write
+  // succeeded.
+  bool SaveAll(sqlite3* db, int64_t now = WallClockSeconds());
 
-  int64_t start_time;         // seconds since 1970 at construction; not stored
+  int64_t start_time;         // seconds since 1970 when this run started; not stored
   int runningtime_total = 0;  // minutes of all earlier runs
   int launch_count = 1;       // launches including this one
   int total_playcount = 0;

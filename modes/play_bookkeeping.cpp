@@ -13,28 +13,29 @@ namespace q2 {
 
 bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int play_mode,
                         SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
-                        sqlite3* hiscore_db) {
+                        sqlite3* hiscore_db, int64_t now) {
   bool ok = true;
   if (counters) {
     counters->AddPlay(s);
-    ok &= counters->SaveAll(system_db);
+    ok &= counters->SaveAll(system_db, now);
   }
   const bool keeps_score = play_mode == kPlayModeStandard || play_mode == kPlayModeFree;
   if (keeps_score && !s.aborted && hiscore) {
-    ok &= hiscore->Save(s, hiscore_db, chart.bms_hash, kPlayerKey);
+    ok &= hiscore->Save(s, hiscore_db, chart.bms_hash, kPlayerKey, now);
   }
   return ok;
 }
 
 bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
                 int play_mode, SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
-                sqlite3* hiscore_db) {
+                sqlite3* hiscore_db, int64_t now) {
   s->SetResult(options);
-  return RecordFinishedPlay(*s, chart, play_mode, counters, hiscore, system_db, hiscore_db);
+  return RecordFinishedPlay(*s, chart, play_mode, counters, hiscore, system_db, hiscore_db, now);
 }
 
 bool RecordFreePlayUnderRoot(const std::string& root, const std::string& chart_path,
-                             const BMSPlayStatus& s, BMSHiScore* saved, std::string* error) {
+                             const BMSPlayStatus& s, BMSHiScore* saved, std::string* error,
+                             int64_t now) {
   LoadSecretSettings(root + "/quorel2_data/settings/system.xml");
   DatabaseSet dbs;
   if (!dbs.Open(root)) {
@@ -47,14 +48,14 @@ bool RecordFreePlayUnderRoot(const std::string& root, const std::string& chart_p
     *error = "cannot read " + chart_path;
     return false;
   }
-  SystemCondition counters;
+  SystemCondition counters(now);
   counters.Load(dbs.system_db);
   counters.launch_count -= 1;  // Load counted a launch; a tool run is none
   if (counters.launch_count < 0) counters.launch_count = 0;
   saved->Reset();
   saved->Load(dbs.hiscore_db, chart.bms_hash, kPlayerKey);
-  if (!RecordFinishedPlay(s, chart, kPlayModeFree, &counters, saved, dbs.system_db,
-                          dbs.hiscore_db)) {
+  if (!RecordFinishedPlay(s, chart, kPlayModeFree, &counters, saved, dbs.system_db, dbs.hiscore_db,
+                          now)) {
     *error = "cannot write the play into the databases under " + root + "/quorel2_data/data";
     return false;
   }

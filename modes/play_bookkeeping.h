@@ -11,7 +11,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
+
+#include "platform/clock.h"
 
 namespace q2 {
 
@@ -31,15 +34,17 @@ enum PlayMode : int {
 // For a status whose result is already set (SetResult has run): AddPlay and
 // SaveAll of `counters` on `system_db`; then, in the standard and free modes
 // and unless s.aborted, Save of `hiscore` with `chart`'s bms_hash and
-// kPlayerKey on `hiscore_db`. True when every write that was due succeeded.
+// kPlayerKey on `hiscore_db`. `now` (seconds since 1970) is the moment of
+// the change: the running time and the high score's update time are taken
+// at it. True when every write that was due succeeded.
 bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int play_mode,
                         SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
-                        sqlite3* hiscore_db);
+                        sqlite3* hiscore_db, int64_t now = WallClockSeconds());
 
 // SetResult of `s` with `options`, then RecordFinishedPlay.
 bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
                 int play_mode, SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
-                sqlite3* hiscore_db);
+                sqlite3* hiscore_db, int64_t now = WallClockSeconds());
 
 // The same for a free-mode play of the chart file `chart_path` (status after
 // SetResult) against the databases of the runtime tree `root` (opened, and
@@ -48,6 +53,7 @@ bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& 
 // launch of the game, so the stored launch count stays. `saved` receives the
 // high score as written. False with a one-line `error`.
 bool RecordFreePlayUnderRoot(const std::string& root, const std::string& chart_path,
-                             const BMSPlayStatus& s, BMSHiScore* saved, std::string* error);
+                             const BMSPlayStatus& s, BMSHiScore* saved, std::string* error,
+                             int64_t now = WallClockSeconds());
 
 }  // namespace q2

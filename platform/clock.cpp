@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace q2 {
@@ -38,6 +39,10 @@ Clock& ProcessClock() {
 }
 
 uint32_t TimeGetTime() { return ProcessClock().NowMs(); }
+
+int64_t WallClockSeconds() {
+  return static_cast<int64_t>(std::time(nullptr));
+}
 
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -43,6 +43,11 @@ Clock& ProcessClock();
 // Shorthand for ProcessClock().NowMs().
 uint32_t TimeGetTime();
 
+// The calendar clock: seconds since 1970-01-01 00:00 UTC, as the databases
+// store their update times. Engine code above the platform layer takes this
+// time from its caller; this is where the callers read it. Thread-safe.
+int64_t WallClockSeconds();
+
 // Sleeps the calling thread for about `ms` real milliseconds (never derive
 // time from when a sleep ends: it may wake several ms late).
 void SleepMs(uint32_t ms);

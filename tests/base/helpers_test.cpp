@@ -87,6 +87,34 @@ TEST(TextUtilTest, RandomNamesFollowTheProcessGenerator) {
   EXPECT_FALSE(RandomAlnumText(nullptr, 64));
 }
 
+TEST(TextUtilTest, RandomNamesFromAGeneratorOfTheirOwn) {
+  // A SeededRandom draws what the process generator seeded alike draws, and
+  // drawing from it leaves the process generator where it was.
+  SeedProcessRandom(42);
+  const std::string from_process = RandomAlnumText(63);
+  SeedProcessRandom(7);
+  SeededRandom own(42);
+  EXPECT_EQ(RandomAlnumText(63, own), from_process);
+  SeededRandom fresh(7);
+  EXPECT_EQ(ProcessRandom(), fresh.Next());
+
+  // One draw per character, value modulo 62 into a-z, A-Z, 0-9.
+  q2test::ScriptedRandom script({0, 25, 26, 51, 52, 61, 62});
+  EXPECT_EQ(RandomAlnumText(7, script), "azAZ09a");
+  EXPECT_EQ(script.draws(), 7u);
+}
+
+TEST(TextUtilTest, LocalTimeOfAGivenMoment) {
+  // 1700000000 is 2023-11-14 22:13:20 UTC: the 14th or the 15th in every time
+  // zone, and zones differ by whole minutes.
+  const LocalTime t = LocalTimeAt(1700000000);
+  EXPECT_EQ(t.year, 2023);
+  EXPECT_EQ(t.month, 11);
+  EXPECT_TRUE(t.day == 14 || t.day == 15) << t.day;
+  EXPECT_EQ(t.second, 20);
+  EXPECT_EQ(LocalTimeAt(1700000000 + 86400).day, t.day + 1);
+}
+
 TEST(TextFormatTest, ConversionsInOrder) {
   TextFormat f("a=%s b=%d c=%u d=%f e=%d 100%%;");
   f << "x'y" << -3 << 4000000000u << 1.5 << int64_t{1} << 40;

@@ -47,6 +47,31 @@ TEST_F(BranchFileTest, WritesTheResolvedCopyUnderARandomName) {
   EXPECT_EQ(WorkFiles(), 2u);
 }
 
+TEST_F(BranchFileTest, NameAndChoicesDrawFromTheGeneratorHandedIn) {
+  // 63 draws name the copy, the next one chooses: with every draw 1 the name
+  // is all "b" and "#SWITCH 2" ... takes case 2 (1 % 2 + 1).
+  dir_.Write("Songs/Switch.bms", "#SWITCH 2\n#CASE 1\n#A\n#SKIP\n#CASE 2\n#B\n#ENDSW\n");
+  SeedProcessRandom(5);
+  q2test::ScriptedRandom script({1});
+  std::string out = BMSBranchParseMain(dir_.Path("Songs"), "Switch.bms", {}, work_, script);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(fs::path(out).filename().string(), std::string(63, 'b'));
+  EXPECT_EQ(q2test::ReadFileBytes(out), "#B\n");
+  EXPECT_EQ(script.draws(), 64u);
+  SeededRandom untouched(5);
+  EXPECT_EQ(ProcessRandom(), untouched.Next());
+
+  // A seeded generator gives the file the process generator seeded alike
+  // gives: same name, same content.
+  SeedProcessRandom(11);
+  const std::string from_process = BMSBranchParseMain(dir_.Path("Songs"), "Chart.BMS", {}, work_);
+  fs::rename(from_process, from_process + ".first");
+  SeededRandom own(11);
+  const std::string from_own = BMSBranchParseMain(dir_.Path("Songs"), "Chart.BMS", {}, work_, own);
+  EXPECT_EQ(from_own, from_process);
+  EXPECT_EQ(q2test::ReadFileBytes(from_own), q2test::ReadFileBytes(from_process + ".first"));
+}
+
 TEST_F(BranchFileTest, ChartPathForms) {
   struct Case {
     const char* name;

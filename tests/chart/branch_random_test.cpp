@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/chart/branch_test_support.h"
+#include "tests/support/test_util.h"
 
 namespace q2 {
 namespace {
@@ -168,6 +169,43 @@ TEST(BranchRandomTest, DeepNestingEndsQuietly) {
   std::string out = ResolveBranches(text, {}, &complete);
   EXPECT_FALSE(complete);
   EXPECT_EQ(out, "");
+}
+
+TEST(BranchRandomTest, AGeneratorHandedInDecidesWithoutTheProcessGenerator) {
+  const std::string chart = Chart({"#RANDOM 3", "#IF 1", "#A", "#ENDIF", "#IF 2", "#B", "#ENDIF",
+                                   "#IF 3", "#C", "#ENDIF", "#ENDRANDOM", "#SWITCH 2", "#CASE 1",
+                                   "#S1", "#SKIP", "#CASE 2", "#S2", "#SKIP", "#ENDSW"});
+  struct Case {
+    std::vector<int> draws;
+    std::string out;
+  } cases[] = {
+      {{0, 0}, "#A\n#S1\n"},
+      {{1, 3}, "#B\n#S2\n"},
+      {{5, 32767}, "#C\n#S2\n"},  // 5 % 3 + 1, 32767 % 2 + 1
+  };
+  for (const Case& c : cases) {
+    SeedProcessRandom(99);
+    q2test::ScriptedRandom script(c.draws);
+    bool complete = false;
+    EXPECT_EQ(ResolveBranches(chart, {}, &complete, script), c.out);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(script.draws(), 2u);
+    SeededRandom untouched(99);
+    EXPECT_EQ(ProcessRandom(), untouched.Next());  // the process generator did not move
+  }
+}
+
+TEST(BranchRandomTest, ASeededGeneratorResolvesAsTheProcessGeneratorSeededAlike) {
+  const std::vector<std::string> chart = {
+      "#RANDOM 4",  "#IF 1",     "#RANDOM 2",  "#IF 1",  "#A1",   "#ENDIF", "#IF 2",
+      "#A2",        "#ENDIF",    "#ENDRANDOM", "#ENDIF", "#IF 3", "#B",     "#ENDIF",
+      "#ENDRANDOM", "#SWITCH 5", "#CASE 2",    "#S2",    "#DEF",  "#SD",    "#ENDSW"};
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SeedProcessRandom(seed);
+    const std::string from_process = Resolve(chart);
+    SeededRandom own(seed);
+    EXPECT_EQ(ResolveBranches(Chart(chart), {}, nullptr, own), from_process) << "seed " << seed;
+  }
 }
 
 }  // namespace

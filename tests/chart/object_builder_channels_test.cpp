@@ -213,6 +213,48 @@ TEST(ObjectBuilderTest, LaneShuffle) {
   }
 }
 
+TEST(ObjectBuilderTest, LineRandomDrawsFromTheGeneratorHandedIn) {
+  const std::string chart =
+      "#00011:01\n#00012:02\n#00013:03\n#00014:04\n#00015:05\n"
+      "#00022:06\n#00023:07\n#00024:08\n#00025:09\n";
+  auto sounds = [](BMSPlayData& d) {
+    std::vector<int> out;
+    for (const ButtonLane& b : kNineButtonLanes) {
+      const PlayLane& lane = d.lane(b.side, b.lane);
+      out.push_back(lane.count() == 1 ? lane.objects[0].sound_id : -1);
+    }
+    return out;
+  };
+  struct Case {
+    std::vector<int> draws;  // one per button, in button order
+    std::vector<int> sounds;
+  } cases[] = {
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {9, 8, 7, 6, 5, 4, 3, 2, 1}},  // rising draws mirror
+      {{8, 7, 6, 5, 4, 3, 2, 1, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {{5, 5, 5, 5, 5, 5, 5, 5, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},  // ties keep the order
+      {{0, 0, 0, 0, 9, 0, 0, 0, 0}, {5, 1, 2, 3, 4, 6, 7, 8, 9}},
+  };
+  for (const Case& c : cases) {
+    SeedProcessRandom(3);
+    q2test::ScratchDir dir;
+    BMSPlayData data;
+    q2test::ScriptedRandom script(c.draws);
+    ASSERT_TRUE(
+        data.Load(dir.Write("chart.bms", chart), dir.path(), nullptr, nullptr, nullptr, 2, script));
+    EXPECT_EQ(sounds(data), c.sounds);
+    EXPECT_EQ(script.draws(), 9u);
+    SeededRandom untouched(3);
+    EXPECT_EQ(ProcessRandom(), untouched.Next());
+  }
+  // Seeded with 1, a generator of its own shuffles as the process generator
+  // seeded with 1 does (see LaneShuffle).
+  BMSPlayData data;
+  ASSERT_TRUE(LoadChartText(chart, &data));
+  SeededRandom own(1);
+  ApplyLaneShuffle(2, &data, own);
+  EXPECT_EQ(sounds(data), (std::vector<int>{8, 9, 4, 5, 2, 6, 7, 3, 1}));
+}
+
 TEST(ObjectBuilderTest, RandomChartsKeepTheModelInvariants) {
   // Lines of channel shape with random measures, channels and slot bytes
   // (including odd lengths, signs, blanks and undefined ids).

@@ -203,6 +203,27 @@ TEST_F(BMSHiScoreTest, TheUnsealedTimestampMayChange) {
   EXPECT_EQ(Reload().result, 3);
 }
 
+TEST_F(BMSHiScoreTest, SaveWritesTheTimeItIsGiven) {
+  auto stored_time = [&] {
+    int64_t stamp = -1;
+    sqlite_exec(
+        "select update_timestamp from bmsscore_002", dbs_.hiscore_db, {},
+        [](void* c, int, char** v, char**) {
+          *static_cast<int64_t*>(c) = ColumnInteger(v[0]);
+          return 0;
+        },
+        &stamp);
+    return stamp;
+  };
+  BMSHiScore r;
+  ASSERT_TRUE(r.Save(Play(4, 5000), dbs_.hiscore_db, kHash, kPlayerKey, 1700000000));
+  EXPECT_EQ(stored_time(), 1700000000);
+  // A worse play still counts and moves the time; the seal holds.
+  ASSERT_TRUE(r.Save(Play(6, 10), dbs_.hiscore_db, kHash, kPlayerKey, 1700000600));
+  EXPECT_EQ(stored_time(), 1700000600);
+  EXPECT_EQ(Reload().TotalPlays(), 2);
+}
+
 TEST_F(BMSHiScoreTest, PlayRateWithManyDecimalsSealsTheSameAfterTheRoundTrip) {
   for (double rate : {9876.54321987, 3333.3333333333, 0.0000001, 10000.0, 1234.5678949999}) {
     sqlite_exec("delete from bmsscore_002", dbs_.hiscore_db);

@@ -322,6 +322,39 @@ TEST_F(BMSInfoListTest, ChartListAppliesUnlockConditionsInOrder) {
   EXPECT_EQ(none.Count(), 0);
 }
 
+TEST_F(BMSInfoListTest, ScanAndListsTakeTheTimeTheyAreGiven) {
+  root_.Write("lib/a.bms", Chart("a"));
+  BMSInfoList scanned;
+  scanned.Search(root_.Path("lib"), work_, dbs_.bmsinfo_db, dbs_.hiscore_db, kPlayerKey,
+                 1600000000);
+  ASSERT_EQ(scanned.Count(), 1);
+  int64_t stamp = 0;
+  ASSERT_TRUE(sqlite_exec(
+      "select update_timestamp from bmsinfodata_001", dbs_.bmsinfo_db, {},
+      [](void* c, int, char** v, char**) {
+        *static_cast<int64_t*>(c) = ColumnInteger(v[0]);
+        return 0;
+      },
+      &stamp));
+  EXPECT_EQ(stamp, 1600000000);
+
+  // 2001-06-15 12:00 UTC: the year 2001 in every time zone.
+  const int64_t mid_2001 = 992606400;
+  root_.Write("list/charts.xml",
+              "<bmslist>"
+              "<bms><file>../lib/a.bms</file>"
+              "  <condition><time_year equal_check='true'>2001</time_year>"
+              "<time_month equal_check='true'>6</time_month></condition></bms>"
+              "</bmslist>");
+  SystemCondition counters(mid_2001);
+  for (int64_t now : {mid_2001, mid_2001 + 365 * 86400}) {
+    BMSInfoList list;
+    list.LoadChartList(root_.Path("list/charts.xml"), work_, dbs_.bmsinfo_db, dbs_.hiscore_db,
+                       kPlayerKey, nullptr, &counters, now);
+    EXPECT_EQ(list.Count(), now == mid_2001 ? 1 : 0) << now;
+  }
+}
+
 TEST_F(BMSInfoListTest, PackedChartListIsUnpackedIntoTheWorkDirectoryAndReadFromThere) {
   std::filesystem::create_directories(work_);
   root_.Write("quorel2_data/a.bms", Chart("from packed list"));
@@ -347,6 +380,32 @@ class UnlockConditionTest : public BMSInfoListTest {
                                 kPlayerKey, course, counters);
   }
 };
+
+TEST_F(UnlockConditionTest, TimeChecksTestTheMomentGiven) {
+  const LocalTime now{2026, 12, 31, 23, 59, 30};
+  SystemCondition counters;
+  BMSHiScore never;
+  struct Case {
+    std::string checks;
+    bool holds;
+  } cases[] = {
+      {"<time_year>2026</time_year><time_month>12</time_month><time_day>31</time_day>", true},
+      {"<time_year>2027</time_year>", false},
+      {"<time_hour>23</time_hour><time_minute>59</time_minute>", true},
+      {"<time_hour equal_check='true'>22</time_hour>", false},
+      {"<time_minute equal_check='true'>59</time_minute>", true},
+      {"<time_day equal_check='true'>1</time_day>", false},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = "<condition>" + c.checks + "</condition>";
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse(xml.c_str()), tinyxml2::XML_SUCCESS) << xml;
+    EXPECT_EQ(UnlockConditionHolds(*doc.RootElement(), never, root_.Path("list"), dbs_.hiscore_db,
+                                   kPlayerKey, nullptr, &counters, now),
+              c.holds)
+        << xml;
+  }
+}
 
 TEST_F(UnlockConditionTest, ChecksAsATable) {
   root_.Write("list/target.bms", Chart("target"));

@@ -135,6 +135,21 @@ TEST_F(BMSInfoRowTest, InsertWritesTheCurrentTimeAndTheLevelAsText) {
   EXPECT_EQ(level, "text");
 }
 
+TEST_F(BMSInfoRowTest, InsertWritesTheTimeItIsGiven) {
+  BMSInfoData d;
+  FillEveryField(&d);
+  ASSERT_TRUE(InsertRow(d, dbs_.bmsinfo_db, 1234567890));
+  int64_t stamp = 0;
+  ASSERT_TRUE(sqlite_exec(
+      "select update_timestamp from bmsinfodata_001", dbs_.bmsinfo_db, {},
+      [](void* c, int, char** v, char**) {
+        *static_cast<int64_t*>(c) = ColumnInteger(v[0]);
+        return 0;
+      },
+      &stamp));
+  EXPECT_EQ(stamp, 1234567890);
+}
+
 TEST_F(BMSInfoRowTest, MissingRowReturnsFalseAndLeavesTheRecord) {
   BMSInfoData d;
   d.title = "kept";

@@ -105,6 +105,22 @@ TEST(SystemConditionTest, RunningTimeCountsWholeMinutesOnly) {
   EXPECT_GE(c.RunSeconds(), 61);
 }
 
+TEST(SystemConditionTest, RunningTimeIsTakenAtTheTimesGiven) {
+  q2test::ScratchDir root;
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  SystemCondition c(1000);
+  c.runningtime_total = 10;
+  EXPECT_EQ(c.RunSeconds(1000 + 59), 59);
+  EXPECT_EQ(c.TotalMinutes(1000 + 59), 10);
+  EXPECT_EQ(c.TotalMinutes(1000 + 61), 11);
+  ASSERT_TRUE(c.SaveAll(dbs.system_db, 1000 + 150));
+  EXPECT_EQ(StoredRows(dbs.system_db)["runningtime_total"], "12:integer");
+  // Saving again later recomputes from the start, never adds twice.
+  ASSERT_TRUE(c.SaveAll(dbs.system_db, 1000 + 180));
+  EXPECT_EQ(StoredRows(dbs.system_db)["runningtime_total"], "13:integer");
+}
+
 TEST(SystemConditionTest, UnknownShortAndOddRowsAreIgnoredAndHugeValuesWrap) {
   q2test::ScratchDir root;
   DatabaseSet dbs;

@@ -1,9 +1,13 @@
-// Shared helpers of the test binaries: scratch directories, small files and
-// running q2tool.
+// Shared helpers of the test binaries: scratch directories, small files,
+// running q2tool and a scripted random generator.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/random.h"
 
 namespace q2test {
 
@@ -36,5 +40,22 @@ struct ToolResult {
 
 // Runs the q2tool built with the tests, with `args` passed unchanged (no shell).
 ToolResult RunQ2Tool(const std::vector<std::string>& args);
+
+// A generator that hands out the given values in order, then the last one
+// again, and counts its draws.
+class ScriptedRandom final : public q2::RandomSource {
+ public:
+  explicit ScriptedRandom(std::vector<int> values) : values_(std::move(values)) {}
+  int Next() override {
+    const int value = values_.empty() ? 0 : values_[std::min(draws_, values_.size() - 1)];
+    ++draws_;
+    return value;
+  }
+  size_t draws() const { return draws_; }
+
+ private:
+  std::vector<int> values_;
+  size_t draws_ = 0;
+};
 
 }  // namespace q2test

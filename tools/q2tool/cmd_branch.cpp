@@ -190,8 +190,8 @@ int RunBranch(const std::vector<std::string>& args) {
     std::fprintf(stderr, "q2tool branch: cannot create a work directory\n");
     return 1;
   }
-  q2::SeedProcessRandom(seeded ? seed : q2::TimeGetTime());
-  std::string resolved_path = q2::BMSBranchParseMain("", file, conditions, work.path());
+  q2::SeededRandom random(seeded ? seed : q2::TimeGetTime());
+  std::string resolved_path = q2::BMSBranchParseMain("", file, conditions, work.path(), random);
   std::string resolved;
   if (resolved_path.empty() || !ReadWholeFile(resolved_path, &resolved)) {
     std::fprintf(stderr, "q2tool branch: cannot read %s\n", file.c_str());

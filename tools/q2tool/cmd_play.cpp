@@ -26,6 +26,7 @@
 #include "chart/bms_play_data.h"
 #include "library/bms_hi_score.h"
 #include "modes/play_bookkeeping.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 #include "play/headless_play.h"
 #include "play/judge_kind.h"
@@ -153,8 +154,8 @@ int RunPlay(const std::vector<std::string>& args) {
   q2::BMSHiScore saved;
   std::error_code ec;
   const std::string chart_path = std::filesystem::absolute(file, ec).string();
-  if (!root.empty() &&
-      !q2::RecordFreePlayUnderRoot(root, chart_path, result.status, &saved, &error)) {
+  if (!root.empty() && !q2::RecordFreePlayUnderRoot(root, chart_path, result.status, &saved, &error,
+                                                    q2::WallClockSeconds())) {
     std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
     return 1;
   }

@@ -15,6 +15,7 @@
 #include "library/database.h"
 #include "library/system_condition.h"
 #include "library/system_settings.h"
+#include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/json_writer.h"
@@ -82,13 +83,15 @@ int RunScan(const std::vector<std::string>& args) {
     std::fprintf(stderr, "q2tool scan: cannot create a work directory\n");
     return 1;
   }
-  q2::SystemCondition counters;
+  const int64_t now = q2::WallClockSeconds();
+  q2::SystemCondition counters(now);
   counters.Load(dbs.system_db);
 
   q2::BMSInfoList list;
   list.search_dirs = search_dirs;
   list.list_files = list_files;
-  list.Build("", work.path(), dbs.bmsinfo_db, dbs.hiscore_db, q2::kPlayerKey, nullptr, &counters);
+  list.Build("", work.path(), dbs.bmsinfo_db, dbs.hiscore_db, q2::kPlayerKey, nullptr, &counters,
+             now);
 
   JsonWriter json;
   json.BeginObject();

@@ -77,7 +77,9 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
   if (!seeded) {
     seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
   }
-  q2::SeedProcessRandom(seed);
+  // Branch choices, the resolved copy's name and the shuffle draw from one
+  // generator of their own, in that order.
+  q2::SeededRandom random(seed);
 
   std::error_code ec;
   const std::filesystem::path chart = std::filesystem::absolute(file, ec);
@@ -91,13 +93,13 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
     return false;
   }
   const std::string resolved =
-      q2::BMSBranchParseMain("", chart.string(), q2::BranchConditions(), scratch.work());
+      q2::BMSBranchParseMain("", chart.string(), q2::BranchConditions(), scratch.work(), random);
   if (resolved.empty()) {
     std::fprintf(stderr, "q2tool %s: cannot read %s\n", command, file.c_str());
     return false;
   }
-  if (!data->Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr,
-                  option.shuffle)) {
+  if (!data->Load(resolved, chart.parent_path().string(), nullptr, nullptr, nullptr, option.shuffle,
+                  random)) {
     std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
     return false;
   }
