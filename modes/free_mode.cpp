@@ -45,13 +45,10 @@ void FreeMode::Start(GraphicsDevice* device, const std::string& work_dir) {
   list.Clear();
   SmartChangeDirectory guard;
   if (freemode_dir.empty() || !ChangeDirectoryStepwise(freemode_dir)) return;
-  play_skin_file = AbsoluteFileOf(skin_bmsplay);
-  if (!play_skin_file.empty()) {
-    play_skin = std::make_unique<PlaySkin>(play_skin_file, work_dir, device);
-  }
-  loading_skin_file = AbsoluteFileOf(skin_bmsloading);
-  result_skin_file = AbsoluteFileOf(skin_bmsresult);
-  select_skin_file = AbsoluteFileOf(skin_bmsselect);
+  MakeSkin(skin_bmsplay, work_dir, device, &play_skin_file, &play_skin);
+  MakeSkin(skin_bmsloading, work_dir, device, &loading_skin_file, &loading_skin);
+  MakeSkin(skin_bmsresult, work_dir, device, &result_skin_file, &result_skin);
+  MakeSkin(skin_bmsselect, work_dir, device, &select_skin_file, &select_skin);
 }
 
 void FreeMode::End() {
@@ -61,6 +58,9 @@ void FreeMode::End() {
 
 void FreeMode::FreeSkins() {
   play_skin.reset();
+  loading_skin.reset();
+  result_skin.reset();
+  select_skin.reset();
   play_skin_file.clear();
   loading_skin_file.clear();
   result_skin_file.clear();

@@ -11,7 +11,10 @@
 
 #include "library/bms_info_list.h"
 #include "play/bms_play_status.h"
+#include "skin/loading_skin.h"
 #include "skin/play_skin.h"
+#include "skin/result_skin.h"
+#include "skin/select_skin.h"
 
 namespace q2 {
 
@@ -47,6 +50,9 @@ class FreeMode {
   // none or does not run) and the skins made from them.
   std::string play_skin_file, loading_skin_file, result_skin_file, select_skin_file;
   std::unique_ptr<PlaySkin> play_skin;
+  std::unique_ptr<StandardLoadingSkin> loading_skin;
+  std::unique_ptr<StandardResultSkin> result_skin;
+  std::unique_ptr<StandardBMSSelectSkin> select_skin;
 
  private:
   void FreeSkins();

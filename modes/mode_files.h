@@ -4,6 +4,7 @@
 // Main thread only (they read the current directory).
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace tinyxml2 {
@@ -23,6 +24,20 @@ std::string CurrentDirectoryPath();
 // The text of the first child element `name` of `parent`; empty when the
 // element is missing or has no text (which counts as absent).
 std::string ElementTextOf(const tinyxml2::XMLElement* parent, const char* name);
+
+class GraphicsDevice;
+
+// A mode's skin from the skin file `text` names (relative to the current
+// directory): `*file` becomes its absolute path and `*skin` the skin made
+// from it with `work_dir` and `device`; both stay empty for an empty text.
+// A file that cannot be read gives the skin class's empty skin.
+template <typename Skin>
+void MakeSkin(const std::string& text, const std::string& work_dir, GraphicsDevice* device,
+              std::string* file, std::unique_ptr<Skin>* skin) {
+  *file = AbsoluteFileOf(text);
+  skin->reset();
+  if (!file->empty()) *skin = std::make_unique<Skin>(*file, work_dir, device);
+}
 
 // The leading decimal integer of `text` (after optional blanks and sign),
 // clamped to the int range; 0 when the text does not start with one. `found`

@@ -33,7 +33,7 @@ void Package::Load(const std::string& path, const std::string& app_dir, const st
       if (!name.empty()) DebugTrace("name: %s\n", name.c_str());
       if (std::string skin = ElementTextOf(root, "skin"); !skin.empty()) {
         DebugTrace("skin: %s\n", skin.c_str());
-        menu_skin_file = AbsoluteFileOf(skin);
+        MakeSkin(skin, work_dir, device, &menu_skin_file, &menu_skin);
       }
       if (std::string text = ElementTextOf(root, "standard"); !text.empty()) {
         DebugTrace("standard: %s\n", text.c_str());
@@ -58,6 +58,7 @@ void Package::Release() {
   sound.Release();
   banner_texture.reset();
   background_texture.reset();
+  menu_skin.reset();
   menu_skin_file.clear();
   standard.reset();
   free_mode.reset();

@@ -15,6 +15,7 @@
 #include "modes/standard.h"
 #include "modes/system_sound.h"
 #include "platform/graphics.h"
+#include "skin/menu_skin.h"
 
 namespace q2 {
 
@@ -56,8 +57,9 @@ class Package {
   std::unique_ptr<Texture> background_texture;
   std::string package_dir;
   int menu_cursor = kMenuQuit;
-  // The menu skin, as an absolute file; empty when the package has none.
+  // The menu skin and its file (absolute); empty when the package has none.
   std::string menu_skin_file;
+  std::unique_ptr<PackageMenuSkin> menu_skin;
   Sound sound;
   std::unique_ptr<Standard> standard;
   std::unique_ptr<FreeMode> free_mode;

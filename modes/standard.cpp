@@ -207,14 +207,11 @@ void Standard::Start(GraphicsDevice* device, const std::string& work_dir) {
   FreeSkins();
   SmartChangeDirectory guard;
   if (standard_dir.empty() || !ChangeDirectoryStepwise(standard_dir)) return;
-  play_skin_file = AbsoluteFileOf(skin_bmsplay);
-  if (!play_skin_file.empty()) {
-    play_skin = std::make_unique<PlaySkin>(play_skin_file, work_dir, device);
-  }
-  loading_skin_file = AbsoluteFileOf(skin_bmsloading);
-  result_skin_file = AbsoluteFileOf(skin_bmsresult);
-  select_skin_file = AbsoluteFileOf(skin_bmsselect);
-  total_result_skin_file = AbsoluteFileOf(skin_totalresult);
+  MakeSkin(skin_bmsplay, work_dir, device, &play_skin_file, &play_skin);
+  MakeSkin(skin_bmsloading, work_dir, device, &loading_skin_file, &loading_skin);
+  MakeSkin(skin_bmsresult, work_dir, device, &result_skin_file, &result_skin);
+  MakeSkin(skin_bmsselect, work_dir, device, &select_skin_file, &select_skin);
+  MakeSkin(skin_totalresult, work_dir, device, &total_result_skin_file, &total_result_skin);
 }
 
 StandardStageData* Standard::CurrentStage() {
@@ -309,6 +306,24 @@ void Standard::ComputeTotals() {
   course_totals = totals;
 }
 
+TotalResultState Standard::TotalResultView() const {
+  TotalResultState view;
+  view.current_stage = current_stage;
+  view.playrank = course_totals.playrank;
+  ResultNumbers& n = view.numbers;
+  n.score = course_totals.score;
+  n.ex_score = course_totals.ex_score;
+  n.max_combo = course_totals.max_combo;
+  n.notes_count = course_totals.notes_count;
+  n.play_rate = course_totals.play_rate;
+  n.combo_rate = course_totals.notes_count > 0
+                     ? course_totals.max_combo * 100.0 / course_totals.notes_count
+                     : 0;
+  n.judge_count = course_totals.judge_count;
+  n.judge_rate = course_totals.rate;
+  return view;
+}
+
 void Standard::End() {
   current_stage = 0;
   stages_played = 0;
@@ -319,6 +334,10 @@ void Standard::End() {
 
 void Standard::FreeSkins() {
   play_skin.reset();
+  loading_skin.reset();
+  result_skin.reset();
+  select_skin.reset();
+  total_result_skin.reset();
   play_skin_file.clear();
   loading_skin_file.clear();
   result_skin_file.clear();

@@ -16,7 +16,10 @@
 #include "base/text_util.h"
 #include "library/bms_info_list.h"
 #include "play/bms_play_status.h"
+#include "skin/loading_skin.h"
 #include "skin/play_skin.h"
+#include "skin/result_skin.h"
+#include "skin/select_skin.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -153,6 +156,10 @@ class Standard {
   // Fills course_totals from every stage's play as it stands.
   void ComputeTotals();
 
+  // What the total result screen shows: course_totals and the current
+  // stage.
+  TotalResultState TotalResultView() const;
+
   // Leaves the course: back to the first stage, every list cleared, the
   // skins freed. The stages' plays keep their values.
   void End();
@@ -174,6 +181,10 @@ class Standard {
   std::string play_skin_file, loading_skin_file, result_skin_file, select_skin_file,
       total_result_skin_file;
   std::unique_ptr<PlaySkin> play_skin;
+  std::unique_ptr<StandardLoadingSkin> loading_skin;
+  std::unique_ptr<StandardResultSkin> result_skin;
+  std::unique_ptr<StandardBMSSelectSkin> select_skin;
+  std::unique_ptr<TotalResultSkin> total_result_skin;
 
   std::vector<std::unique_ptr<StandardStageData>> stages;
 

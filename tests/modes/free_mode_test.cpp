@@ -56,6 +56,8 @@ TEST_F(FreeModeTest, ReadsTheModeAndListsEveryChartOncePerEntry) {
     EXPECT_EQ(mode->select_skin_file, root_.Path("pkg/modes/skin/select.xml"));
     EXPECT_EQ(mode->play_skin_file, "");
     EXPECT_EQ(mode->play_skin, nullptr);  // the mode names none
+    EXPECT_NE(mode->select_skin, nullptr);
+    EXPECT_EQ(mode->loading_skin, nullptr);
     Build(mode.get());
     EXPECT_EQ(mode->list.Count(), 2) << "entry " << entry;
     if (entry == 0) mode->End();  // the second entry follows a Start without End
@@ -63,6 +65,7 @@ TEST_F(FreeModeTest, ReadsTheModeAndListsEveryChartOncePerEntry) {
   mode->End();
   EXPECT_EQ(mode->list.Count(), 0);
   EXPECT_EQ(mode->select_skin_file, "");
+  EXPECT_EQ(mode->select_skin, nullptr);
 }
 
 TEST_F(FreeModeTest, FileThatDoesNotParseLeavesAnEmptyMode) {

@@ -66,6 +66,7 @@ TEST_F(PackageTest, LoadsNameSkinModesAndPictures) {
   EXPECT_EQ(package.name, "Paper Parade 3");
   EXPECT_EQ(package.package_dir, dir);
   EXPECT_EQ(package.menu_skin_file, dir + "/skin/menu.xml");
+  EXPECT_NE(package.menu_skin, nullptr);
   ASSERT_NE(package.standard, nullptr);
   ASSERT_EQ(package.standard->stages.size(), 1u);
   // An empty search_dir stands for the package directory.
@@ -78,6 +79,7 @@ TEST_F(PackageTest, LoadsNameSkinModesAndPictures) {
 
   package.Release();
   EXPECT_EQ(package.standard, nullptr);
+  EXPECT_EQ(package.menu_skin, nullptr);
   EXPECT_EQ(package.banner_texture, nullptr);
   EXPECT_EQ(package.menu_cursor, kMenuQuit);
 }

@@ -304,6 +304,14 @@ TEST_F(StandardTest, TotalsOverTheCourseAndANewCourseStartsFromNothing) {
   EXPECT_DOUBLE_EQ(t.rate[kJudgePerfect], 15);
   EXPECT_DOUBLE_EQ(t.rate[kJudgeGood], 2.5);
   EXPECT_DOUBLE_EQ(t.rate[kJudgeSafe], 0);
+  const TotalResultState view = course->TotalResultView();
+  EXPECT_EQ(view.current_stage, 1);
+  EXPECT_EQ(view.playrank, t.playrank);
+  EXPECT_EQ(view.numbers.score, 1500);
+  EXPECT_EQ(view.numbers.notes_count, 40);
+  EXPECT_DOUBLE_EQ(view.numbers.combo_rate, 20);
+  EXPECT_EQ(view.numbers.judge_count[kJudgeMiss], 30);
+  EXPECT_DOUBLE_EQ(view.numbers.judge_rate[kJudgePerfect], 15);
 
   course->End();
   EXPECT_EQ(course->current_stage, 0);
@@ -323,10 +331,16 @@ TEST_F(StandardTest, StartResolvesSkinsUnderTheCourseDirectoryAndEndFreesThem) {
   EXPECT_EQ(course->play_skin_file, root_.Path("pkg/course/skin/play.xml"));
   EXPECT_EQ(course->total_result_skin_file, root_.Path("pkg/course/skin/total.xml"));
   EXPECT_EQ(course->loading_skin_file, "");
+  // A named skin is made even when its file is missing (an empty skin).
   EXPECT_NE(course->play_skin, nullptr);
+  EXPECT_NE(course->total_result_skin, nullptr);
+  EXPECT_EQ(course->loading_skin, nullptr);
+  EXPECT_EQ(course->result_skin, nullptr);
+  EXPECT_EQ(course->select_skin, nullptr);
   course->End();
   EXPECT_EQ(course->play_skin_file, "");
   EXPECT_EQ(course->play_skin, nullptr);
+  EXPECT_EQ(course->total_result_skin, nullptr);
 }
 
 // A later stage's chart list sees the stage played before it through the
