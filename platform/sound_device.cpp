@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/mixer.h"
 #include "platform/sound.h"
+#include "platform/threads.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -120,7 +122,13 @@ std::unique_ptr<SoundDevice> SoundDevice::CreateSilentClocked(int buffer_frames)
   device->pump_ = std::make_unique<PumpThread>();
   PumpThread* pump = device->pump_.get();
   Mixer* mixer = device->mixer_.get();
-  pump->thread = std::thread([pump, mixer, buffer_frames] { pump->Run(mixer, buffer_frames); });
+  try {
+    pump->thread = StartThread([pump, mixer, buffer_frames] { pump->Run(mixer, buffer_frames); });
+  } catch (const std::system_error& error) {
+    DebugTrace("SoundDevice: no mixing thread: %s\n", error.what());
+    device->pump_.reset();
+    return nullptr;
+  }
   return device;
 }
 
