@@ -1,6 +1,7 @@
 // Frame rate of the play screen: a dense chart (300+ notes on screen over
 // all nine lanes, long notes, mines, explosions, key beams, judgement,
-// combo and score numbers, texts) drawn frame after frame while the play
+// combo and score numbers, texts) over a full-canvas background picture,
+// drawn frame after frame while the play
 // position moves. Prints frames per second on the software renderer and,
 // when an OpenGL renderer can be made (SDL's "offscreen" video driver, or
 // the display), on OpenGL; and the share of a software frame spent in the
@@ -154,13 +155,24 @@ int main(int argc, char** argv) {
   {
     FILE* f = std::fopen(skin_path.c_str(), "wb");
     if (!f) return 1;
+    // As a real skin: a full-canvas background picture under everything.
     const std::string xml = q2test::PlaySkinXml(
+        "<background><texture_index>1</texture_index><range>0,0,1024,768</range>"
+        "<position>0,0</position></background>"
         "<text_bmsgenre><position_range>700,190,1000,220</position_range></text_bmsgenre>"
         "<difficulty_image_hyper><animation_index>9</animation_index><position>0,40</position>"
-        "<enable_base_offset>true</enable_base_offset></difficulty_image_hyper>");
+        "<enable_base_offset>true</enable_base_offset></difficulty_image_hyper>",
+        "<image>background.png</image>");
     std::fwrite(xml.data(), 1, xml.size(), f);
     std::fclose(f);
     if (!q2::WritePng(q2test::PlaySkinPicture(), (dir / "play.png").string())) return 1;
+    q2::ArgbImage background(q2::kCanvasWidth, q2::kCanvasHeight);
+    for (int y = 0; y < background.height; ++y) {
+      for (int x = 0; x < background.width; ++x) {
+        background.at(x, y) = 0xFF000000u | uint32_t(x / 8) << 16 | uint32_t(y / 6) << 8 | 0x20;
+      }
+    }
+    if (!q2::WritePng(background, (dir / "background.png").string())) return 1;
   }
 
   auto software = q2::GraphicsDevice::CreateOffscreen();

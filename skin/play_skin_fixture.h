@@ -81,11 +81,15 @@ inline std::string LaneAttr(int side, int lane) {
   return std::string(" line=\"") + char('0' + side) + digits[lane] + "\"";
 }
 
-// The skin text; `extra_layout` is added inside "layout".
-inline std::string PlaySkinXml(const std::string& extra_layout = "") {
+// The skin text; `extra_layout` is added inside "layout", `extra_images`
+// after "play.png" in "textures" (texture indexes from 1).
+inline std::string PlaySkinXml(const std::string& extra_layout = "",
+                               const std::string& extra_images = "") {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skin><name>test</name>"
-      "<textures><image>play.png</image></textures>"
+      "<textures><image>play.png</image>" +
+      extra_images +
+      "</textures>"
       "<fonts><font><size>16</size></font></fonts><animation_objects>\n";
   xml += Anim(0, 0, 20, 5) + Anim(20, 0, 20, 5) + Anim(40, 0, 20, 4) + Anim(60, 0, 20, 5) +
          Anim(80, 0, 20, 5) + Anim(0, 10, 200, 2) + Anim(0, 20, 24, 24, 3, 50) +

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/chart_timing.h"
 #include "play/bms_play_status.h"
+#include "play/headless_play.h"
+#include "play/key_script.h"
+#include "play/play_option.h"
 #include "skin/play_skin_fixture.h"
 #include "tests/skin/alloc_counter.h"
 #include "tests/support/test_util.h"
@@ -258,41 +262,64 @@ TEST_F(PlayScreenTest, BeatSyncedAnimationFollowsTheTempo) {
   EXPECT_EQ(skin.free_objects()[0].state.next_ms, 1000u);
 }
 
-TEST_F(PlayScreenTest, DenseFrameAllocatesNothing) {
+TEST_F(PlayScreenTest, DenseFramesOfARunningPlayAllocateNothing) {
   auto skin = LoadSkin();
-  for (int lane = 1; lane <= 5; ++lane) {
-    for (int i = 0; i < 40; ++i)
-      AddNote(1, lane, i * 120 + lane * 7, i % 5 == 0 ? i * 120 + 200 : 0);
+  // 150 BPM: sixteenth notes on all nine lanes, long notes on lane 15 (#LNTYPE 1,
+  // channel 55), mines on lane 13 (channel D3), a text event at the start
+  // (a text is rendered when it changes, not per frame).
+  std::string bms =
+      "#TITLE \x8B\xC8\x96\xBC\n#ARTIST artist\n#BPM 150\n#LNTYPE 1\n"
+      "#TEXT01 words\n#00099:01\n";
+  for (int measure = 1; measure <= 4; ++measure) {
+    char m[8];
+    std::snprintf(m, sizeof m, "%03d", measure);
+    for (const char* channel : {"11", "12", "13", "14", "22", "23", "24", "25"}) {
+      bms += std::string("#") + m + channel + ":0101010101010101010101010101010101\n";
+    }
+    bms += std::string("#") + m + "55:01000001\n";
+    bms += std::string("#") + m + "D3:00010001\n";
   }
-  for (int lane = 2; lane <= 5; ++lane) {
-    for (int i = 0; i < 40; ++i) AddNote(2, lane, i * 120 + lane * 5);
-  }
-  status_.title = "曲名";
-  status_.artist = "\x83\x65\x83\x58\x83\x67";  // CP932
-  status_.last_judge_display = 1;
-  status_.combo = 12;
-  for (int lane = 1; lane <= 5; ++lane) {
-    skin->StartExplosion(1, lane, 0, 1000, 1);
-    skin->StartLineBackground(1, lane, true, 1000, 1);
-  }
-  Draw(*skin, 0);  // first frame renders the texts
+  const std::string chart_path = dir_.Write("chart/dense.bms", bms);
+  ASSERT_TRUE(chart_.Load(chart_path, dir_.Path("chart"), nullptr, nullptr, nullptr, 0));
+  // Autoplay with the skin as the engine's effects: judgements, explosions,
+  // beams, long notes and combo numbers run while frames are drawn from the
+  // play position at each frame's own time, under the play lock.
+  PlayOption options;
+  HeadlessPlayer player(chart_, options, skin.get());
+  const ChartTimeMap times(chart_);
+  player.Queue(AutoplayScript(chart_, [&](double p) { return times.TimeMsAt(p); }));
+  std::mutex lock;
+  PlayScreenState state;
+  state.chart = &chart_;
+  state.status = &player.status();
+  state.play = &player.context();
+  state.lock = &lock;
   {
     CountAllocations counting;  // the counter itself works
     const uint64_t start = AllocationCount();
     auto probe = std::make_unique<int>(1);
     ASSERT_EQ(AllocationCount(), start + 1);
   }
-  const uint64_t before = AllocationCount();
-  {
-    CountAllocations counting;
-    for (int frame = 0; frame < 10; ++frame) {
-      chart_.current_position = frame * 10.0;
-      PlayScreenState state{&chart_, &status_, nullptr, 1.0, nullptr, false, 0};
-      skin->DrawPlayScreen(state, 1000 + frame * 16);
-      skin->AdvancePlayAnimations(1000 + frame * 16, 1);
+  uint64_t allocations = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    const double chart_ms = frame * 23.0;
+    player.RunUntil(chart_ms);
+    const uint32_t now = player.ClockMs(chart_ms + 7);
+    device_->BeginFrame();
+    if (frame < 2) {
+      skin->DrawPlayScreen(state, now);  // renders the texts once (the text event is at 0)
+      continue;
     }
+    const uint64_t before = AllocationCount();
+    {
+      CountAllocations counting;
+      skin->DrawPlayScreen(state, now);
+      skin->AdvancePlayAnimations(now, 1);
+    }
+    allocations += AllocationCount() - before;
   }
-  EXPECT_EQ(AllocationCount(), before);
+  EXPECT_GT(player.status().max_combo, 20);
+  EXPECT_EQ(allocations, 0u);
 }
 
 }  // namespace
