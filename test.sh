@@ -2,8 +2,9 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test with ctest; then runs the play-thread tests under
 # ThreadSanitizer; then builds the fuzz targets with clang and runs each one
-# briefly, so that they keep building and starting. First of all, the
-# includes are checked against the order of the folder libraries.
+# briefly on its seeds (./fuzz.sh --smoke), so that they keep building and
+# starting. First of all, the includes are checked against the order of the
+# folder libraries.
 set -euo pipefail
 cd "$(dirname "$0")"
 echo "== Include order"
@@ -21,30 +22,11 @@ cmake --build build/asan -j "$jobs"
 status=0
 (cd build/asan && ctest -j "$jobs" --output-on-failure --timeout 300) || status=$?
 
-echo "== ThreadSanitizer: play threads"
+echo "== ThreadSanitizer: play threads and mixer"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOREL2_SANITIZE=thread \
   -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
-cmake --build build/tsan -j "$jobs" --target play_tsan_tests
+cmake --build build/tsan -j "$jobs" --target play_tsan_tests mixer_tsan_tests
 (cd build/tsan && ctest -L tsan --output-on-failure --timeout 300) || status=$?
-echo "== Fuzz targets (clang, short runs)"
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DQUOREL2_FUZZ=ON -DQUOREL2_TESTS=OFF >/dev/null
-fuzz_targets=$(for f in tools/fuzz/fuzz_*.cpp; do basename "$f" .cpp; done)
-# shellcheck disable=SC2086
-if cmake --build build/fuzz -j "$jobs" --target $fuzz_targets; then
-  for name in $fuzz_targets; do
-    target=build/fuzz/$name
-    corpus=$(mktemp -d)
-    # Seed inputs (small real files) where a target has them.
-    if [ -d "tools/fuzz/seeds/$name" ]; then cp tools/fuzz/seeds/"$name"/* "$corpus"/; fi
-    if ! "$target" -runs=500 -timeout=10 -rss_limit_mb=2048 "$corpus" >"$corpus.log" 2>&1; then
-      echo "fuzz smoke run failed: $target"
-      tail -30 "$corpus.log"
-      status=1
-    fi
-    rm -rf "$corpus" "$corpus.log"
-  done
-else
-  status=1
-fi
+echo "== Fuzz targets (clang, short runs on their seed corpora and dictionaries)"
+FUZZ_JOBS=$jobs ./fuzz.sh --smoke 500 || status=1
 exit $status

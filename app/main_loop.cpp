@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/start_up_scene.h"
@@ -15,6 +16,8 @@ namespace {
 
 // How long a pass waits for the first event before it goes on to draw.
 constexpr int kEventWaitMs = 1;
+// How often a frame that takes long to draw stops to read events.
+constexpr int kFrameEventIntervalUs = 500;
 
 struct MainLoopState {
   EventListener listener;
@@ -22,6 +25,10 @@ struct MainLoopState {
   std::array<SceneUpdate, kSceneCount> passes;
   PaintHandler paint;
   KeyHandler keys;
+  double max_fps = 0;
+  // Events read while a frame was drawn, seen by the listener, not yet
+  // handled by the loop.
+  std::vector<SDL_Event> held;
   bool quit = false;
   int exit_code = 0;
   MainLoopStats stats;
@@ -46,9 +53,9 @@ void DefaultKeys(int virtual_key) {
   if (virtual_key == kVkEscape) PostQuitMessage(0);
 }
 
-void HandleEvent(const SDL_Event& event) {
+// The loop's own handling of an event the listener has seen.
+void DispatchEvent(const SDL_Event& event) {
   MainLoopState& state = State();
-  if (state.listener) state.listener(event);
   switch (event.type) {
     case SDL_QUIT:
       PostQuitMessage(0);
@@ -77,8 +84,56 @@ void HandleEvent(const SDL_Event& event) {
   }
 }
 
+void HandleEvent(const SDL_Event& event) {
+  MainLoopState& state = State();
+  if (state.listener) state.listener(event);
+  DispatchEvent(event);
+}
+
+// While a frame is drawn: the listener sees (and the input layer stamps)
+// every event at once; the loop's own handling waits for the next pass, so
+// that no scene changes in the middle of a frame.
+void PumpDuringFrame() {
+  MainLoopState& state = State();
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    if (state.listener) state.listener(event);
+    state.held.push_back(event);
+  }
+}
+
 bool SceneInRange(int scene) {
   return scene >= 0 && scene < kSceneCount;
+}
+
+// The process clock's milliseconds since the loop started, without the
+// 32-bit wrap (a clock set back counts as standing still).
+class LoopTime {
+ public:
+  LoopTime() : last_(TimeGetTime()) {}
+  int64_t NowUs() {
+    const uint32_t now = TimeGetTime();
+    const int32_t step = int32_t(now - last_);
+    if (step > 0) elapsed_ms_ += step;
+    last_ = now;
+    return elapsed_ms_ * 1000;
+  }
+
+ private:
+  uint32_t last_;
+  int64_t elapsed_ms_ = 0;
+};
+
+void PumpEvents(bool wait) {
+  MainLoopState& state = State();
+  for (const SDL_Event& held : state.held) DispatchEvent(held);
+  state.held.clear();
+  SDL_Event event;
+  if (wait ? SDL_WaitEventTimeout(&event, kEventWaitMs) : SDL_PollEvent(&event)) {
+    HandleEvent(event);
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+  }
 }
 
 }  // namespace
@@ -102,6 +157,20 @@ void SetKeyHandler(KeyHandler handler) {
   State().keys = std::move(handler);
 }
 
+void SetFrameRateCap(double max_fps) {
+  State().max_fps = max_fps > 0 ? max_fps : 0;
+}
+
+double FrameRateCap() {
+  return State().max_fps;
+}
+
+double FrameRateCapFor(int max_fps_setting, int display_refresh_hz) {
+  if (max_fps_setting > 0) return max_fps_setting;
+  if (display_refresh_hz > 0) return display_refresh_hz;
+  return kFallbackFrameRate;
+}
+
 void PostQuitMessage(int exit_code) {
   MainLoopState& state = State();
   if (!state.quit) state.exit_code = exit_code;
@@ -122,13 +191,15 @@ int RunMainLoop(GraphicsDevice& device) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
   bool updated_once = false;
   uint32_t next_update = 0;
+  LoopTime loop_time;
+  int64_t next_frame_us = 0;  // the first frame at once
+  state.held.clear();
+  state.held.reserve(64);
+  device.SetDrawPause(PumpDuringFrame, kFrameEventIntervalUs);
   while (!state.quit) {
     ++state.stats.passes;
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
-      HandleEvent(event);
-      while (SDL_PollEvent(&event)) HandleEvent(event);
-    }
+    const int64_t period_us = state.max_fps > 0 ? int64_t(1e6 / state.max_fps + 0.5) : 0;
+    PumpEvents(period_us == 0 || loop_time.NowUs() < next_frame_us);
     if (state.quit) break;
 
     const int scene = g_scene.load();
@@ -148,13 +219,23 @@ int RunMainLoop(GraphicsDevice& device) {
     }
     if (state.quit) break;
 
+    if (period_us > 0 && loop_time.NowUs() < next_frame_us) continue;
     if (state.paint) {
       state.paint(device);
     } else {
       DefaultPaint(device);
     }
     ++state.stats.frames;
+    if (period_us > 0) {
+      next_frame_us += period_us;
+      // A whole period behind (slow frames, a stall): the schedule starts
+      // again from now instead of painting the missed frames back to back.
+      const int64_t now_us = loop_time.NowUs();
+      if (next_frame_us < now_us) next_frame_us = now_us;
+    }
   }
+  device.SetDrawPause(nullptr, 0);
+  state.held.clear();  // as events left in SDL's queue, not handled after a quit
   return state.exit_code;
 }
 
@@ -165,6 +246,7 @@ void ResetMainLoop() {
   for (auto& p : state.passes) p = nullptr;
   state.paint = nullptr;
   state.keys = nullptr;
+  state.max_fps = 0;
   state.quit = false;
   state.exit_code = 0;
 }

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/application_core.h"
 #include "app/globals.h"
 #include "app/main_data.h"
 #include "app/main_loop.h"
 #include "app/start_up_scene.h"
+#include "library/system_settings.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -41,6 +44,19 @@ bool HasDisplay() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Frame rate cap and vsync from the settings file (a bad value is ignored
+// with a warning on standard error).
+void ConfigureFrames() {
+  DisplaySettings display;
+  std::vector<std::string> warnings;
+  LoadDisplaySettings(kSystemSettingsPath, &display, &warnings);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  if (display.vsync && !g_main_data.device->SetVSync(true)) display.vsync = false;
+  SetFrameRateCap(FrameRateCapFor(display.max_fps, DisplayRefreshRate(g_main_data.window)));
+  DebugTrace("Frames: at most %.0f a second, vsync %s\n", FrameRateCap(),
+             display.vsync ? "on" : "off");
 }
 
 void DeleteCore() {
@@ -92,6 +108,7 @@ int QuorelMain(std::string_view command_text) {
     DeleteCore();
     return 0;
   }
+  ConfigureFrames();
   if (g_main_data.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_ShowWindow(g_main_data.window);
 

@@ -124,8 +124,9 @@ class SpecifiedTimeline {
     };
     auto apply_stop = [&] {
       if (stops[stop_].value > 0) {
-        stop_until_ =
-            now + static_cast<uint32_t>(ChartTimeMap::StopLengthMs(bpm_, stops[stop_].value));
+        // Rounded to whole milliseconds, as first specified.
+        stop_until_ = now + static_cast<uint32_t>(std::floor(
+                                60000.0 / (bpm_ * 0.25) * (stops[stop_].value / 192.0) + 0.5));
         position_ = stops[stop_].position;
       }
       ++stop_;

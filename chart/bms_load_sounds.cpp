@@ -4,6 +4,7 @@
 #include <atomic>
 #include <system_error>
 
+#include "platform/threads.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -56,7 +57,7 @@ void ChartSoundLoader::Start(std::vector<ChartSoundRequest> requests, SoundDevic
   };
   for (int t = 0; t < threads; ++t) {
     try {
-      workers_.emplace_back(work);
+      workers_.push_back(StartThread(work));
     } catch (const std::system_error&) {
       break;  // no more threads: the ones running (or this thread) do the rest
     }

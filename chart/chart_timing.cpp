@@ -1,7 +1,6 @@
 #include "chart/chart_timing.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "chart/bms_play_data.h"
 
@@ -15,7 +14,7 @@ double MsForTicks(double ticks, double bpm) {
 }  // namespace
 
 double ChartTimeMap::StopLengthMs(double bpm, double value) {
-  return std::floor(60000.0 / (bpm * 0.25) * (value / 192.0) + 0.5);
+  return 240000.0 / bpm * (value / 192.0);
 }
 
 void ChartTimeMap::Build(const BMSPlayData& chart) {

@@ -7,9 +7,10 @@
 // every tempo change at a position before the stops there:
 // - a tempo change to a BPM of 0 or less is skipped;
 // - a stop of value v (1/192 measure) at tempo B holds the position for
-//   floor(60000 / (B * 0.25) * v / 192 + 0.5) ms from the moment the
-//   position reaches it (the play engine's rounding); several stops at one
-//   position hold one after the other;
+//   240000 / B * v / 192 ms from the moment the position reaches it, the
+//   exact length, not rounded to whole milliseconds (rounding would add up
+//   to half a millisecond per stop against a background track); several
+//   stops at one position hold one after the other;
 // - an object at a stop's position is reached when the stop begins.
 //
 // Built on the main thread from a loaded chart; immutable afterwards, so any
@@ -37,7 +38,8 @@ class ChartTimeMap {
   // the position (ms, at the tempo in force there); 0 for an index outside.
   double StopDurationMs(int stop_index) const;
 
-  // floor(60000 / (bpm * 0.25) * value / 192 + 0.5).
+  // 240000 / bpm * value / 192: how long a stop of `value` (1/192 of a
+  // 4/4 measure) lasts at tempo `bpm`, in fractional milliseconds.
   static double StopLengthMs(double bpm, double value);
 
  private:

@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +22,7 @@
 #include "library/bms_info_row.h"
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
+#include "platform/threads.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -35,6 +38,22 @@ int DefaultThreads() {
 }
 
 std::atomic<int> g_scan_threads{0};  // 0 = default
+
+// Up to `count` threads running `body`; fewer (none) when the system refuses
+// more, in which case the caller does the work that none took.
+std::vector<std::thread> StartWorkers(size_t count, const std::function<void()>& body) {
+  std::vector<std::thread> pool;
+  pool.reserve(count);
+  for (size_t t = 0; t < count; ++t) {
+    try {
+      pool.push_back(StartThread(body));
+    } catch (const std::system_error&) {
+      DebugTrace("LibraryScan: %zu of %zu worker threads started\n", pool.size(), count);
+      break;
+    }
+  }
+  return pool;
+}
 
 // ---------------------------------------------------------------------------
 // Remembered hashes
@@ -288,13 +307,11 @@ void ParallelFor(size_t count, const std::function<void(size_t)>& fn) {
     return;
   }
   std::atomic<size_t> next{0};
-  std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (size_t t = 0; t < threads; ++t) {
-    pool.emplace_back([&] {
-      for (size_t i; (i = next.fetch_add(1)) < count;) fn(i);
-    });
-  }
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) fn(i);
+  };
+  std::vector<std::thread> pool = StartWorkers(threads, work);
+  if (pool.empty()) work();
   for (std::thread& thread : pool) thread.join();
 }
 
@@ -376,22 +393,20 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
   std::condition_variable done_changed;
   std::vector<char> done(n, 0);
   std::atomic<size_t> next{0};
-  std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (size_t t = 0; t < threads; ++t) {
-    pool.emplace_back([&] {
-      for (size_t i; (i = next.fetch_add(1)) < n;) {
-        work(i);
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          done[i] = 1;
-        }
-        done_changed.notify_all();
+  std::vector<std::thread> pool = StartWorkers(threads, [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n;) {
+      work(i);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        done[i] = 1;
       }
-    });
-  }
+      done_changed.notify_all();
+    }
+  });
   for (size_t i = 0; i < n; ++i) {
-    {
+    if (pool.empty()) {
+      work(i);  // no worker could start: the calling thread does it all
+    } else {
       std::unique_lock<std::mutex> lock(mutex);
       done_changed.wait(lock, [&] { return done[i] != 0; });
     }

@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <atomic>
+#include <charconv>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -103,6 +104,34 @@ bool LoadSecretSettings(const std::string& system_xml_path) {
   OverlayElement(root, "seal_offset", &settings.seal_offset,
                  [](std::string_view t) { return t.size() <= 9 && AllDecimalDigits(t); });
   PutInForce(settings);
+  return true;
+}
+
+bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,
+                         std::vector<std::string>* warnings) {
+  tinyxml2::XMLDocument doc;
+  if (doc.LoadFile(system_xml_path.c_str()) != tinyxml2::XML_SUCCESS) return false;
+  const tinyxml2::XMLElement* root = doc.RootElement();
+  if (!root || std::string_view(root->Name()) != "system") return false;
+
+  if (const tinyxml2::XMLElement* element = root->FirstChildElement("max_fps")) {
+    const std::string_view text = TrimAsciiSpace(element->GetText() ? element->GetText() : "");
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size() && value >= 1 &&
+        value <= kMaxFrameRateSetting) {
+      settings->max_fps = value;
+    } else if (warnings) {
+      warnings->push_back(system_xml_path + ":" + std::to_string(element->GetLineNum()) +
+                          ": max_fps \"" + std::string(text.substr(0, 40)) +
+                          "\" is not a whole number from 1 to " +
+                          std::to_string(kMaxFrameRateSetting) + "; it is ignored");
+    }
+  }
+  if (const tinyxml2::XMLElement* element = root->FirstChildElement("vsync")) {
+    const char* text = element->GetText();
+    settings->vsync = text && std::string_view(text).find("true") != std::string_view::npos;
+  }
   return true;
 }
 

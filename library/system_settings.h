@@ -18,8 +18,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace q2 {
+
+// The settings file, relative to the game's directory.
+constexpr const char kSystemSettingsPath[] = "quorel2_data/settings/system.xml";
 
 struct SecretSettings {
   std::string archive_pass_word;
@@ -42,5 +46,31 @@ const SecretSettings& Secrets();
 // decimal digits, or an `archive_key_text` shorter than the 16-byte key, keeps
 // its built-in value. Meant for start-up, before other threads read Secrets().
 bool LoadSecretSettings(const std::string& system_xml_path);
+
+// The frame settings of the same file, which players tune:
+//
+//   <system>
+//     <max_fps>144</max_fps>   frames drawn per second at most, 1 to 1000
+//     <vsync>true</vsync>      present in step with the display
+//   </system>
+//
+// Without `max_fps` the game draws at the display's refresh rate (120 when
+// that is unknown). `vsync` is off unless its text contains "true"; with it
+// on, a frame waits for the display, and so may the input read between
+// frames.
+constexpr int kMaxFrameRateSetting = 1000;
+
+struct DisplaySettings {
+  int max_fps = 0;  // 0: not set
+  bool vsync = false;
+};
+
+// Reads the frame settings of `system_xml_path` into `*settings`, whose
+// values stay where the file has none. A `max_fps` that is not a whole number
+// from 1 to 1000 is ignored, with a warning ("file:line: ...") appended to
+// `*warnings` when given. False when the file is missing, is not well-formed
+// XML or its root is not `system`.
+bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,
+                         std::vector<std::string>* warnings = nullptr);
 
 }  // namespace q2

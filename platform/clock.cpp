@@ -29,6 +29,11 @@ uint32_t SteadyClock::NowMs() const {
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+double SteadyClockMs() {
+  const auto elapsed = std::chrono::steady_clock::now() - Origin();
+  return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
 void SetClock(Clock* clock) {
   g_clock.store(clock, std::memory_order_release);
 }
@@ -38,12 +43,16 @@ Clock& ProcessClock() {
   return clock ? *clock : Steady();
 }
 
-uint32_t TimeGetTime() { return ProcessClock().NowMs(); }
+uint32_t TimeGetTime() {
+  return ProcessClock().NowMs();
+}
 
 int64_t WallClockSeconds() {
   return static_cast<int64_t>(std::time(nullptr));
 }
 
-void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(uint32_t ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace q2

@@ -40,6 +40,12 @@ class ManualClock final : public Clock {
 void SetClock(Clock* clock);
 Clock& ProcessClock();
 
+// The steady clock's time with its fraction: the same origin as
+// SteadyClock::NowMs (which is this value cut to a whole ms), so clock stamps
+// of the steady process clock and these times can be compared. Any thread;
+// takes no lock (safe on the audio thread).
+double SteadyClockMs();
+
 // Shorthand for ProcessClock().NowMs().
 uint32_t TimeGetTime();
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,6 +91,17 @@ class GraphicsDevice {
   static std::unique_ptr<GraphicsDevice> CreateOffscreen(int width = kCanvasWidth,
                                                          int height = kCanvasHeight);
 
+  // Presents in step with the display (true) or at once (false, the
+  // default). False when the renderer cannot change it.
+  bool SetVSync(bool on);
+
+  // Work to run while a long frame is drawn: called at the start of draw
+  // calls and before the present, at most once every `interval_us` of real
+  // time counted from BeginFrame (0: at every call). The main loop reads
+  // input there, so that a slow frame does not hold key changes back. The
+  // work must not draw. An empty function clears it.
+  void SetDrawPause(std::function<void()> pause, int interval_us);
+
   // Frame: BeginFrame clears the target to opaque black; EndFrame presents.
   void BeginFrame();
   void EndFrame();
@@ -112,9 +124,14 @@ class GraphicsDevice {
 
  private:
   friend bool InitDirect3D(SDL_Window* window, std::unique_ptr<GraphicsDevice>* device);
+  void Pause();
+
   SDL_Renderer* renderer_;
   bool owns_renderer_ = false;
   SDL_Surface* surface_ = nullptr;  // offscreen target, owned
+  std::function<void()> pause_;
+  int64_t pause_interval_ns_ = 0;
+  int64_t last_pause_ns_ = 0;
 };
 
 // The device start of the shell: an accelerated renderer on `window` (the
@@ -123,6 +140,9 @@ class GraphicsDevice {
 // canvas. The device owns the renderer. False, with `device` reset, when no
 // renderer can be created.
 bool InitDirect3D(SDL_Window* window, std::unique_ptr<GraphicsDevice>* device);
+
+// The refresh rate (Hz) of the display that shows `window`; 0 when unknown.
+int DisplayRefreshRate(SDL_Window* window);
 
 // A texture from pixels, blending by alpha, nearest-texel sampling. Null on
 // the null device or when SDL refuses (for example a side beyond the

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,16 @@
 #include "platform/trace.h"
 
 namespace q2 {
+
+namespace {
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
 
 GraphicsDevice::GraphicsDevice(SDL_Renderer* renderer) : renderer_(renderer) {}
 
@@ -47,9 +58,14 @@ bool InitDirect3D(SDL_Window* window, std::unique_ptr<GraphicsDevice>* device) {
   } else if (headless) {
     flags = SDL_RENDERER_SOFTWARE;
   }
+  // The software renderer draws each call at once instead of all of them in
+  // the present, so that the draw pause (the main loop's input reading) runs
+  // while the frame is drawn; batching saves it nothing.
+  if (flags == SDL_RENDERER_SOFTWARE) SDL_SetHint(SDL_HINT_RENDER_BATCHING, "0");
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
   if (!renderer && flags != SDL_RENDERER_SOFTWARE) {
     DebugTrace("InitDirect3D: no accelerated renderer (%s), using software\n", SDL_GetError());
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "0");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!renderer) {
@@ -65,21 +81,55 @@ bool InitDirect3D(SDL_Window* window, std::unique_ptr<GraphicsDevice>* device) {
   return true;
 }
 
+bool GraphicsDevice::SetVSync(bool on) {
+  if (!renderer_) return false;
+  if (SDL_RenderSetVSync(renderer_, on ? 1 : 0) != 0) {
+    DebugTrace("SetVSync: %s\n", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+int DisplayRefreshRate(SDL_Window* window) {
+  if (!window) return 0;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  SDL_DisplayMode mode;
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
+void GraphicsDevice::SetDrawPause(std::function<void()> pause, int interval_us) {
+  pause_ = std::move(pause);
+  pause_interval_ns_ = int64_t(std::max(interval_us, 0)) * 1000;
+}
+
+void GraphicsDevice::Pause() {
+  if (!pause_) return;
+  const int64_t now = SteadyNs();
+  if (now - last_pause_ns_ < pause_interval_ns_) return;
+  last_pause_ns_ = now;
+  pause_();
+}
+
 void GraphicsDevice::BeginFrame() {
+  last_pause_ns_ = SteadyNs();
   Clear(0xFF000000);
 }
 
 void GraphicsDevice::EndFrame() {
+  Pause();
   if (renderer_) SDL_RenderPresent(renderer_);
 }
 
 void GraphicsDevice::Clear(uint32_t argb) {
+  Pause();
   if (!renderer_) return;
   SDL_SetRenderDrawColor(renderer_, Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), 0xFF);
   SDL_RenderClear(renderer_);
 }
 
 void GraphicsDevice::FillRect(const Rect& rect, uint32_t argb) {
+  Pause();
   if (!renderer_ || rect.width() <= 0 || rect.height() <= 0) return;
   const Uint8 alpha = Uint8(argb >> 24);
   SDL_SetRenderDrawBlendMode(renderer_, alpha == 0xFF ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -90,6 +140,7 @@ void GraphicsDevice::FillRect(const Rect& rect, uint32_t argb) {
 
 void GraphicsDevice::DrawSprite(Texture& texture, const Rect* source, float x, float y,
                                 uint32_t colour, float scale_x, float scale_y) {
+  Pause();
   if (!renderer_ || !texture.sdl()) return;
   const Uint8 alpha = Uint8(colour >> 24);
   if (alpha == 0 || scale_x == 0.0f || scale_y == 0.0f) return;

@@ -1,6 +1,7 @@
 #include "platform/mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace q2 {
@@ -16,12 +17,15 @@ Mixer::Mixer()
     : voices_(new std::atomic<Voice*>[kMaxVoices]),
       control_(new std::atomic<uint64_t>[kMaxVoices]),
       finished_seq_(new std::atomic<uint64_t>[kMaxVoices]),
+      timed_starts_(new std::atomic<uint32_t>[kMaxVoices]),
       state_(new MixState[kMaxVoices]),
-      active_(new int32_t[kMaxVoices]) {
+      active_(new int32_t[kMaxVoices]),
+      timed_(new TimedCommand[kMaxTimed]) {
   for (int i = 0; i < kMaxVoices; ++i) {
     voices_[i].store(nullptr, std::memory_order_relaxed);
     control_[i].store(0, std::memory_order_relaxed);
     finished_seq_[i].store(0, std::memory_order_relaxed);
+    timed_starts_[i].store(0, std::memory_order_relaxed);
   }
 }
 
@@ -31,7 +35,7 @@ Mixer::~Mixer() {
   for (const Retired& retired : retired_) delete retired.voice;
 }
 
-int Mixer::AddVoice(DecodedSound&& sound) {
+int Mixer::AddVoice(DecodedSound&& sound, uint64_t* voice_id) {
   std::lock_guard<std::mutex> lock(registry_mutex_);
   CollectRetiredLocked();
   int slot;
@@ -45,6 +49,7 @@ int Mixer::AddVoice(DecodedSound&& sound) {
     fresh = true;
   }
   auto* voice = new Voice{std::move(sound), next_voice_id_++};
+  if (voice_id) *voice_id = voice->id;
   voices_[slot].store(voice, std::memory_order_seq_cst);
   // The new occupant starts stopped at frame 0 whatever the slot held before.
   Post(slot, kOpStop, true);
@@ -106,7 +111,38 @@ void Mixer::PlayLooping(int slot) {
   Post(slot, kOpLoop, false);
 }
 
+void Mixer::RestartAt(int slot, uint64_t voice_id, double clock_ms) {
+  PostTimed(slot, voice_id, clock_ms, kTimedRestart);
+}
+void Mixer::CutAt(int slot, uint64_t voice_id, double clock_ms) {
+  PostTimed(slot, voice_id, clock_ms, kTimedCut);
+}
+
+bool Mixer::FrameForClockMs(double clock_ms, double* frame) const {
+  return clock_.FrameAt(clock_ms + output_delay_ms(), frame);
+}
+
+void Mixer::PostTimed(int slot, uint64_t voice_id, double clock_ms, TimedOp op) {
+  if (slot < 0 || slot >= kMaxVoices) return;
+  double frame = 0;
+  const bool timed = FrameForClockMs(clock_ms, &frame) && std::isfinite(frame);
+  TimedCommand command;
+  command.frame = timed ? static_cast<int64_t>(std::llround(std::clamp(frame, -1e18, 1e18))) : 0;
+  command.voice_id = voice_id;
+  command.slot = slot;
+  command.op = op;
+  if (op == kTimedRestart) timed_starts_[slot].fetch_add(1, std::memory_order_acq_rel);
+  if (timed && timed_queue_.TryPush(command)) return;
+  if (op == kTimedRestart) {
+    timed_starts_[slot].fetch_sub(1, std::memory_order_acq_rel);
+    Restart(slot);
+  } else {
+    Cut(slot);
+  }
+}
+
 bool Mixer::IsPlaying(int slot) const {
+  if (timed_starts_[slot].load(std::memory_order_acquire) != 0) return true;
   const uint64_t word = control_[slot].load(std::memory_order_acquire);
   if ((word & kOpMask) == kOpStop) return false;
   return finished_seq_[slot].load(std::memory_order_acquire) != (word >> kSeqShift);
@@ -169,9 +205,62 @@ void Mixer::ApplyCommands() {
   }
 }
 
-void Mixer::MixChunk(int16_t* out, int frames) {
-  const int samples = frames * 2;
-  std::memset(sum_, 0, sizeof(int32_t) * samples);
+// Heap order: the earliest frame on top, and of commands for one frame the
+// one taken first, so that they act in the order they were given.
+bool Mixer::LaterTimed(const TimedCommand& a, const TimedCommand& b) {
+  return a.frame != b.frame ? a.frame > b.frame : a.order > b.order;
+}
+
+void Mixer::TakeTimedCommands() {
+  TimedCommand command;
+  while (timed_queue_.TryPop(&command)) {
+    if (command.frame > frames_mixed_ + kMaxLeadFrames) command.frame = frames_mixed_;
+    if (command.frame < frames_mixed_) late_commands_.fetch_add(1, std::memory_order_relaxed);
+    if (timed_count_ == kMaxTimed) {
+      ApplyTimed(command);  // no room to wait: now
+      continue;
+    }
+    command.order = timed_order_++;
+    timed_[timed_count_++] = command;
+    std::push_heap(timed_.get(), timed_.get() + timed_count_, LaterTimed);
+  }
+}
+
+void Mixer::ApplyTimed(const TimedCommand& command) {
+  const int slot = command.slot;
+  if (command.op == kTimedRestart) timed_starts_[slot].fetch_sub(1, std::memory_order_acq_rel);
+  // Commands posted since the last look act first: they were given before
+  // this frame came.
+  const uint64_t changes = changes_.load(std::memory_order_seq_cst);
+  if (changes != seen_changes_) {
+    seen_changes_ = changes;
+    ApplyCommands();
+  }
+  const Voice* voice = voices_[slot].load(std::memory_order_seq_cst);
+  if (!voice || voice->id != command.voice_id) return;
+  MixState& state = state_[slot];
+  state.voice_id = voice->id;
+  state.position = 0;
+  state.looping = false;
+  // The slot's command word takes the timed command's place, so IsPlaying
+  // and later commands see it as the latest.
+  const Op op = command.op == kTimedRestart ? kOpPlayOnce : kOpStop;
+  std::atomic<uint64_t>& control = control_[slot];
+  uint64_t old_word = control.load(std::memory_order_relaxed);
+  uint64_t new_word;
+  do {
+    new_word = (((old_word >> kSeqShift) + 1) << kSeqShift) | op;
+  } while (!control.compare_exchange_weak(old_word, new_word, std::memory_order_acq_rel,
+                                          std::memory_order_relaxed));
+  state.applied_seq = new_word >> kSeqShift;
+  if (op == kOpPlayOnce) {
+    Activate(slot);
+  } else {
+    Deactivate(slot);
+  }
+}
+
+void Mixer::MixVoices(int offset, int frames) {
   // Downwards, so that a voice removed at k (replaced by the last one, which
   // was already mixed) does not make the loop skip anything.
   for (int k = active_count_ - 1; k >= 0; --k) {
@@ -193,16 +282,45 @@ void Mixer::MixChunk(int16_t* out, int frames) {
       const int run = static_cast<int>(
           std::min<uint32_t>(static_cast<uint32_t>(frames - done), length - state.position));
       const int16_t* from = pcm + static_cast<size_t>(state.position) * 2;
-      int32_t* to = sum_ + done * 2;
+      int32_t* to = sum_ + (offset + done) * 2;
       for (int i = 0; i < run * 2; ++i) to[i] += from[i];
       done += run;
       state.position += run;
     }
     if (state.position >= length && (!state.looping || length == 0)) Finish(slot);
   }
+}
+
+void Mixer::MixChunk(int16_t* out, int frames) {
+  const int samples = frames * 2;
+  std::memset(sum_, 0, sizeof(int32_t) * samples);
+  int done = 0;
+  while (done < frames) {
+    const int64_t here = frames_mixed_ + done;
+    while (timed_count_ > 0 && timed_[0].frame <= here) {
+      std::pop_heap(timed_.get(), timed_.get() + timed_count_, LaterTimed);
+      ApplyTimed(timed_[--timed_count_]);
+    }
+    int until = frames;
+    if (timed_count_ > 0) {
+      until = static_cast<int>(std::min<int64_t>(frames, timed_[0].frame - frames_mixed_));
+    }
+    MixVoices(done, until - done);
+    done = until;
+  }
+  frames_mixed_ += frames;
   for (int i = 0; i < samples; ++i) {
     out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum_[i], INT16_MIN, INT16_MAX));
   }
+}
+
+void Mixer::SetFixedTimeLine(double ms_at_frame0) {
+  clock_.SetFixed(ms_at_frame0, kSoundRate / 1000.0);
+}
+
+void Mixer::Mix(int16_t* out, int frames, double callback_ms) {
+  clock_.Observe(callback_ms, frames_mixed_);
+  Mix(out, frames);
 }
 
 void Mixer::Mix(int16_t* out, int frames) {
@@ -212,6 +330,7 @@ void Mixer::Mix(int16_t* out, int frames) {
     seen_changes_ = changes;
     ApplyCommands();
   }
+  TakeTimedCommands();
   while (frames > 0) {
     const int chunk = std::min(frames, kChunkFrames);
     MixChunk(out, chunk);

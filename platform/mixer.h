@@ -2,16 +2,32 @@
 // each holding one whole sound in the device format, summed into the output
 // in the audio callback.
 //
+// Sounds can also be given a start (or a cut) at an exact frame of the
+// output: RestartAt / CutAt take a clock time, which the device clock (the
+// line of platform/device_clock.h, re-anchored at every callback) turns
+// into a frame after adding the fixed output delay. The delay is what lets
+// a sound handed over a little before it is due start exactly on its frame
+// although callbacks mix whole buffers ahead; it is the same for every
+// timed sound, so key sounds and background sounds keep their spacing. A
+// timed command that reaches the mixer after its frame has passed starts
+// at the start of the next buffer mixed (counted in late_commands()).
+//
 // Threads:
-// - Restart / Cut / Stop / PlayLooping / IsPlaying: any thread, at any time,
+// - Restart / Cut / Stop / PlayLooping / RestartAt / CutAt / IsPlaying: any
+//   thread, at any time,
 //   lock-free and wait-free apart from a compare-and-swap retry when two
 //   threads command the same voice at once. A command reaches the mixer at
 //   the start of the next Mix call; commands given between two Mix calls are
 //   folded into their end state (a Cut followed by PlayLooping still plays
-//   from the start).
+//   from the start). Timed commands go through a lock-free queue of
+//   kMaxTimed entries and are never folded: a sound started at two frames
+//   starts at both. When the queue is full, or while there is no device
+//   clock line yet (no callback has reported its time), a timed command
+//   acts at once, like Restart / Cut.
 // - AddVoice / RemoveVoice: any thread except the one running Mix; they
 //   serialise on a mutex that Mix never takes.
-// - Mix: one thread at a time (the audio callback). It takes no lock,
+// - Mix and SetFixedTimeLine: one thread at a time (the audio callback). It
+//   takes no lock,
 //   allocates nothing, frees nothing and touches no file; a removed voice is
 //   freed by RemoveVoice / AddVoice / the destructor once no Mix can still
 //   be reading it.
@@ -23,6 +39,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/device_clock.h"
+#include "platform/mpsc_queue.h"
 #include "platform/sound.h"
 
 namespace q2 {
@@ -34,6 +52,11 @@ class Mixer {
   static constexpr int kMaxVoices = 32768;
   // Mix works through its output in chunks of at most this many frames.
   static constexpr int kChunkFrames = 512;
+  // Timed commands that can wait for their frame at once.
+  static constexpr int kMaxTimed = 4096;
+  // A timed command farther ahead than this (a clock time of some other
+  // clock) acts at once.
+  static constexpr int64_t kMaxLeadFrames = int64_t{60} * kSoundRate;
 
   Mixer();
   // No Mix may be running or start any more.
@@ -43,7 +66,9 @@ class Mixer {
 
   // Takes the sound into a free slot, stopped at its start. -1 when every
   // slot is taken.
-  int AddVoice(DecodedSound&& sound);
+  // `voice_id`, when given, receives the voice's identity for the timed
+  // commands.
+  int AddVoice(DecodedSound&& sound, uint64_t* voice_id = nullptr);
   // Stops the voice; its slot and memory come back once no Mix can read it.
   void RemoveVoice(int slot);
 
@@ -51,13 +76,49 @@ class Mixer {
   void Cut(int slot);          // stop and back to the start
   void Stop(int slot);         // stop where it is
   void PlayLooping(int slot);  // from where it is, wrapping at the end
-  // True from a Restart / PlayLooping until a Stop / Cut or, for a single
-  // play, until the mixer has mixed its last frame.
+  // From the start, once, at the frame the device plays at clock time
+  // `clock_ms` (SteadyClockMs) + output_delay_ms(). `voice_id` is the one
+  // AddVoice gave: a command for a voice removed in the meantime is dropped.
+  void RestartAt(int slot, uint64_t voice_id, double clock_ms);
+  // Stop and back to the start at that frame.
+  void CutAt(int slot, uint64_t voice_id, double clock_ms);
+  // True from a Restart / PlayLooping / RestartAt until a Stop / Cut /
+  // the frame of a CutAt or, for a single play, until the mixer has mixed
+  // its last frame.
   bool IsPlaying(int slot) const;
 
   // Mixes `frames` frames of interleaved 16-bit stereo into `out`, summing
-  // every playing voice and saturating at the 16-bit limits.
+  // every playing voice and saturating at the 16-bit limits; timed commands
+  // act at their frames inside the buffer.
   void Mix(int16_t* out, int frames);
+  // The same for an audio callback called at clock time `callback_ms`
+  // (SteadyClockMs): the report that keeps the device clock on the device.
+  void Mix(int16_t* out, int frames, double callback_ms);
+
+  // Instead of measuring the device, frame 0 of the output (the first frame
+  // Mix ever mixes) is played at clock time `ms_at_frame0`, at exactly
+  // kSoundRate frames a second: offline rendering against a manual clock.
+  // Mixer thread, or with no Mix running.
+  void SetFixedTimeLine(double ms_at_frame0);
+
+  // The fixed delay between a timed command's clock time and its sound
+  // (ms, at least one callback period: see sound.h). Set by the device at
+  // its creation, before any timed command.
+  void set_output_delay_ms(double ms) { output_delay_ms_.store(ms, std::memory_order_release); }
+  double output_delay_ms() const { return output_delay_ms_.load(std::memory_order_acquire); }
+  // The output frame for clock time `clock_ms` + the output delay; false
+  // while there is no device clock line. Any thread.
+  bool FrameForClockMs(double clock_ms, double* frame) const;
+  const DeviceClock& device_clock() const { return clock_; }
+  // True once timed commands act at their frames (there is a clock line).
+  bool has_time_line() const { return clock_.frames_per_ms() > 0; }
+
+  // Timed commands that reached the mixer after their frame (any thread).
+  uint64_t late_commands() const { return late_commands_.load(std::memory_order_relaxed); }
+  // Frames mixed so far, and timed commands waiting for their frame (mixer
+  // thread, or with no Mix running).
+  int64_t frames_mixed() const { return frames_mixed_; }
+  int timed_waiting() const { return timed_count_; }
 
   // Voices the mixer is currently summing (mixer thread, or with no Mix
   // running).
@@ -93,9 +154,25 @@ class Mixer {
     uint64_t mix_count;  // odd: the Mix that was running when it was removed
   };
 
+  enum TimedOp : uint32_t { kTimedRestart = 0, kTimedCut = 1 };
+  struct TimedCommand {
+    int64_t frame = 0;
+    uint64_t voice_id = 0;
+    uint64_t order = 0;  // mixer thread: when it was taken from the queue
+    int32_t slot = 0;
+    uint32_t op = kTimedRestart;
+  };
+
+  static bool LaterTimed(const TimedCommand& a, const TimedCommand& b);
   void Post(int slot, Op op, bool reset);
+  void PostTimed(int slot, uint64_t voice_id, double clock_ms, TimedOp op);
   void ApplyCommands();
+  // Takes what the queue holds into the waiting list, in frame order.
+  void TakeTimedCommands();
+  void ApplyTimed(const TimedCommand& command);
   void MixChunk(int16_t* out, int frames);
+  // Sums the active voices into sum_[offset..offset + frames).
+  void MixVoices(int offset, int frames);
   void Activate(int slot);
   void Deactivate(int slot);
   void Finish(int slot);
@@ -105,9 +182,14 @@ class Mixer {
   std::unique_ptr<std::atomic<Voice*>[]> voices_;
   std::unique_ptr<std::atomic<uint64_t>[]> control_;
   std::unique_ptr<std::atomic<uint64_t>[]> finished_seq_;  // seq of the last play that ran out
+  std::unique_ptr<std::atomic<uint32_t>[]> timed_starts_;  // RestartAt not yet applied
   std::atomic<int> slot_limit_{0};                         // slots ever used
   std::atomic<uint64_t> changes_{0};                       // bumped after every command
   std::atomic<uint64_t> mix_count_{0};                     // odd while a Mix runs
+  MpscQueue<TimedCommand, kMaxTimed> timed_queue_;
+  DeviceClock clock_;
+  std::atomic<double> output_delay_ms_{0};
+  std::atomic<uint64_t> late_commands_{0};
 
   // Mixer thread only.
   std::unique_ptr<MixState[]> state_;
@@ -115,6 +197,12 @@ class Mixer {
   int active_count_ = 0;
   uint64_t seen_changes_ = 0;
   int32_t sum_[kChunkFrames * 2];
+  int64_t frames_mixed_ = 0;
+  // Timed commands taken from the queue and waiting for their frame: a heap
+  // of timed_count_ entries, the earliest on top.
+  std::unique_ptr<TimedCommand[]> timed_;
+  int timed_count_ = 0;
+  uint64_t timed_order_ = 0;
 
   // Slot bookkeeping (AddVoice / RemoveVoice), never touched by Mix.
   std::mutex registry_mutex_;

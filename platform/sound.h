@@ -31,6 +31,12 @@ constexpr int kSoundChannels = 2;  // interleaved left, right
 constexpr int kDefaultSoundBufferFrames = 256;
 constexpr int kMaxSoundBufferFrames = 512;
 
+// The fixed delay between the clock time a timed sound is given for and the
+// moment the device plays it (RestartAt / CutAt): two callback periods (a
+// callback mixes a whole buffer ahead, and may come a period late) and 4 ms
+// for a play thread that hands a sound over late. 16 ms at 256 frames.
+double SoundOutputDelayMs(int buffer_frames);
+
 // PCM in the device format: interleaved 16-bit stereo at the device rate.
 struct DecodedSound {
   std::vector<int16_t> samples;  // 2 per frame
@@ -50,24 +56,39 @@ class SoundBuffer {
   void Cut();          // stop and back to the start
   void Stop();         // stop where it is
   void PlayLooping();  // play from the current position, looping
-  // True from Restart / PlayLooping until Stop / Cut or the end of a single
-  // play has been mixed.
+  // Restart / Cut at the output frame of clock time `clock_ms` (ms of the
+  // steady clock, SteadyClockMs; a stamp of the steady process clock may be
+  // given as it is) plus the device's fixed output delay, exact to the
+  // frame. At once while the device has no clock line yet.
+  void RestartAt(double clock_ms);
+  void CutAt(double clock_ms);
+  // True when RestartAt / CutAt act at their frames (the device has a clock
+  // line); false when they act at once.
+  bool schedulable() const;
+  // True from Restart / PlayLooping / RestartAt until Stop / Cut / the frame
+  // of a CutAt or the end of a single play has been mixed.
   bool IsPlaying() const;
   uint32_t frames() const { return frames_; }
 
  private:
   friend std::unique_ptr<SoundBuffer> CreateSoundBuffer(SoundDevice*, DecodedSound&&);
-  SoundBuffer(std::shared_ptr<Mixer> mixer, int slot, uint32_t frames);
+  SoundBuffer(std::shared_ptr<Mixer> mixer, int slot, uint64_t voice_id, uint32_t frames);
 
   std::shared_ptr<Mixer> mixer_;
   int slot_;
+  uint64_t voice_id_;
   uint32_t frames_;
 };
 
 // The output device with its mixer. Either an SDL audio device whose
 // callback runs the mixer, or a silent device: one mixed by a thread of its
 // own in real time (the fall-back when no audio device opens) or one mixed
-// only when the caller asks (tests, benchmarks, tools).
+// only when the caller asks (tests, benchmarks, offline rendering).
+//
+// The SDL device and the clocked silent device report the steady clock's
+// time at every callback, so timed sounds follow the device's own rate
+// (platform/device_clock.h); a device mixed by the caller has a clock line
+// only once SetFixedTimeLine gives it one.
 class SoundDevice {
  public:
   // An SDL audio device with a buffer of `buffer_frames` (clamped to
@@ -88,7 +109,15 @@ class SoundDevice {
   // Runs the mixer for `frames` frames into `out` (2 samples a frame). Only
   // for a device from CreateSilent (one caller thread at a time); any other
   // device fills `out` with silence and returns false.
-  bool MixForTest(int16_t* out, int frames);
+  bool MixOffline(int16_t* out, int frames);
+  bool MixForTest(int16_t* out, int frames) { return MixOffline(out, frames); }
+  // A device from CreateSilent: frame 0 of its output (the first frame
+  // MixOffline mixes) plays at clock time `ms_at_frame0`, at exactly
+  // kSoundRate frames a second. False for any other device.
+  bool SetFixedTimeLine(double ms_at_frame0);
+
+  // See SoundOutputDelayMs.
+  double output_delay_ms() const;
 
   bool silent() const { return audio_device_ == 0; }
   int buffer_frames() const { return buffer_frames_; }

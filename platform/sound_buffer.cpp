@@ -3,8 +3,8 @@
 
 namespace q2 {
 
-SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, int slot, uint32_t frames)
-    : mixer_(std::move(mixer)), slot_(slot), frames_(frames) {}
+SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, int slot, uint64_t voice_id, uint32_t frames)
+    : mixer_(std::move(mixer)), slot_(slot), voice_id_(voice_id), frames_(frames) {}
 
 SoundBuffer::~SoundBuffer() {
   mixer_->RemoveVoice(slot_);
@@ -22,6 +22,15 @@ void SoundBuffer::Stop() {
 void SoundBuffer::PlayLooping() {
   mixer_->PlayLooping(slot_);
 }
+void SoundBuffer::RestartAt(double clock_ms) {
+  mixer_->RestartAt(slot_, voice_id_, clock_ms);
+}
+void SoundBuffer::CutAt(double clock_ms) {
+  mixer_->CutAt(slot_, voice_id_, clock_ms);
+}
+bool SoundBuffer::schedulable() const {
+  return mixer_->has_time_line();
+}
 bool SoundBuffer::IsPlaying() const {
   return mixer_->IsPlaying(slot_);
 }
@@ -29,9 +38,10 @@ bool SoundBuffer::IsPlaying() const {
 std::unique_ptr<SoundBuffer> CreateSoundBuffer(SoundDevice* device, DecodedSound&& sound) {
   if (!device || sound.frames() == 0) return nullptr;
   const uint32_t frames = sound.frames();
-  const int slot = device->mixer()->AddVoice(std::move(sound));
+  uint64_t voice_id = 0;
+  const int slot = device->mixer()->AddVoice(std::move(sound), &voice_id);
   if (slot < 0) return nullptr;
-  return std::unique_ptr<SoundBuffer>(new SoundBuffer(device->mixer(), slot, frames));
+  return std::unique_ptr<SoundBuffer>(new SoundBuffer(device->mixer(), slot, voice_id, frames));
 }
 
 }  // namespace q2

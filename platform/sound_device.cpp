@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/mixer.h"
 #include "platform/sound.h"
+#include "platform/threads.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -16,7 +20,8 @@ namespace {
 
 void SDLCALL AudioCallback(void* userdata, Uint8* stream, int length) {
   static_cast<Mixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream),
-                                     length / static_cast<int>(sizeof(int16_t) * kSoundChannels));
+                                     length / static_cast<int>(sizeof(int16_t) * kSoundChannels),
+                                     SteadyClockMs());
 }
 
 int ClampBufferFrames(int frames) {
@@ -38,7 +43,7 @@ struct SoundDevice::PumpThread {
     const auto period = std::chrono::microseconds(int64_t{frames} * 1000000 / kSoundRate);
     auto next = std::chrono::steady_clock::now();
     while (running.load(std::memory_order_acquire)) {
-      mixer->Mix(scratch.data(), frames);
+      mixer->Mix(scratch.data(), frames, SteadyClockMs());
       next += period;
       const auto now = std::chrono::steady_clock::now();
       if (next < now - 4 * period) next = now;  // fell far behind: do not burst
@@ -47,8 +52,24 @@ struct SoundDevice::PumpThread {
   }
 };
 
+double SoundOutputDelayMs(int buffer_frames) {
+  return std::ceil(2000.0 * buffer_frames / kSoundRate + 4.0);
+}
+
 SoundDevice::SoundDevice(Drive drive, int buffer_frames)
-    : drive_(drive), buffer_frames_(buffer_frames), mixer_(std::make_shared<Mixer>()) {}
+    : drive_(drive), buffer_frames_(buffer_frames), mixer_(std::make_shared<Mixer>()) {
+  mixer_->set_output_delay_ms(SoundOutputDelayMs(buffer_frames));
+}
+
+double SoundDevice::output_delay_ms() const {
+  return mixer_->output_delay_ms();
+}
+
+bool SoundDevice::SetFixedTimeLine(double ms_at_frame0) {
+  if (drive_ != Drive::kCaller) return false;
+  mixer_->SetFixedTimeLine(ms_at_frame0);
+  return true;
+}
 
 SoundDevice::~SoundDevice() {
   if (audio_device_ != 0) {
@@ -101,11 +122,17 @@ std::unique_ptr<SoundDevice> SoundDevice::CreateSilentClocked(int buffer_frames)
   device->pump_ = std::make_unique<PumpThread>();
   PumpThread* pump = device->pump_.get();
   Mixer* mixer = device->mixer_.get();
-  pump->thread = std::thread([pump, mixer, buffer_frames] { pump->Run(mixer, buffer_frames); });
+  try {
+    pump->thread = StartThread([pump, mixer, buffer_frames] { pump->Run(mixer, buffer_frames); });
+  } catch (const std::system_error& error) {
+    DebugTrace("SoundDevice: no mixing thread: %s\n", error.what());
+    device->pump_.reset();
+    return nullptr;
+  }
   return device;
 }
 
-bool SoundDevice::MixForTest(int16_t* out, int frames) {
+bool SoundDevice::MixOffline(int16_t* out, int frames) {
   if (frames <= 0) return false;
   if (drive_ != Drive::kCaller) {
     std::memset(out, 0, sizeof(int16_t) * kSoundChannels * static_cast<size_t>(frames));

@@ -5,6 +5,8 @@
 
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
+#include "platform/mixer.h"
+#include "platform/sound.h"
 #include "play/input_judge.h"
 #include "play/play_option.h"
 #include "play/play_timeline.h"
@@ -52,6 +54,7 @@ void HeadlessPlayer::Queue(const std::vector<ScriptedKeyChange>& changes) {
 }
 
 void HeadlessPlayer::Step() {
+  if (step_hook_) step_hook_(now_);
   batch_.clear();
   while (next_change_ < pending_.size() &&
          static_cast<int32_t>(pending_[next_change_].ms - now_) <= 0) {
@@ -90,22 +93,25 @@ void HeadlessPlayer::Finish() {
   status_.SetResult(options_);
 }
 
-bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,
-                     const HeadlessPlaySettings& settings, HeadlessPlayResult* result,
-                     std::string* error) {
-  HeadlessPlayer player(chart, options, settings.effects, settings.start_clock_ms);
+namespace {
+
+void QueuePresses(BMSPlayData& chart, const HeadlessPlaySettings& settings,
+                  HeadlessPlayer* player) {
   if (settings.autoplay) {
+    player->context().ScheduleAutoplaySounds();
     if (settings.due_ms) {
-      player.Queue(AutoplayScript(chart, settings.due_ms));
+      player->Queue(AutoplayScript(chart, settings.due_ms));
     } else {
       const ChartTimeMap times(chart);
-      player.Queue(
+      player->Queue(
           AutoplayScript(chart, [&](double position) { return times.TimeMsAt(position); }));
     }
   } else {
-    player.Queue(settings.presses);
+    player->Queue(settings.presses);
   }
-  const bool ended = player.RunToEnd(settings.overrun_limit_ms, settings.max_play_ms);
+}
+
+bool EndPlay(HeadlessPlayer& player, bool ended, HeadlessPlayResult* result, std::string* error) {
   player.Finish();
   result->status = player.status();
   result->judgements = player.judgements();
@@ -117,6 +123,66 @@ bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,
+                     const HeadlessPlaySettings& settings, HeadlessPlayResult* result,
+                     std::string* error) {
+  HeadlessPlayer player(chart, options, settings.effects, settings.start_clock_ms);
+  QueuePresses(chart, settings, &player);
+  const bool ended = player.RunToEnd(settings.overrun_limit_ms, settings.max_play_ms);
+  return EndPlay(player, ended, result, error);
+}
+
+bool RenderHeadlessPlayAudio(BMSPlayData& chart, const PlayOption& options,
+                             const HeadlessPlaySettings& settings, SoundDevice* device,
+                             bool scheduled, const AudioSink& sink, HeadlessPlayResult* result,
+                             std::string* error) {
+  HeadlessPlayer player(chart, options, settings.effects, settings.start_clock_ms);
+  QueuePresses(chart, settings, &player);
+  const double frame0_clock_ms = player.start_clock_ms() + player.lead_in_ms();
+  if (scheduled && !device->SetFixedTimeLine(frame0_clock_ms + device->output_delay_ms())) {
+    if (error) *error = "the sound device cannot render offline";
+    return false;
+  }
+  constexpr int kBlockFrames = 1024;
+  std::vector<int16_t> block(static_cast<size_t>(kBlockFrames) * kSoundChannels);
+  int64_t mixed = 0;
+  bool sink_failed = false;
+  auto mix_to = [&](int64_t target) {
+    while (mixed < target && !sink_failed) {
+      const int frames = static_cast<int>(std::min<int64_t>(kBlockFrames, target - mixed));
+      device->MixOffline(block.data(), frames);
+      if (!sink(block.data(), frames)) sink_failed = true;
+      mixed += frames;
+    }
+  };
+  constexpr double kFramesPerMs = kSoundRate / 1000.0;
+  // Up to (not including) the first frame of each millisecond before its
+  // presses and passes: what they start lies at or after it.
+  player.SetStepHook([&](uint32_t clock_ms) {
+    const double chart_ms = player.ChartMs(clock_ms);
+    if (chart_ms > 0) mix_to(static_cast<int64_t>(std::floor(chart_ms * kFramesPerMs)));
+  });
+  const bool ended = player.RunToEnd(settings.overrun_limit_ms, settings.max_play_ms);
+  player.SetStepHook(nullptr);
+  mix_to(static_cast<int64_t>(std::ceil(std::max(player.now_chart_ms(), 0.0) * kFramesPerMs)));
+  // Until every sound has rung out: the longest sound a device takes lasts
+  // 30 minutes.
+  const int64_t tail_end = mixed + int64_t{30} * 60 * kSoundRate;
+  const Mixer& mixer = *device->mixer();
+  while (!sink_failed && mixed < tail_end &&
+         (mixer.active_voices() > 0 || mixer.timed_waiting() > 0)) {
+    mix_to(mixed + kBlockFrames);
+  }
+  const bool played = EndPlay(player, ended, result, error);
+  if (sink_failed) {
+    if (error) *error = "the rendered output could not be written";
+    return false;
+  }
+  return played;
 }
 
 }  // namespace q2

@@ -20,6 +20,7 @@ namespace q2 {
 
 class BMSPlayData;
 class PlayOption;
+class SoundDevice;
 
 // Steps one play by hand. Construction resets the chart for play, prepares
 // the status with `options` and starts the play clock at `start_clock_ms`
@@ -55,6 +56,10 @@ class HeadlessPlayer {
   // The end-of-play computation (SetResult with the options).
   void Finish();
 
+  // Called at the start of every millisecond step with its clock time,
+  // before that millisecond's key changes and passes (none when empty).
+  void SetStepHook(std::function<void(uint32_t clock_ms)> hook) { step_hook_ = std::move(hook); }
+
   bool ended() const { return play_.finished; }
   double now_chart_ms() const { return ChartMs(now_); }
   double lead_in_ms() const { return lead_in_ms_; }
@@ -84,10 +89,12 @@ class HeadlessPlayer {
   uint32_t next_pass_;
   double lead_in_ms_ = 0;
   std::vector<LaneChange> batch_;
+  std::function<void(uint32_t)> step_hook_;
 };
 
 struct HeadlessPlaySettings {
-  // Play every note at its due time (the presses below are then ignored).
+  // Play every note at its due time (the presses below are then ignored);
+  // the notes' key sounds are handed to the mixer before they are due.
   bool autoplay = false;
   std::vector<ScriptedKeyChange> presses;  // in time order
   // Chart time (ms from the start of measure 0) of a position, for the
@@ -122,5 +129,25 @@ struct HeadlessPlayResult {
 bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,
                      const HeadlessPlaySettings& settings, HeadlessPlayResult* result,
                      std::string* error);
+
+// Receives rendered output: `frames` frames of interleaved 16-bit stereo at
+// kSoundRate. False stops the render (the output could not be kept).
+using AudioSink = std::function<bool(const int16_t* samples, int frames)>;
+
+// RunHeadlessPlay, also rendering the play's mixed output through the real
+// mixer of `device`, a device from SoundDevice::CreateSilent that holds the
+// chart's sounds (loaded on it) and has not been mixed yet. Output frame 0
+// is chart time 0 (the start of measure 0) with the device's fixed output
+// delay taken out: a sound due at chart time t starts at frame t x 44.1.
+// A sound due before it starts at frame 0. With `scheduled` false the
+// device gets no clock line, so every sound starts at the pass or press
+// that plays it, as on a device that cannot schedule (for comparison). The
+// render goes on past the end of the play until every sound has rung out.
+// False with `error` when the play did not end within the overrun limit or
+// the sink refused the output.
+bool RenderHeadlessPlayAudio(BMSPlayData& chart, const PlayOption& options,
+                             const HeadlessPlaySettings& settings, SoundDevice* device,
+                             bool scheduled, const AudioSink& sink, HeadlessPlayResult* result,
+                             std::string* error);
 
 }  // namespace q2

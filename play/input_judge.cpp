@@ -51,8 +51,8 @@ class LaneJudge {
 void LaneJudge::Press() {
   PlayEffects& effects = *play_.effects;
   BMSPlayStatus& status = *play_.status;
-  if (lane_.sound_index < lane_.count())
-    play_.RestartSound(lane_.objects[lane_.sound_index].sound_id);
+  if (lane_.sound_index < lane_.count() && !play_.autoplay_sounds)
+    play_.RestartSoundAt(lane_.objects[lane_.sound_index].sound_id, now_.ms);
 
   PlayObject* target = input_.target;
   if (target && target->kind == 0) {
@@ -135,7 +135,7 @@ void LaneJudge::CheckMine() {
   if (mines.count() == 0 || mines.mine_index >= mines.count()) return;
   MineObject& mine = mines.mines[mines.mine_index];
   if (mine.hit || std::fabs(now_.position - mine.position) > now_.window[kJudgeGreat]) return;
-  play_.RestartSound(0);
+  play_.RestartSoundAt(0, now_.ms);
   play_.status->HitMine(mine.id);
   play_.effects->StartMineExplosion(side_, lane_number_, now_.ms, now_.scroll_factor);
   mine.hit = 1;
@@ -155,9 +155,10 @@ void LaneJudge::AdvanceTarget() {
 }
 
 void LaneJudge::EndLongNoteSounds(const PlayObject& note, bool cut_key_sound) {
-  if (cut_key_sound) play_.CutSound(note.sound_id);
+  if (cut_key_sound) play_.CutSoundAt(note.sound_id, now_.ms);
   // Sound 0 is the mine sound: a long note without an end sound plays none.
-  if (note.end_sound_id > 0) play_.RestartSound(note.end_sound_id);
+  if (note.end_sound_id > 0 && !play_.autoplay_sounds)
+    play_.RestartSoundAt(note.end_sound_id, now_.ms);
   play_.effects->ReleaseLongNoteExplosions(side_, lane_number_, now_.ms, now_.scroll_factor);
 }
 

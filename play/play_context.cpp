@@ -1,5 +1,7 @@
 #include "play/play_context.h"
 
+#include <algorithm>
+
 #include "platform/sound.h"
 #include "play/bms_play_status.h"
 
@@ -11,6 +13,13 @@ void PlayContext::Reset(BMSPlayData* chart_data, BMSPlayStatus* play_status,
   status = play_status;
   effects = play_effects;
   time_map.Build(*chart);
+  bgm_sounds.clear();
+  for (const BgmEvent& e : chart->c01_bgm.items) {
+    bgm_sounds.push_back(DueSound{time_map.TimeAtPosition(e.position), e.position, e.sound_id});
+  }
+  autoplay_sounds = false;
+  key_sounds.clear();
+  key_sound_cursor = 0;
   started = false;
   start_ms = 0;
   beat_sync_started = false;
@@ -56,12 +65,64 @@ void PlayContext::Judge(int side, int lane, int kind, uint32_t ms, bool long_not
   }
 }
 
-void PlayContext::RestartSound(int sound_id) const {
-  if (SoundBuffer* buffer = chart->sound(sound_id)) buffer->Restart();
+void PlayContext::ScheduleAutoplaySounds() {
+  autoplay_sounds = true;
+  key_sounds.clear();
+  key_sound_cursor = 0;
+  for (int side = 1; side <= 2; ++side) {
+    for (int l = 0; l < kLaneCount; ++l) {
+      for (const PlayObject& o : chart->lane(side, l).objects) {
+        if (o.kind != 0) continue;
+        key_sounds.push_back(DueSound{time_map.TimeAtPosition(o.position), o.position, o.sound_id});
+        if (o.is_long_note() && o.end_sound_id > 0) {
+          key_sounds.push_back(
+              DueSound{time_map.TimeAtPosition(o.end_position), o.end_position, o.end_sound_id});
+        }
+      }
+    }
+  }
+  std::stable_sort(key_sounds.begin(), key_sounds.end(),
+                   [](const DueSound& a, const DueSound& b) { return a.position < b.position; });
 }
 
-void PlayContext::CutSound(int sound_id) const {
-  if (SoundBuffer* buffer = chart->sound(sound_id)) buffer->Cut();
+void PlayContext::RestartSoundAt(int sound_id, uint32_t ms) const {
+  if (SoundBuffer* buffer = chart->sound(sound_id)) buffer->RestartAt(ms);
+}
+
+void PlayContext::CutSoundAt(int sound_id, uint32_t ms) const {
+  if (SoundBuffer* buffer = chart->sound(sound_id)) buffer->CutAt(ms);
+}
+
+namespace {
+
+// Hands over `sounds` from `*cursor` on up to play time `before_ms` (or, for
+// a buffer that cannot be scheduled, up to `position`).
+void HandOver(const BMSPlayData& chart, const std::vector<DueSound>& sounds, size_t* cursor,
+              uint32_t start_ms, double before_ms, double position) {
+  while (*cursor < sounds.size()) {
+    const DueSound& due = sounds[*cursor];
+    if (!(due.play_ms < before_ms)) break;
+    SoundBuffer* buffer = chart.sound(due.sound_id);
+    if (buffer && !buffer->schedulable()) {
+      if (due.position > position) break;
+      buffer->Restart();
+    } else if (buffer) {
+      buffer->RestartAt(static_cast<double>(start_ms) + due.play_ms);
+    }
+    ++*cursor;
+  }
+}
+
+}  // namespace
+
+void PlayContext::ScheduleDueSounds(double play_ms, double position) {
+  auto& bgm = chart->c01_bgm;
+  size_t cursor = static_cast<size_t>(bgm.cursor);
+  HandOver(*chart, bgm_sounds, &cursor, start_ms, play_ms + sound_lead_ms, position);
+  bgm.cursor = static_cast<int>(cursor);
+  if (autoplay_sounds) {
+    HandOver(*chart, key_sounds, &key_sound_cursor, start_ms, play_ms + sound_lead_ms, position);
+  }
 }
 
 }  // namespace q2

@@ -50,6 +50,13 @@ struct JudgementRecord {
   bool long_note_end = false;    // the judgement ended a long note
 };
 
+// A sound the timeline hands to the mixer before it is due.
+struct DueSound {
+  double play_ms = 0;   // play time it is due (ms since the play started)
+  double position = 0;  // ticks
+  int sound_id = 0;
+};
+
 // The play state at one moment.
 struct PlayMoment {
   uint32_t ms = 0;
@@ -75,10 +82,23 @@ class PlayContext {
   // Position, windows and scroll factor at clock time `ms`.
   PlayMoment MomentAt(uint32_t ms) const;
 
+  // Autoplay: the key sound of every playable note (and the end sound of
+  // every long note) is handed to the mixer by the timeline before it is
+  // due, like a background sound, and presses and releases play none.
+  // After Reset, before the play starts. Main thread.
+  void ScheduleAutoplaySounds();
+
   // Records `kind` in the scoring state (and the log, when there is one).
   void Judge(int side, int lane, int kind, uint32_t ms, bool long_note_start, bool long_note_end);
-  void RestartSound(int sound_id) const;
-  void CutSound(int sound_id) const;
+  // Starts or cuts a sound at clock stamp `ms` plus the device's fixed
+  // output delay (a press's key sound at the press's own stamp).
+  void RestartSoundAt(int sound_id, uint32_t ms) const;
+  void CutSoundAt(int sound_id, uint32_t ms) const;
+  // Hands the timeline's sounds due before play time `play_ms` + sound_lead_ms
+  // to the mixer at their exact due times (`position`: the play position at
+  // `play_ms`). On a device without a clock line, a sound starts instead at
+  // the pass whose position reaches it.
+  void ScheduleDueSounds(double play_ms, double position);
 
   BMSPlayData* chart = nullptr;
   BMSPlayStatus* status = nullptr;
@@ -95,6 +115,18 @@ class PlayContext {
 
   // When set, every judgement is appended here in order.
   std::vector<JudgementRecord>* judgement_log = nullptr;
+
+  // How far ahead of its due time the timeline hands a sound to the mixer
+  // (ms): at least the time to the next pass, so that every sound is handed
+  // over before it is due. The play session sets it from its pass period.
+  double sound_lead_ms = 20;
+  // Background sounds (the chart's c01_bgm, whose cursor counts the ones
+  // handed over) with their due times.
+  std::vector<DueSound> bgm_sounds;
+  // Autoplay's key sounds in time order, and how many are handed over.
+  bool autoplay_sounds = false;
+  std::vector<DueSound> key_sounds;
+  size_t key_sound_cursor = 0;
 };
 
 }  // namespace q2

@@ -2,8 +2,10 @@
 
 #include <time.h>
 
+#include <system_error>
 #include <vector>
 
+#include "platform/threads.h"
 #include "platform/trace.h"
 #include "play/input_judge.h"
 #include "play/lane_key_mapper.h"
@@ -25,18 +27,30 @@ PlaySession::~PlaySession() {
   Stop();
 }
 
-void PlaySession::Start(PlayContext* play, KeyChangeSource* input, const PlayKeyAssign& keys,
+bool PlaySession::Start(PlayContext* play, KeyChangeSource* input, const PlayKeyAssign& keys,
                         const Clock& clock, Settings settings) {
   Stop();
   play->started = true;
   play->start_ms = clock.NowMs();
+  // A pass may wake a few ms late: hand sounds over that much earlier.
+  play->sound_lead_ms = settings.timeline_period_ms + 4.0;
   finish_requested_.store(false, std::memory_order_release);
   input_cpu_ns_.store(0, std::memory_order_release);
   running_.store(true, std::memory_order_release);
-  timeline_thread_ =
-      std::thread(&PlaySession::TimelineLoop, this, play, &clock, settings.timeline_period_ms);
-  input_thread_ = std::thread(&PlaySession::InputLoop, this, play, input, &keys, &clock,
-                              settings.input_wait_ms);
+  try {
+    timeline_thread_ = StartThread([this, play, &clock, settings] {
+      TimelineLoop(play, &clock, settings.timeline_period_ms);
+    });
+    input_thread_ = StartThread([this, play, input, &keys, &clock, settings] {
+      InputLoop(play, input, &keys, &clock, settings.input_wait_ms);
+    });
+  } catch (const std::system_error& error) {
+    DebugTrace("PlaySession: cannot start the play threads: %s\n", error.what());
+    Stop();
+    play->started = false;
+    return false;
+  }
+  return true;
 }
 
 void PlaySession::Stop() {

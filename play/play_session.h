@@ -70,12 +70,15 @@ class PlaySession {
   // Joins the threads of an earlier play, starts the play clock of `play`
   // (already Reset) at the current time of `clock` and starts both threads.
   // `play`, `input`, `keys` and `clock` must outlive the threads (until
-  // Stop() or the destructor).
-  void Start(PlayContext* play, KeyChangeSource* input, const PlayKeyAssign& keys,
+  // Stop() or the destructor). False when the system refuses a thread: no
+  // thread of this play runs any more, `play->started` is false again (the
+  // timeline may have made one pass: Reset the play before another Start),
+  // and the play should be given up.
+  bool Start(PlayContext* play, KeyChangeSource* input, const PlayKeyAssign& keys,
              const Clock& clock, Settings settings);
-  void Start(PlayContext* play, KeyChangeSource* input, const PlayKeyAssign& keys,
+  bool Start(PlayContext* play, KeyChangeSource* input, const PlayKeyAssign& keys,
              const Clock& clock = ProcessClock()) {
-    Start(play, input, keys, clock, Settings{});
+    return Start(play, input, keys, clock, Settings{});
   }
 
   // Ends both loops and joins the threads; nothing when none runs.

@@ -4,9 +4,9 @@
 // force; a tempo change, a stop or a judge-rank change takes effect at the
 // moment the position reaches it, and the time past the event carries on:
 // after a tempo change the position goes on from the event at the new tempo,
-// a stop holds the position for its length from the moment it was reached
-// (60000 / (BPM x 0.25) x value / 192 ms rounded to a whole ms, as the chart
-// time map of chart/chart_timing.h counts it), and a rank change changes the
+// a stop holds the position for its exact length from the moment it was
+// reached (240000 / BPM x value / 192 ms, a fraction of a millisecond, as the
+// chart time map of chart/chart_timing.h counts it), and a rank change changes the
 // windows without moving the position. Events are applied in position order,
 // a tempo change before a stop at the same position; a tempo change to a BPM
 // that is not positive, a stop of length 0 or less and a rank factor outside

@@ -41,7 +41,9 @@ void PassLane(PlayContext& play, int side, int lane_number, uint32_t now_ms) {
         status.EndLongNote(side, lane_number, kJudgeSafe);
         target->kind = kJudgeSafe + 1;
         input.held_long_note = 0;
-        if (target->end_sound_id > 0) play.RestartSound(target->end_sound_id);
+        if (target->end_sound_id > 0 && !play.autoplay_sounds) {
+          play.RestartSoundAt(target->end_sound_id, now_ms);
+        }
         effects.ReleaseLongNoteExplosions(side, lane_number, now_ms, divisor);
         DebugTrace("LN end(through,shift)[%d]: safe\n", lane_number);
       } else {
@@ -105,10 +107,9 @@ bool TimelinePass(PlayContext& play, uint32_t now_ms) {
   // still ahead.
   constexpr double kMaxStampAheadMs = 2147483647.0;
   chart.stop_until =
-      segment.stopped
-          ? play.start_ms + static_cast<uint32_t>(
-                                std::clamp(std::ceil(segment.stop_end_ms), 0.0, kMaxStampAheadMs))
-          : 0;
+      segment.stopped ? play.start_ms + static_cast<uint32_t>(std::clamp(
+                                            std::ceil(segment.stop_end_ms), 0.0, kMaxStampAheadMs))
+                      : 0;
   const double position = chart.current_position;
   const double divisor = chart.scroll_factor;
 
@@ -135,11 +136,9 @@ bool TimelinePass(PlayContext& play, uint32_t now_ms) {
     ++chart.measure_index;
   }
 
-  auto& bgm = chart.c01_bgm;
-  while (bgm.cursor < bgm.count() && bgm.items[bgm.cursor].position <= position) {
-    play.RestartSound(bgm.items[bgm.cursor].sound_id);
-    ++bgm.cursor;
-  }
+  // Background sounds (and autoplay's key sounds) due before the next pass
+  // go to the mixer now, each with its own due time.
+  play.ScheduleDueSounds(t, position);
 
   for (int l = 0; l < kLaneCount; ++l) {
     PassLane(play, 1, l, now_ms);

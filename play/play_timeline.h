@@ -1,5 +1,6 @@
 // The timeline half of a play: one pass moves the chart to the play position
-// at the given time (exactly, through the time map), plays background sounds,
+// at the given time (exactly, through the time map), hands the background
+// sounds due before the next pass to the mixer with their due times,
 // judges notes that pass unplayed, moves the lane targets and cursors on,
 // decides the end of the play and advances the play skin's animations.
 //

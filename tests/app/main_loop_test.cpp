@@ -6,6 +6,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/globals.h"
@@ -131,6 +134,143 @@ TEST_F(MainLoop, QuitCloseAndMinimiseEndTheLoop) {
   PaintFrames(1000, 1);
   EXPECT_EQ(RunMainLoop(null_device_), 0);
   EXPECT_EQ(painted_, 0);
+}
+
+TEST_F(MainLoop, FramesArePacedToTheCapOnAnEvenSchedule) {
+  struct Case {
+    double fps;
+    uint32_t step_ms;  // clock advance per pass
+    uint32_t run_ms;
+    std::vector<uint32_t> first_frames;  // clock times of the first frames
+    size_t frames;
+    uint32_t update_interval_ms;  // 16 ms rounded up to the pass grid
+  };
+  // The pass work advances the clock before the frame of the pass.
+  const Case cases[] = {
+      {100, 2, 200, {2, 10, 20, 30}, 21, 16},
+      // 8.33 ms apart on a 3 ms pass grid: each frame at the first pass
+      // past its due time, none skipped, none doubled.
+      {120, 3, 300, {3, 9, 18, 27, 36, 42, 51, 60}, 37, 18},
+  };
+  g_scene = kSceneSelect;
+  for (const Case& c : cases) {
+    ResetMainLoop();
+    clock_.Set(0);
+    SetFrameRateCap(c.fps);
+    std::vector<uint32_t> frames;
+    std::vector<uint32_t> updates;
+    SetSceneUpdate(kSceneSelect, [&](uint32_t now) { updates.push_back(now); });
+    SetScenePass(kSceneSelect, [&](uint32_t now) {
+      if (now >= c.run_ms) PostQuitMessage(0);
+      clock_.Advance(c.step_ms);
+    });
+    SetPaintHandler([&](GraphicsDevice&) { frames.push_back(clock_.NowMs()); });
+    RunMainLoop(null_device_);
+    ASSERT_GE(frames.size(), c.first_frames.size()) << c.fps;
+    EXPECT_EQ(std::vector<uint32_t>(frames.begin(), frames.begin() + long(c.first_frames.size())),
+              c.first_frames)
+        << c.fps;
+    EXPECT_EQ(frames.size(), c.frames) << c.fps;
+    EXPECT_GT(LoopStats().passes, LoopStats().frames) << "passes between frames only wait";
+    // The 16 ms updates keep their own pacing, whatever the frame rate.
+    ASSERT_EQ(updates.size(), (c.run_ms - 1) / c.update_interval_ms + 1) << c.fps;
+    for (size_t i = 0; i < updates.size(); ++i) {
+      EXPECT_EQ(updates[i], i * c.update_interval_ms) << c.fps << " update " << i;
+    }
+  }
+}
+
+TEST_F(MainLoop, EventsAreHandledOnThePassAfterTheyArriveNotAtTheNextFrame) {
+  g_scene = kSceneSelect;
+  SetFrameRateCap(50);  // a frame every 20 passes of 1 ms: at 1, 20, 40, 60, 80, 100
+  std::vector<uint64_t> pushed_on, handled_on;
+  SetKeyHandler([&](int) { handled_on.push_back(LoopStats().passes); });
+  SetScenePass(kSceneSelect, [&](uint32_t now) {
+    if (now >= 100) {
+      PostQuitMessage(0);
+      return;
+    }
+    if (now % 7 == 3) {
+      pushed_on.push_back(LoopStats().passes);
+      PushKey(SDLK_a, false);
+    }
+    clock_.Advance(1);
+  });
+  int painted = 0;
+  SetPaintHandler([&](GraphicsDevice&) { ++painted; });
+  RunMainLoop(null_device_);
+  EXPECT_EQ(painted, 6);
+  ASSERT_EQ(pushed_on.size(), 14u);
+  ASSERT_EQ(handled_on.size(), pushed_on.size());
+  for (size_t i = 0; i < pushed_on.size(); ++i) EXPECT_EQ(handled_on[i], pushed_on[i] + 1) << i;
+}
+
+TEST_F(MainLoop, FramesSlowerThanTheCapArePaintedOnEveryPassWithoutABurst) {
+  SetFrameRateCap(100);
+  std::vector<uint32_t> frames;
+  SetPaintHandler([&](GraphicsDevice&) {
+    frames.push_back(clock_.NowMs());
+    clock_.Advance(frames.size() == 3 ? 100 : 25);  // 25 ms a frame, one stall of 100 ms
+    if (frames.size() == 8) PostQuitMessage(0);
+  });
+  RunMainLoop(null_device_);
+  EXPECT_EQ(frames, (std::vector<uint32_t>{0, 25, 50, 150, 175, 200, 225, 250}));
+  EXPECT_EQ(LoopStats().passes, 8u);
+
+  // Once frames are quick again, the schedule goes on from the late frame.
+  ResetMainLoop();
+  clock_.Set(0);
+  SetFrameRateCap(100);
+  frames.clear();
+  g_scene = kSceneSelect;
+  SetScenePass(kSceneSelect, [&](uint32_t) { clock_.Advance(1); });
+  SetPaintHandler([&](GraphicsDevice&) {
+    frames.push_back(clock_.NowMs());
+    if (frames.size() == 2) clock_.Advance(35);
+    if (frames.size() == 5) PostQuitMessage(0);
+  });
+  RunMainLoop(null_device_);
+  // The late frame ends at 45: the next is due at once, then every 10 ms.
+  EXPECT_EQ(frames, (std::vector<uint32_t>{1, 10, 46, 55, 65}));
+}
+
+TEST_F(MainLoop, ALongFrameReadsEventsForTheListenerAndLeavesTheirHandlingToTheNextPass) {
+  std::vector<std::string> log;
+  int frame = 0;
+  bool drawing = false;
+  SetEventListener([&](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN)
+      log.push_back("seen " + std::string(drawing ? "while drawing " : "after ") +
+                    std::to_string(frame));
+  });
+  SetKeyHandler([&](int) {
+    log.push_back("handled " + std::string(drawing ? "while drawing " : "after ") +
+                  std::to_string(frame));
+  });
+  SetPaintHandler([&](GraphicsDevice& device) {
+    ++frame;
+    drawing = true;
+    device.BeginFrame();
+    if (frame == 1) {
+      PushKey(SDLK_a, false);
+      device.FillRect(Rect{0, 0, 8, 8}, 0xFF00FF00);  // too soon after the frame began
+      log.push_back("drew");
+      std::this_thread::sleep_for(std::chrono::microseconds(1500));
+      device.FillRect(Rect{0, 0, 8, 8}, 0xFF00FF00);  // the frame stops to read events
+    }
+    device.EndFrame();
+    drawing = false;
+    if (frame == 2) PostQuitMessage(0);
+  });
+  RunMainLoop(null_device_);
+  EXPECT_EQ(log, (std::vector<std::string>{"drew", "seen while drawing 1", "handled after 1"}));
+}
+
+TEST(FrameRateCap, SettingThenDisplayRateThenTheFallback) {
+  EXPECT_EQ(FrameRateCapFor(144, 60), 144);
+  EXPECT_EQ(FrameRateCapFor(0, 75), 75);
+  EXPECT_EQ(FrameRateCapFor(0, 0), kFallbackFrameRate);
+  EXPECT_EQ(FrameRateCapFor(-3, -1), kFallbackFrameRate);
 }
 
 TEST(VirtualKeys, MappingTable) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "tests/chart/load_chart_text.h"
 
 namespace q2 {
@@ -57,15 +60,27 @@ TEST(ChartTimeMapTest, StopsAtOnePositionHoldOneAfterTheOther) {
               {{0, 0}, {2520, 1000 + 500 + 2000}});
 }
 
-TEST(ChartTimeMapTest, StopLengthsAreRoundedAsThePlayEngineRoundsThem) {
+TEST(ChartTimeMapTest, StopsLastTheirExactLengthNotRoundedToWholeMilliseconds) {
   struct Case {
     double bpm, value, ms;
   };
-  const Case cases[] = {{120, 192, 2000}, {120, 1, 10}, {130, 1, 10},
-                        {150, 1, 8},      {150, 3, 25}, {180, 7, 49}};
+  const Case cases[] = {{120, 192, 2000},           {120, 1, 1250.0 / 120},
+                        {130, 1, 240000.0 / 24960}, {150, 3, 25},
+                        {180, 7, 48.6111111111111}, {97.3, 100, 240000.0 / 97.3 * 100 / 192}};
   for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(ChartTimeMap::StopLengthMs(c.bpm, c.value), c.ms) << c.bpm << " " << c.value;
-  ExpectTimes("#BPM 150\n#STOP01 3\n#00009:01\n", {{0, 0}, {2520, 25 + 1600}});
+    EXPECT_NEAR(ChartTimeMap::StopLengthMs(c.bpm, c.value), c.ms, 1e-9) << c.bpm << " " << c.value;
+  // 61 stops of 1 at 130 BPM, one at the start of each measure: 586.54 ms in
+  // all (held for 10 ms each, measure 62 would come 23.5 ms late).
+  std::string chart = "#BPM 130\n#STOP01 1\n";
+  for (int i = 0; i < 61; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "#%03d09:01\n", 1 + i);
+    chart += line;
+  }
+  const double measure_ms = 240000.0 / 130;
+  ExpectTimes(chart, {{2520, measure_ms},
+                      {2 * 2520, 2 * measure_ms + 240000.0 / 130 / 192},
+                      {62 * 2520, 62 * measure_ms + 61 * 240000.0 / 130 / 192}});
 }
 
 TEST(ChartTimeMapTest, StopBeforeMeasureZeroShiftsTheLeadIn) {

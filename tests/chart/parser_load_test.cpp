@@ -5,7 +5,9 @@
 
 #include <climits>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "chart/bms_load_sounds.h"
 #include "platform/sound.h"
@@ -124,14 +126,20 @@ TEST(ChartLoadTest, ManySoundsOnFewOrManyThreadsGiveTheSameSlots) {
              " " + name + "\n";
   }
   std::unique_ptr<SoundDevice> device = SoundDevice::CreateSilent();
-  for (int threads : {1, 3, 16}) {
+  // -1: no limit; otherwise the system refuses threads past that many.
+  for (auto [threads, allowed] : {std::pair{1, -1}, {3, -1}, {16, -1}, {8, 0}, {8, 2}}) {
     SetChartSoundThreadCount(threads);
+    std::optional<q2test::ThreadLimit> limit;
+    if (allowed >= 0) limit.emplace(allowed);
     BMSPlayData data;
     ASSERT_TRUE(LoadChartText(dir, chart, &data, 0, device.get()));
     for (int i = 1; i <= 60; ++i) {
       const int id = (i / 10) * 36 + i % 10;
       EXPECT_EQ(Frames(data, id), i % 7 == 0 ? 0u : static_cast<uint32_t>(10 + i))
-          << threads << " threads, " << i;
+          << threads << " threads (" << allowed << " allowed), " << i;
+    }
+    if (limit) {
+      EXPECT_GT(limit->refused(), 0);
     }
   }
   SetChartSoundThreadCount(0);

@@ -175,6 +175,13 @@ TEST_F(BMSInfoListTest, OneThreadAndManyThreadsGiveTheSameList) {
   std::vector<std::string> serial = run(1);
   EXPECT_EQ(serial.size(), 80u);
   EXPECT_EQ(run(6), serial);
+  // When the system refuses worker threads, the scan makes do with those it
+  // got, or with the calling thread alone.
+  for (int allowed : {0, 2}) {
+    q2test::ThreadLimit limit(allowed);
+    EXPECT_EQ(run(6), serial) << allowed << " threads allowed";
+    EXPECT_GT(limit.refused(), 0);
+  }
 }
 
 TEST_F(BMSInfoListTest, HeadersReadInTheListMatchTheHeaderScan) {

@@ -128,3 +128,54 @@ TEST_F(SystemSettingsTest, EarlierReferencesStayReadableAfterALoad) {
 
 }  // namespace
 }  // namespace q2
+
+namespace q2 {
+namespace {
+
+TEST(DisplaySettingsTest, FrameRateAndVsyncWithBadValuesIgnored) {
+  struct Case {
+    const char* body;
+    int max_fps;
+    bool vsync;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"", 0, false, false},
+      {"<max_fps>144</max_fps><vsync>true</vsync>", 144, true, false},
+      {"<max_fps> 60 </max_fps><vsync>false</vsync>", 60, false, false},
+      {"<max_fps>1000</max_fps><vsync>on</vsync>", 1000, false, false},
+      {"<max_fps>0</max_fps>", 0, false, true},
+      {"<max_fps>1001</max_fps>", 0, false, true},
+      {"<max_fps>-30</max_fps>", 0, false, true},
+      {"<max_fps>59.94</max_fps>", 0, false, true},
+      {"<max_fps>fast</max_fps>", 0, false, true},
+      {"<max_fps/>", 0, false, true},
+      {"<max_fps>99999999999999999999</max_fps>", 0, false, true},
+  };
+  q2test::ScratchDir dir;
+  for (const Case& c : cases) {
+    const std::string path =
+        dir.Write("system.xml", std::string("<system>\n") + c.body + "\n</system>\n");
+    DisplaySettings settings;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(LoadDisplaySettings(path, &settings, &warnings)) << c.body;
+    EXPECT_EQ(settings.max_fps, c.max_fps) << c.body;
+    EXPECT_EQ(settings.vsync, c.vsync) << c.body;
+    ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u) << c.body;
+    if (c.warned) {
+      EXPECT_EQ(warnings[0].rfind(path + ":2: max_fps", 0), 0u) << warnings[0];
+    }
+  }
+
+  // No file, or not the settings file: the defaults stay.
+  DisplaySettings settings;
+  settings.max_fps = 75;
+  EXPECT_FALSE(LoadDisplaySettings(dir.Path("absent.xml"), &settings));
+  EXPECT_FALSE(LoadDisplaySettings(dir.Write("other.xml", "<other><max_fps>30</max_fps></other>"),
+                                   &settings));
+  EXPECT_FALSE(LoadDisplaySettings(dir.Write("broken.xml", "<system><max_fps>30"), &settings));
+  EXPECT_EQ(settings.max_fps, 75);
+}
+
+}  // namespace
+}  // namespace q2

@@ -19,6 +19,7 @@
 #include "play/play_effects.h"
 #include "play/play_key_assign.h"
 #include "tests/play/play_test_chart.h"
+#include "tests/support/test_util.h"
 
 namespace q2 {
 namespace {
@@ -171,6 +172,33 @@ TEST(PlaySessionTest, StopJoinsBothThreadsAndANextPlayStartsFresh) {
   session.Start(&t.play, &none, t.keys, clock);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(session.running());
+}
+
+TEST(PlaySessionTest, AThreadTheSystemRefusesFailsThePlayCleanly) {
+  // 0: not even the timeline thread starts; 1: the input thread is refused
+  // after the timeline thread runs, which must then be stopped and joined.
+  for (int allowed : {0, 1}) {
+    ManualClock clock(1000);
+    ThreadedPlay t;
+    ScriptedSource none(clock, {});
+    PlaySession session;
+    {
+      q2test::ThreadLimit limit(allowed);
+      EXPECT_FALSE(session.Start(&t.play, &none, t.keys, clock)) << allowed;
+      EXPECT_EQ(limit.refused(), 1);
+    }
+    EXPECT_FALSE(session.running());
+    EXPECT_FALSE(session.finish_requested());
+    EXPECT_FALSE(t.play.started);
+
+    // Once threads can be had again, the same session plays.
+    t.chart.ResetForPlay();
+    t.status.PrepareForPlay(&t.chart, &t.options);
+    t.play.Reset(&t.chart, &t.status, &t.effects);
+    EXPECT_TRUE(session.Start(&t.play, &none, t.keys, clock));
+    EXPECT_TRUE(session.running());
+    session.Stop();
+  }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(PlayTimeMapTest, TempoChangesCarryTheTimePastTheEvent) {
 
 TEST(PlayTimeMapTest, StopsLastTheirExactLength) {
   // A stop of 192 at 120 BPM (one measure, 2000 ms) and a stop of 1 at
-  // 130 BPM (240000 / 130 / 192 = 9.615... ms, held for 10 ms).
+  // 130 BPM (240000 / 130 / 192 = 9.615... ms, not rounded).
   BMSPlayData chart;
   ChartBuilder(120)
       .Stop(2520, 192)
@@ -67,7 +67,8 @@ TEST(PlayTimeMapTest, StopsLastTheirExactLength) {
   // lasts at 130 BPM.
   const double stop_start = 7000;
   EXPECT_DOUBLE_EQ(map.TimeAtPosition(5040), stop_start);
-  const double length = 10;
+  const double length = 240000.0 / 130 / 192;
+  EXPECT_DOUBLE_EQ(map.SegmentAt(stop_start).stop_end_ms, stop_start + length);
   EXPECT_EQ(map.PositionAt(stop_start + length - 0.001), 5040);
   EXPECT_DOUBLE_EQ(map.PositionAt(stop_start + length + 1), 5040 + TicksPerSecond(130) * 0.001);
   EXPECT_NEAR(map.PositionAt(stop_start + length + 10), 5040 + TicksPerSecond(130) * 0.010, 1e-9);

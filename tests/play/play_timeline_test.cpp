@@ -219,7 +219,8 @@ TEST(PlayTimelineTest, FortyTempoChangesDoNotDrift) {
 
 TEST(PlayTimelineTest, StopsHoldThePositionForExactlyTheirLength) {
   // A stop of 192 at 120 BPM holds for 2000 ms; then twenty stops of 1 at
-  // 130 BPM, 10 ms each (9.615 rounded). At #RANK 0 (perfect within 5.1 ms)
+  // 130 BPM, 240000 / 130 / 192 = 9.615 ms each (held for 10 ms, the
+  // twentieth note would be 7.7 ms late). At #RANK 0 (perfect within 5.1 ms)
   // every note after them is perfect at its due time: nothing is lost at a
   // stop's start or end.
   ChartBuilder builder(120, 0.36);
@@ -227,7 +228,7 @@ TEST(PlayTimelineTest, StopsHoldThePositionForExactlyTheirLength) {
   builder.Note(1, 1, 2520 + 630);
   builder.Tempo(5040, 130);
   std::vector<ScriptedKeyChange> script;
-  const double stop_ms = 10;
+  const double stop_ms = 240000.0 / 130 / 192;
   // Measure 1 at 2000 ms, the stop, a beat: 4500 ms.
   script.push_back({4500, 1, 1, true});
   script.push_back({4520, 1, 1, false});

@@ -4,11 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+
+#include "platform/threads.h"
 
 namespace q2test {
 
@@ -25,7 +29,9 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string ScratchDir::Path(const std::string& relative) const { return path_ + "/" + relative; }
+std::string ScratchDir::Path(const std::string& relative) const {
+  return path_ + "/" + relative;
+}
 
 std::string ScratchDir::Write(const std::string& relative, const std::string& bytes) const {
   std::string full = Path(relative);
@@ -80,6 +86,36 @@ ToolResult RunQ2Tool(const std::vector<std::string>& args) {
   result.err = ReadAll(fd);
   close(fd);
   return result;
+}
+
+namespace {
+
+std::atomic<int> g_threads_allowed{0};
+std::atomic<int> g_threads_refused{0};
+
+std::thread LimitedStarter(std::function<void()> body) {
+  if (g_threads_allowed.fetch_sub(1) <= 0) {
+    g_threads_refused.fetch_add(1);
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                            "thread refused by the test");
+  }
+  return std::thread(std::move(body));
+}
+
+}  // namespace
+
+ThreadLimit::ThreadLimit(int allowed) {
+  g_threads_allowed = allowed;
+  g_threads_refused = 0;
+  q2::SetThreadStarter(&LimitedStarter);
+}
+
+ThreadLimit::~ThreadLimit() {
+  q2::SetThreadStarter(nullptr);
+}
+
+int ThreadLimit::refused() const {
+  return g_threads_refused.load();
 }
 
 }  // namespace q2test

@@ -58,4 +58,18 @@ class ScriptedRandom final : public q2::RandomSource {
   size_t draws_ = 0;
 };
 
+// While it lives, the system lets only `allowed` more threads start through
+// q2::StartThread; every later start throws std::system_error, as when the
+// system is out of threads. One at a time.
+class ThreadLimit {
+ public:
+  explicit ThreadLimit(int allowed);
+  ~ThreadLimit();
+  ThreadLimit(const ThreadLimit&) = delete;
+  ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+  // Starts refused so far.
+  int refused() const;
+};
+
 }  // namespace q2test

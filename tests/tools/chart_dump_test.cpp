@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -222,6 +224,68 @@ TEST(ChartDumpTest, DumpsTheLoadedModelWithTimes) {
   EXPECT_EQ((*mines)["mines"][0]["time_ms"].number, 0);
 
   EXPECT_TRUE(q2test::ReadFileBytes(chart).size() > 0);  // the chart itself is kept
+}
+
+TEST(ChartDumpTest, TimesAfterManyStopsFollowTheirExactLengths) {
+  // 231 measures, each with a tempo change at its start, a stop at slot k
+  // of 16 with a note on it, and a note after the stop; a long note from
+  // measure 1 to the end. A stop of v at tempo B lasts 240000 / B * v / 192
+  // ms, worked out here measure by measure in long double.
+  constexpr int kMeasures = 231;
+  const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  auto id = [&](int v) { return std::string{digits[v / 36], digits[v % 36]}; };
+  std::string text = "#BPM 150\n#LNTYPE 1\n";
+  std::vector<long double> tempo(kMeasures + 1), stop(kMeasures + 1);
+  std::vector<int> slot(kMeasures + 1);
+  for (int m = 1; m <= kMeasures; ++m) {
+    const int hundredths = 7000 + m * 37 % 199 * 117;  // 70.00 .. 301.66 BPM
+    tempo[m] = hundredths / 100.0L;
+    stop[m] = 1 + m * 53 % 191;
+    slot[m] = m * 5 % 15;
+    char line[160];
+    std::snprintf(line, sizeof line, "#BPM%s %d.%02d\n#STOP%s %d\n#%03d08:%s\n", id(m).c_str(),
+                  hundredths / 100, hundredths % 100, id(m).c_str(), static_cast<int>(stop[m]), m,
+                  id(m).c_str());
+    text += line;
+    std::string stops(32, '0'), notes(32, '0');
+    stops.replace(2 * slot[m], 2, id(m));
+    notes.replace(2 * slot[m], 2, "01");
+    notes.replace(2 * slot[m] + 2, 2, "01");
+    text += "#" + std::to_string(100000 + m).substr(3) + "09:" + stops + "\n";
+    text += "#" + std::to_string(100000 + m).substr(3) + "12:" + notes + "\n";
+  }
+  text += "#00151:01\n#" + std::to_string(100000 + kMeasures + 1).substr(3) + "51:01\n";
+  ScratchDir dir;
+  const Json j = Dump({"chart-dump", dir.Write("stops.bms", text)});
+  ASSERT_EQ(j["c09_stop"].size(), static_cast<size_t>(kMeasures));
+
+  std::vector<long double> due;                                  // the notes of lane 2 in order
+  long double measure_ms = 2520 / (150 / 240.0L * 2520) * 1000;  // measure 0 at 150
+  for (int m = 1; m <= kMeasures; ++m) {
+    const long double tick_ms = 1000 / (tempo[m] / 240 * 2520);
+    const long double at_stop = measure_ms + 157.5L * slot[m] * tick_ms;
+    const long double stop_ms = 240000 / tempo[m] * stop[m] / 192;
+    due.push_back(at_stop);
+    due.push_back(at_stop + stop_ms + 157.5L * tick_ms);
+    measure_ms += 2520 * tick_ms + stop_ms;
+  }
+  const Json* lane = FindLane(j, 1, 2);
+  ASSERT_NE(lane, nullptr);
+  ASSERT_EQ((*lane)["objects"].size(), due.size());
+  double largest = 0;
+  for (size_t i = 0; i < due.size(); ++i) {
+    largest = std::max(
+        largest, static_cast<double>(std::fabs((*lane)["objects"][i]["time_ms"].number - due[i])));
+  }
+  EXPECT_LT(largest, 0.001);
+  const Json* long_lane = FindLane(j, 1, 1);
+  ASSERT_NE(long_lane, nullptr);
+  EXPECT_NEAR((*long_lane)["objects"][0]["end_time_ms"].number, static_cast<double>(measure_ms),
+              0.001);
+  for (int m = 1; m <= kMeasures; m += 23) {
+    EXPECT_NEAR(j["c09_stop"][static_cast<size_t>(m - 1)]["duration_ms"].number,
+                static_cast<double>(240000 / tempo[m] * stop[m] / 192), 1e-9);
+  }
 }
 
 TEST(ChartDumpTest, BranchesAndShuffleFollowTheSeed) {

@@ -1,10 +1,14 @@
 // q2tool play: headless plays of inline charts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/sound_fixtures.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -181,6 +185,69 @@ TEST(ToolPlayTest, ABadPressesLineIsAnErrorWithItsLineNumber) {
   }
 }
 
+TEST(ToolPlayTest, RenderAudioWritesThePlaysSoundWithEveryClickOnItsFrame) {
+  // Background clicks between tempo changes and stops, and a key sound of
+  // another level; the WAV's frame 0 is chart time 0.
+  ScratchDir dir;
+  dir.Write("click.wav", q2test::MakeWav16(1, 44100, std::vector<int16_t>(8, 3000)));
+  dir.Write("key.wav", q2test::MakeWav16(2, 44100, std::vector<int16_t>(16, 9000)));
+  const std::string chart =
+      dir.Write("render.bms", std::string(kChangingChart) +
+                                  "#WAV01 key.wav\n#WAV02 click.wav\n"
+                                  "#00001:0002\n#00101:000202\n#00201:02020202\n"
+                                  "#00301:0000000202\n");
+  const std::string wav_path = dir.Path("out.wav");
+  const q2test::ToolResult played =
+      RunQ2Tool({"play", chart, "--autoplay", "--render-audio", wav_path});
+  ASSERT_EQ(played.exit_code, 0) << played.err;
+  EXPECT_EQ(Field(played.out, "result_name"), "allcool");
+  const std::string wav = q2test::ReadFileBytes(wav_path);
+  ASSERT_GT(wav.size(), 44u);
+  auto le = [&](size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+      v |= static_cast<uint32_t>(static_cast<uint8_t>(wav[at + i])) << (8 * i);
+    return v;
+  };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(le(4, 4), wav.size() - 8);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(le(20, 2), 1u);      // PCM
+  EXPECT_EQ(le(22, 2), 2u);      // stereo
+  EXPECT_EQ(le(24, 4), 44100u);  // frames a second
+  EXPECT_EQ(le(34, 2), 16u);     // bits
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  ASSERT_EQ(le(40, 4), wav.size() - 44);
+
+  // The frames where the left channel goes from silence to a click.
+  std::vector<double> onsets_ms;
+  const size_t frames = (wav.size() - 44) / 4;
+  for (size_t f = 0; f < frames; ++f) {
+    const auto v = static_cast<int16_t>(le(44 + f * 4, 2));
+    const auto before = f == 0 ? int16_t{0} : static_cast<int16_t>(le(44 + (f - 1) * 4, 2));
+    if (v != 0 && before == 0) onsets_ms.push_back(static_cast<double>(f) / 44.1);
+  }
+  std::vector<double> due_ms;
+  const q2test::ToolResult dump = RunQ2Tool({"chart-dump", chart});
+  for (size_t at = dump.out.find("\"c01_bgm\""); at < dump.out.find("\"c99_text\"");) {
+    at = dump.out.find("\"time_ms\":", at + 1);
+    if (at >= dump.out.find("\"c99_text\"")) break;
+    due_ms.push_back(std::stod(dump.out.substr(at + 10)));
+  }
+  ASSERT_EQ(due_ms.size(), 9u);
+  for (double due : due_ms) {
+    double nearest = 1e9;
+    for (double onset : onsets_ms) nearest = std::min(nearest, std::fabs(onset - due));
+    EXPECT_LE(nearest, 0.5 / 44.1) << due;
+  }
+
+  // An output that cannot be written fails the command and leaves no file.
+  const q2test::ToolResult bad =
+      RunQ2Tool({"play", chart, "--autoplay", "--render-audio", dir.Path("no/such/dir/out.wav")});
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_NE(bad.err.find("cannot write"), std::string::npos) << bad.err;
+}
+
 TEST(ToolPlayTest, UsageAndInputErrors) {
   ScratchDir dir;
   const std::string chart = dir.Write("chart.bms", kChart);
@@ -190,6 +257,7 @@ TEST(ToolPlayTest, UsageAndInputErrors) {
   EXPECT_EQ(RunQ2Tool({"play", chart, "--autoplay", "--presses", chart}).exit_code, 2);
   EXPECT_EQ(RunQ2Tool({"play", dir.Path("missing.bms")}).exit_code, 1);
   EXPECT_EQ(RunQ2Tool({"play", chart, "--presses", dir.Path("missing.txt")}).exit_code, 1);
+  EXPECT_EQ(RunQ2Tool({"play", chart, "--autoplay", "--render-audio"}).exit_code, 2);
 }
 
 }  // namespace

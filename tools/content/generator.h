@@ -32,6 +32,6 @@ bool WriteContentFile(const std::string& dist_dir, const std::string& relative,
 
 }  // namespace q2content
 
-#define Q2CONTENT_GENERATOR(ident, fn) \
+#define Q2CONTENT_GENERATOR(ident, fn)             \
   static const bool q2content_registered_##ident = \
       ::q2content::RegisterGenerator(::q2content::Generator{#ident, fn})

@@ -1,10 +1,13 @@
 // q2content DIST_DIR: makes every content file of the runtime tree (data root
 // folders, settings, pictures, skins, sounds, the default package) under
 // DIST_DIR. All content is generated here from code; nothing is copied in.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tools/content/generator.h"
 
@@ -20,7 +23,9 @@ bool RegisterGenerator(const Generator& generator) {
   return true;
 }
 
-const std::vector<Generator>& Generators() { return Registry(); }
+const std::vector<Generator>& Generators() {
+  return Registry();
+}
 
 bool WriteContentFile(const std::string& dist_dir, const std::string& relative,
                       const std::string& bytes) {
@@ -60,10 +65,28 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dist_dir = argv[1];
+  // The generators write disjoint files, so they run side by side.
+  const auto& generators = q2content::Generators();
+  std::vector<char> ok(generators.size(), 0);
+  std::vector<double> ms(generators.size(), 0);
+  {
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < generators.size(); ++i) {
+      threads.emplace_back([&, i] {
+        const auto start = std::chrono::steady_clock::now();
+        ok[i] = generators[i].run(dist_dir);
+        ms[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  }
   int failures = 0;
-  for (const q2content::Generator& g : q2content::Generators()) {
-    if (!g.run(dist_dir)) {
-      std::fprintf(stderr, "q2content: %s failed\n", g.name);
+  for (size_t i = 0; i < generators.size(); ++i) {
+    if (std::getenv("Q2CONTENT_TIMES"))
+      std::fprintf(stderr, "%s: %.0f ms\n", generators[i].name, ms[i]);
+    if (!ok[i]) {
+      std::fprintf(stderr, "q2content: %s failed\n", generators[i].name);
       ++failures;
     }
   }

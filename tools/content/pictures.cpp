@@ -4,155 +4,18 @@
 //   quorel2_data/resource/102.bmp  splash picture (1024x768)
 // Texts are rendered with the CJK font the game itself uses; without one the
 // pictures are made without their texts.
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "platform/bmp.h"
-#include "platform/font.h"
 #include "platform/texture_image.h"
+#include "tools/content/canvas.h"
 #include "tools/content/generator.h"
 
 namespace q2content {
 namespace {
-
-using q2::ArgbImage;
-
-struct Colour {
-  double r, g, b;
-};
-
-Colour Mix(Colour a, Colour b, double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-Colour Hex(uint32_t rgb) {
-  return {double((rgb >> 16) & 0xFF), double((rgb >> 8) & 0xFF), double(rgb & 0xFF)};
-}
-
-uint8_t Channel(double v) {
-  return uint8_t(std::lround(std::clamp(v, 0.0, 255.0)));
-}
-
-// Blends `colour` with coverage `alpha` (0..1) over the pixel at x, y,
-// keeping the result's alpha as the union of both.
-void Blend(ArgbImage* image, int x, int y, Colour colour, double alpha) {
-  if (x < 0 || y < 0 || x >= image->width || y >= image->height || alpha <= 0) return;
-  alpha = std::min(alpha, 1.0);
-  uint32_t& p = image->at(x, y);
-  const double da = double(p >> 24) / 255.0;
-  const Colour old = Hex(p);
-  const double out_a = alpha + da * (1 - alpha);
-  Colour out{0, 0, 0};
-  if (out_a > 0) {
-    out = {(colour.r * alpha + old.r * da * (1 - alpha)) / out_a,
-           (colour.g * alpha + old.g * da * (1 - alpha)) / out_a,
-           (colour.b * alpha + old.b * da * (1 - alpha)) / out_a};
-  }
-  p = uint32_t(Channel(out_a * 255)) << 24 | uint32_t(Channel(out.r)) << 16 |
-      uint32_t(Channel(out.g)) << 8 | Channel(out.b);
-}
-
-void VerticalGradient(ArgbImage* image, Colour top, Colour bottom) {
-  for (int y = 0; y < image->height; ++y) {
-    const Colour c = Mix(top, bottom, double(y) / std::max(1, image->height - 1));
-    for (int x = 0; x < image->width; ++x) {
-      image->at(x, y) =
-          0xFF000000u | uint32_t(Channel(c.r)) << 16 | uint32_t(Channel(c.g)) << 8 | Channel(c.b);
-    }
-  }
-}
-
-// A soft round glow: `alpha` at the centre falling to 0 at `radius`.
-void Glow(ArgbImage* image, double cx, double cy, double radius, Colour colour, double alpha) {
-  for (int y = std::max(0, int(cy - radius)); y < std::min(image->height, int(cy + radius) + 1);
-       ++y) {
-    for (int x = std::max(0, int(cx - radius)); x < std::min(image->width, int(cx + radius) + 1);
-         ++x) {
-      const double d = std::hypot(x - cx, y - cy) / radius;
-      if (d < 1) Blend(image, x, y, colour, alpha * (1 - d) * (1 - d));
-    }
-  }
-}
-
-void FillRect(ArgbImage* image, double left, double top, double right, double bottom, Colour colour,
-              double alpha) {
-  // Edge pixels get their covered fraction, so moving shapes stay smooth.
-  for (int y = std::max(0, int(std::floor(top)));
-       y < std::min(image->height, int(std::ceil(bottom))); ++y) {
-    const double cover_y = std::min(bottom, y + 1.0) - std::max(top, double(y));
-    for (int x = std::max(0, int(std::floor(left)));
-         x < std::min(image->width, int(std::ceil(right))); ++x) {
-      const double cover_x = std::min(right, x + 1.0) - std::max(left, double(x));
-      Blend(image, x, y, colour, alpha * cover_x * cover_y);
-    }
-  }
-}
-
-// A rounded square filling the image with a diagonal gradient.
-void RoundedSquare(ArgbImage* image, double corner, Colour from, Colour to) {
-  const double w = image->width, h = image->height;
-  for (int y = 0; y < image->height; ++y) {
-    for (int x = 0; x < image->width; ++x) {
-      const double px = x + 0.5, py = y + 0.5;
-      const double qx = std::max(std::abs(px - w / 2) - (w / 2 - corner), 0.0);
-      const double qy = std::max(std::abs(py - h / 2) - (h / 2 - corner), 0.0);
-      const double distance = std::hypot(qx, qy) - corner;  // < 0 inside
-      const double coverage = std::clamp(0.5 - distance, 0.0, 1.0);
-      Blend(image, x, y, Mix(from, to, (px + py) / (w + h)), coverage);
-    }
-  }
-}
-
-// Text drawing with SDL_ttf; all calls do nothing when no font is found.
-class TextPainter {
- public:
-  TextPainter() {
-    // The proportional face: titles look better than in the fixed-pitch one.
-    file_ = q2::ResolveFontFile("ＭＳ Ｐゴシック");
-    started_ = !file_.empty() && TTF_Init() == 0;
-  }
-  ~TextPainter() {
-    if (started_) TTF_Quit();
-  }
-  // Draws `text` with its centre at cx and its top at `top`; returns false
-  // when there is no font.
-  bool Draw(ArgbImage* image, const char* text, int pixel_size, bool bold, double cx, double top,
-            Colour colour, double alpha) {
-    if (!started_) return false;
-    TTF_Font* font = TTF_OpenFont(file_.c_str(), pixel_size);
-    if (!font) return false;
-    if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
-    TTF_CloseFont(font);
-    if (!rendered) return false;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(rendered);
-    if (!argb) return false;
-    const int left = int(std::lround(cx - argb->w / 2.0));
-    const int y0 = int(std::lround(top));
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(
-          static_cast<const uint8_t*>(argb->pixels) + size_t(y) * argb->pitch);
-      for (int x = 0; x < argb->w; ++x) {
-        Blend(image, left + x, y0 + y, colour, alpha * double(row[x] >> 24) / 255.0);
-      }
-    }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
-    return true;
-  }
-
- private:
-  std::string file_;
-  bool started_ = false;
-};
 
 ArgbImage MakeIcon(TextPainter& text) {
   ArgbImage icon(64, 64, 0x00000000);

@@ -1,8 +1,15 @@
 // q2tool play FILE [--autoplay] [--presses FILE] [--gauge normal|easy|hard]
 //                  [--shuffle 0|1|2] [--seed N] [--events] [--root DIR]
+//                  [--render-audio OUT.wav]
 // Loads a chart headless (branches resolved, no sounds, no images), plays it
 // under a manual clock with the engine's real input and timeline passes and
 // prints the result of the play as one JSON object.
+//
+// With --render-audio the chart's sounds are loaded too, and the play's
+// mixed output is rendered offline through the real mixer into OUT.wav
+// (44,100 Hz, 16-bit stereo): frame 0 is time 0 of chart-dump's time_ms
+// (the start of measure 0), with the fixed output delay taken out, and the
+// file goes on until every sound has rung out.
 //
 // A presses file holds one key change per line, "<ms> <side> <lane>
 // <down|up>", ms counted from the start of measure 0; blank lines and lines
@@ -17,7 +24,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +36,9 @@
 #include "library/bms_hi_score.h"
 #include "modes/play_bookkeeping.h"
 #include "platform/clock.h"
+#include "platform/ogg_decoder.h"
 #include "platform/random.h"
+#include "platform/sound.h"
 #include "play/headless_play.h"
 #include "play/judge_kind.h"
 #include "play/key_script.h"
@@ -42,6 +53,72 @@ namespace q2tool {
 void WriteHiScore(const q2::BMSHiScore& h, JsonWriter* json);
 
 namespace {
+
+// A 44,100 Hz 16-bit stereo WAV file written as the frames come; the sizes
+// in the header are filled in by Close.
+class WavFileWriter {
+ public:
+  ~WavFileWriter() {
+    if (file_) std::fclose(file_);
+  }
+  bool Open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "wb");
+    return file_ && WriteHeader(0);
+  }
+  bool Append(const int16_t* samples, int frames) {
+    const uint64_t bytes = static_cast<uint64_t>(frames) * q2::kSoundChannels * 2;
+    // RIFF sizes are 32-bit.
+    if (data_bytes_ + bytes > 0xFFFFFFFFull - 36) return false;
+    unsigned char out[4096];
+    size_t used = 0;
+    for (int i = 0; i < frames * q2::kSoundChannels; ++i) {
+      const auto v = static_cast<uint16_t>(samples[i]);
+      out[used++] = static_cast<unsigned char>(v & 0xFF);
+      out[used++] = static_cast<unsigned char>(v >> 8);
+      if (used == sizeof out || i + 1 == frames * q2::kSoundChannels) {
+        if (std::fwrite(out, 1, used, file_) != used) return false;
+        used = 0;
+      }
+    }
+    data_bytes_ += bytes;
+    return true;
+  }
+  bool Close() {
+    const bool ok = std::fseek(file_, 0, SEEK_SET) == 0 &&
+                    WriteHeader(static_cast<uint32_t>(data_bytes_)) && std::fflush(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok && closed;
+  }
+
+ private:
+  bool WriteHeader(uint32_t data_bytes) {
+    unsigned char h[44];
+    auto put32 = [&](int at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) h[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    auto put16 = [&](int at, uint32_t v) {
+      h[at] = static_cast<unsigned char>(v);
+      h[at + 1] = static_cast<unsigned char>(v >> 8);
+    };
+    std::memcpy(h, "RIFF", 4);
+    put32(4, 36 + data_bytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);  // PCM
+    put16(22, q2::kSoundChannels);
+    put32(24, q2::kSoundRate);
+    put32(28, q2::kSoundRate * q2::kSoundChannels * 2);
+    put16(32, q2::kSoundChannels * 2);
+    put16(34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put32(40, data_bytes);
+    return std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+  }
+
+  std::FILE* file_ = nullptr;
+  uint64_t data_bytes_ = 0;
+};
 
 void WriteResult(const q2::HeadlessPlayResult& play, bool events, const q2::BMSHiScore* saved,
                  JsonWriter* json) {
@@ -83,7 +160,7 @@ void WriteResult(const q2::HeadlessPlayResult& play, bool events, const q2::BMSH
 }
 
 int RunPlay(const std::vector<std::string>& args) {
-  std::string file, presses_path, root;
+  std::string file, presses_path, root, render_path;
   bool autoplay = false, events = false, seeded = false;
   int shuffle = 0, game_level = 0;
   uint32_t seed = 0;
@@ -96,6 +173,8 @@ int RunPlay(const std::vector<std::string>& args) {
       events = true;
     } else if (arg == "--root" && has_value) {
       root = args[++i];
+    } else if (arg == "--render-audio" && has_value) {
+      render_path = args[++i];
     } else if (arg == "--presses" && has_value) {
       presses_path = args[++i];
     } else if (arg == "--gauge" && has_value) {
@@ -141,14 +220,40 @@ int RunPlay(const std::vector<std::string>& args) {
   q2::PlayOption options;
   options.shuffle = shuffle;
   options.game_level = game_level;
+  // Declared before the chart, whose sounds live on it.
+  std::unique_ptr<q2::SoundDevice> device;
+  q2::OggDecoder ogg;
+  if (!render_path.empty()) {
+    device = q2::SoundDevice::CreateSilent();
+    ogg.Init();
+  }
   q2::BMSPlayData data;
-  if (!PrepareChart("play", file, seeded, seed, options, &data)) return 1;
+  if (!PrepareChart("play", file, seeded, seed, options, &data, device.get(), &ogg)) return 1;
 
   q2::HeadlessPlayResult result;
   std::string error;
-  if (!q2::RunHeadlessPlay(data, options, settings, &result, &error)) {
-    std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
-    return 1;
+  if (render_path.empty()) {
+    if (!q2::RunHeadlessPlay(data, options, settings, &result, &error)) {
+      std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
+      return 1;
+    }
+  } else {
+    WavFileWriter wav;
+    if (!wav.Open(render_path)) {
+      std::fprintf(stderr, "q2tool play: cannot write %s\n", render_path.c_str());
+      return 1;
+    }
+    const bool rendered = q2::RenderHeadlessPlayAudio(
+        data, options, settings, device.get(), true,
+        [&](const int16_t* samples, int frames) { return wav.Append(samples, frames); }, &result,
+        &error);
+    const bool closed = wav.Close();
+    if (!rendered || !closed) {
+      std::remove(render_path.c_str());
+      std::fprintf(stderr, "q2tool play: %s\n",
+                   rendered ? ("cannot write " + render_path).c_str() : error.c_str());
+      return 1;
+    }
   }
   // --root: the bookkeeping of the change from play to result.
   q2::BMSHiScore saved;
@@ -170,8 +275,9 @@ int RunPlay(const std::vector<std::string>& args) {
 
 Q2TOOL_COMMAND(play, "play",
                "FILE [--autoplay] [--presses FILE] [--gauge normal|easy|hard] [--shuffle 0|1|2] "
-               "[--seed N] [--events] [--root DIR]",
-               "play a chart headless (autoplay or a presses file) and print the result as JSON",
+               "[--seed N] [--events] [--root DIR] [--render-audio OUT.wav]",
+               "play a chart headless (autoplay or a presses file) and print the result as JSON; "
+               "--render-audio also renders the mixed sound of the play",
                RunPlay);
 
 }  // namespace q2tool

@@ -9,8 +9,10 @@
 namespace q2 {
 class BMSInfoData;
 class BMSPlayData;
+class OggDecoder;
 class PlayOption;
-}
+class SoundDevice;
+}  // namespace q2
 
 namespace q2tool {
 
@@ -47,10 +49,12 @@ void LoadSettingsBesideTool();
 // Seeds the process generator (with `*seed`, or the clock when `seeded` is
 // false), resolves the chart's branches with default conditions into a
 // work directory of the tool's own and loads the result headless with
-// `option`. False, after one line on standard error naming `command`, when
-// the chart cannot be read or loaded.
+// `option` (its key sounds too when `sounds` is given, decoding Ogg Vorbis
+// files with `ogg`). False, after one line on standard error naming
+// `command`, when the chart cannot be read or loaded.
 bool PrepareChart(const char* command, const std::string& file, bool seeded, uint32_t seed,
-                  const q2::PlayOption& option, q2::BMSPlayData* data);
+                  const q2::PlayOption& option, q2::BMSPlayData* data,
+                  q2::SoundDevice* sounds = nullptr, q2::OggDecoder* ogg = nullptr);
 
 // Every field of a chart's header record as one JSON object (texts as
 // UTF-8): the record the library stores.
