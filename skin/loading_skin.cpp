@@ -19,9 +19,10 @@ constexpr uint32_t kPanelColour = 0xC0FFFFFF;
 constexpr float kPanelScale = 1.6f;
 
 void DrawPanelBackground(GraphicsDevice* device, const LoadingScreenPanel& panel) {
-  if (panel.panel_texture) {
+  if (panel.option_panel_texture) {
     const Rect source{0, 0, 640, 480};
-    device->DrawSprite(*panel.panel_texture, &source, 0, 0, kPanelColour, kPanelScale, kPanelScale);
+    device->DrawSprite(*panel.option_panel_texture, &source, 0, 0, kPanelColour, kPanelScale,
+                       kPanelScale);
   } else {
     device->Clear(0xFF000000);
   }

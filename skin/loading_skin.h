@@ -29,7 +29,7 @@ struct LoadingScreenPanel {
   bool option_panel_open = false;
   bool chart_load_step = false;
   const PlayOption* options = nullptr;
-  Texture* panel_texture = nullptr;
+  Texture* option_panel_texture = nullptr;
   CDXGFont8* font = nullptr;
 };
 

@@ -252,7 +252,7 @@ TEST_F(ScreenSkinTest, OptionPanelCoversTheScreenAndMarksCursorAndLockedRows) {
   std::unique_ptr<Texture> picture =
       CreateTextureFromImage(device_.get(), Solid(640, 480, 0xFFFF0000));
   ASSERT_NE(picture, nullptr);
-  panel.panel_texture = picture.get();
+  panel.option_panel_texture = picture.get();
   options.cursor = 1;
   options.scroll_speed_locked = true;
   device_->BeginFrame();
