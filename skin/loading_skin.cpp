@@ -3,8 +3,9 @@
 
 #include <tinyxml2.h>
 
+#include <cstdio>
+
 #include "chart/bms_info_data.h"
-#include "platform/font.h"
 #include "play/play_option.h"
 
 namespace q2 {
@@ -18,9 +19,10 @@ constexpr uint32_t kPanelColour = 0xC0FFFFFF;
 constexpr float kPanelScale = 1.6f;
 
 void DrawPanelBackground(GraphicsDevice* device, const LoadingScreenPanel& panel) {
-  if (panel.panel_texture) {
+  if (panel.option_panel_texture) {
     const Rect source{0, 0, 640, 480};
-    device->DrawSprite(*panel.panel_texture, &source, 0, 0, kPanelColour, kPanelScale, kPanelScale);
+    device->DrawSprite(*panel.option_panel_texture, &source, 0, 0, kPanelColour, kPanelScale,
+                       kPanelScale);
   } else {
     device->Clear(0xFF000000);
   }
@@ -28,52 +30,64 @@ void DrawPanelBackground(GraphicsDevice* device, const LoadingScreenPanel& panel
 
 }  // namespace
 
-void DrawPlayOptionPanel(GraphicsDevice* device, const LoadingScreenPanel& panel,
-                         std::string* description, int* description_key) {
+void PlayOptionPanel::DrawLine(int line, CDXGFont8* font, int font_index, const Rect& rect,
+                               uint32_t flags, uint32_t colour, std::string_view text) {
+  Line& l = lines_[size_t(line)];
+  if (!l.prepared.ready || l.font != font || l.colour != colour || l.text != text) {
+    l.text.assign(text);
+    l.colour = colour;
+    l.font = font;
+    font->PrepareText(font_index, rect, flags, colour, l.text, &l.prepared);
+  }
+  font->DrawPrepared(l.prepared, rect, flags);
+}
+
+void PlayOptionPanel::DrawOptions(GraphicsDevice* device, const LoadingScreenPanel& panel) {
   if (!device) return;
   DrawPanelBackground(device, panel);
   CDXGFont8* font = panel.font;
   const PlayOption* options = panel.options;
   if (!font || !options) return;
-  font->Draw(1, 0, 20, 1024, 50, kDtScreenFormat | kDtCenter, kYellow, "プレイオプション");
+  DrawLine(kHeading, font, 1, Rect{0, 20, 1024, 50}, kDtScreenFormat | kDtCenter, kYellow,
+           "プレイオプション");
   const bool locked[PlayOption::kRowCount] = {options->scroll_speed_locked, options->shuffle_locked,
                                               options->game_level_locked};
+  char text[160];
   for (int row = 0; row < PlayOption::kRowCount; ++row) {
     const bool selected = row == options->cursor;
     const uint32_t colour =
         locked[row] ? (selected ? kGreySelected : kGrey) : (selected ? kYellow : kColourWhite);
-    const int top = 120 + row * 40;
     switch (row) {
       case 0:
-        font->DrawFormat(0, 10, top, 512, top + 20, kDtScreenFormat, colour, "SCROLLSPEED: x%3.2f",
-                         options->ScrollSpeed());
+        std::snprintf(text, sizeof text, "SCROLLSPEED: x%3.2f", options->ScrollSpeed());
         break;
       case 1:
-        font->DrawFormat(0, 10, top, 512, top + 20, kDtScreenFormat, colour, "SHUFFLE: %s",
-                         options->ShuffleName());
+        std::snprintf(text, sizeof text, "SHUFFLE: %s", options->ShuffleName());
         break;
       default:
-        font->DrawFormat(0, 10, top, 512, top + 20, kDtScreenFormat, colour, "GAMELEVEL: %s",
-                         options->CurrentGameLevel().name.c_str());
+        std::snprintf(text, sizeof text, "GAMELEVEL: %s", options->CurrentGameLevel().name.c_str());
         break;
     }
+    const int top = 120 + row * 40;
+    DrawLine(kRow0 + row, font, 0, Rect{10, top, 512, top + 20}, kDtScreenFormat, colour, text);
   }
   // The description changes only with the cursor, the shuffle and the game
   // level: it is built again only then.
   const int key = options->cursor * 4096 + options->shuffle * 1024 + (options->game_level & 1023);
-  if (key != *description_key) {
-    *description = options->RowDescription();
-    *description_key = key;
+  if (key != description_key_) {
+    description_ = options->RowDescription();
+    description_key_ = key;
   }
-  font->Draw(1, 0, 708, 1024, 738, kDtScreenFormat | kDtCenter, kColourWhite, *description);
+  DrawLine(kDescription, font, 1, Rect{0, 708, 1024, 738}, kDtScreenFormat | kDtCenter,
+           kColourWhite, description_);
 }
 
-void DrawLoadingNotice(GraphicsDevice* device, const LoadingScreenPanel& panel) {
+void PlayOptionPanel::DrawLoading(GraphicsDevice* device, const LoadingScreenPanel& panel) {
   if (!device) return;
   DrawPanelBackground(device, panel);
-  if (panel.font) {
-    panel.font->Draw(1, 20, 728, 1004, 748, kDtScreenFormat | kDtRight, kYellow, "LOADING...");
-  }
+  if (!panel.font) return;
+  DrawLine(kLoading, panel.font, 1, Rect{20, 728, 1004, 748}, kDtScreenFormat | kDtRight, kYellow,
+           "LOADING...");
 }
 
 StandardLoadingSkin::StandardLoadingSkin(const std::string& skin_path, const std::string& work_dir,
@@ -139,13 +153,14 @@ void StandardLoadingSkin::DrawLoadingScreen(const BMSInfoData& chart,
   common_.fonts().End();
 
   GraphicsDevice* device = common_.device();
+  if (!panel.chart_load_step && !panel.option_panel_open) return;
+  if (panel.font) panel.font->Begin();
   if (panel.chart_load_step) {
-    DrawLoadingNotice(device, panel);
-  } else if (panel.option_panel_open) {
-    if (panel.font) panel.font->Begin();
-    DrawPlayOptionPanel(device, panel, &description_, &description_key_);
-    if (panel.font) panel.font->End();
+    panel_.DrawLoading(device, panel);
+  } else {
+    panel_.DrawOptions(device, panel);
   }
+  if (panel.font) panel.font->End();
 }
 
 }  // namespace q2

@@ -9,14 +9,15 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "platform/font.h"
 #include "skin/screen_parts.h"
 #include "skin/skin_common.h"
 
 namespace q2 {
 
 class BMSInfoData;
-class CDXGFont8;
 class PlayOption;
 class Texture;
 
@@ -28,18 +29,36 @@ struct LoadingScreenPanel {
   bool option_panel_open = false;
   bool chart_load_step = false;
   const PlayOption* options = nullptr;
-  Texture* panel_texture = nullptr;
+  Texture* option_panel_texture = nullptr;
   CDXGFont8* font = nullptr;
 };
 
-// Draws the play option panel: the picture (or black), the heading, the
-// three option rows (the row at the cursor yellow, locked rows grey) and
-// the description of the selected row. `description` keeps the last
-// description text between frames.
-void DrawPlayOptionPanel(GraphicsDevice* device, const LoadingScreenPanel& panel,
-                         std::string* description, int* description_key);
-// "LOADING..." over the panel picture (or black).
-void DrawLoadingNotice(GraphicsDevice* device, const LoadingScreenPanel& panel);
+// The play option panel and the chart-load notice, drawn with the shared
+// text renderer over the option panel picture (or black): the heading, the
+// three option rows (the row at the cursor yellow, locked rows grey), the
+// description of the selected row; or "LOADING...". Each line is rendered
+// once and drawn again until its text or colour changes.
+class PlayOptionPanel {
+ public:
+  void DrawOptions(GraphicsDevice* device, const LoadingScreenPanel& panel);
+  void DrawLoading(GraphicsDevice* device, const LoadingScreenPanel& panel);
+
+ private:
+  struct Line {
+    std::string text;
+    uint32_t colour = 0;
+    const CDXGFont8* font = nullptr;
+    PreparedText prepared;
+  };
+  enum { kHeading, kRow0, kRow1, kRow2, kDescription, kLoading, kLineCount };
+
+  void DrawLine(int line, CDXGFont8* font, int font_index, const Rect& rect, uint32_t flags,
+                uint32_t colour, std::string_view text);
+
+  std::array<Line, kLineCount> lines_{};
+  std::string description_;
+  int description_key_ = -1;
+};
 
 class StandardLoadingSkin {
  public:
@@ -80,8 +99,7 @@ class StandardLoadingSkin {
   SkinTextObject playlevel_text_;
   SkinNumberObject playlevel_num_;
   int difficulty_index_ = -1;
-  std::string description_;
-  int description_key_ = -1;
+  PlayOptionPanel panel_;
 };
 
 }  // namespace q2

@@ -68,11 +68,10 @@ class ScreenSkinTest : public ::testing::Test {
     ASSERT_TRUE(WritePng(Solid(40, 40, kBackColour), dir_.Path("skin/back.png")));
   }
 
-  std::string SkinFile(const std::string& layout) {
+  std::string SkinFile(const std::string& layout, const std::string& fonts = "") {
     const std::string xml =
-        "<skin><textures><image>digits.png</image><image>back.png</image></textures>"
-        "<animation_objects>" +
-        DigitAnimations(0) +
+        "<skin><textures><image>digits.png</image><image>back.png</image></textures>" + fonts +
+        "<animation_objects>" + DigitAnimations(0) +
         "<animation><texture_index>1</texture_index><range_list><range>0,0,40,40</range>"
         "</range_list></animation></animation_objects><number_objects>" +
         DigitNumberSet(0) + "</number_objects><layout>" + layout + "</layout></skin>";
@@ -253,7 +252,7 @@ TEST_F(ScreenSkinTest, OptionPanelCoversTheScreenAndMarksCursorAndLockedRows) {
   std::unique_ptr<Texture> picture =
       CreateTextureFromImage(device_.get(), Solid(640, 480, 0xFFFF0000));
   ASSERT_NE(picture, nullptr);
-  panel.panel_texture = picture.get();
+  panel.option_panel_texture = picture.get();
   options.cursor = 1;
   options.scroll_speed_locked = true;
   device_->BeginFrame();
@@ -441,6 +440,45 @@ TEST_F(ScreenSkinTest, MissingSkinsDrawNothingAndFramesAllocateNothing) {
       skin.AdvanceSelectAnimations(t * 16);
       skin.DrawSelectScreen(list, 0);
     }
+    EXPECT_EQ(AllocationCount(), before);
+  }
+
+  // The loading screen with the option panel (the shared font's texts
+  // included), the result and the menu: nothing after the first frame.
+  const std::string fonts = "<fonts><font><size>12</size></font></fonts>";
+  const std::string texts = Sprite("background", 1, 0, 0) +
+                            "<text_bmstitle><font_index>0</font_index>"
+                            "<position_range>0,0,400,20</position_range></text_bmstitle>" +
+                            Number("num_score", 0, 100, 7) + Image("menu_free_selected", 3, 0, 0);
+  StandardLoadingSkin loading_skin(SkinFile(texts, fonts), Work(), device_.get());
+  StandardResultSkin result_skin(SkinFile(texts, fonts), Work(), device_.get());
+  PackageMenuSkin menu_skin(
+      SkinFile(texts + "<text_help><font_index>0</font_index></text_help>", fonts), Work(),
+      device_.get());
+  CDXGFont8 font;
+  font.SetDevice(device_.get());
+  font.AddFont(12, kFwNormal, false, "ＭＳ ゴシック");
+  font.AddFont(18, kFwNormal, false, "ＭＳ ゴシック");
+  PlayOption options;
+  LoadingScreenPanel panel;
+  panel.option_panel_open = true;
+  panel.options = &options;
+  panel.font = &font;
+  chart.title = "a title";
+  status.score = 4321;
+  auto frame = [&](uint32_t now) {
+    loading_skin.Update(now);
+    loading_skin.DrawLoadingScreen(chart, panel);
+    result_skin.Update(now, status);
+    result_skin.DrawResultScreen(status, chart);
+    menu_skin.AdvanceMenuAnimations(now);
+    menu_skin.DrawPackageMenu(1, "", "free mode");
+  };
+  frame(0);
+  {
+    CountAllocations counting;
+    before = AllocationCount();
+    for (uint32_t t = 1; t < 10; ++t) frame(t * 16);
     EXPECT_EQ(AllocationCount(), before);
   }
 }

@@ -100,16 +100,17 @@ int RenderLoading(RenderRequest& request) {
 
   q2::CDXGFont8 font;
   AddSharedFonts(&font, request.device);
-  std::unique_ptr<q2::Texture> panel_texture;
-  if (q2::LoadResourceTexture(request.device, q2::kResourceOptionPanel, &panel_texture) != 0) {
-    panel_texture.reset();
+  std::unique_ptr<q2::Texture> option_panel_texture;
+  if (q2::LoadResourceTexture(request.device, q2::kResourceOptionPanel, &option_panel_texture) !=
+      0) {
+    option_panel_texture.reset();
   }
   q2::PlayOption options;
   q2::LoadingScreenPanel panel;
   panel.option_panel_open = panel_mode == "options";
   panel.chart_load_step = panel_mode == "loading";
   panel.options = &options;
-  panel.panel_texture = panel_texture.get();
+  panel.option_panel_texture = option_panel_texture.get();
   panel.font = &font;
 
   q2::StandardLoadingSkin skin(request.skin, request.work_dir, request.device);
