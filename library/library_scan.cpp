@@ -144,7 +144,9 @@ HashMemo& Memo() {
   return memo;
 }
 
-// The whole file, or nullopt when it cannot be read.
+// The whole file, or nullopt when it cannot be read. Only regular files are
+// read: a chart name that leads to a device or a pipe (through a link or a
+// chart list) would otherwise block or never end.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::string bytes;
   if (ReadRegularFile(path, kMaxChartFileBytes, &bytes) != FileReadStatus::kRead)
