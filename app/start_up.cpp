@@ -9,6 +9,7 @@
 #include "app/game_flow.h"
 #include "app/main_data.h"
 #include "app/main_loop.h"
+#include "app/package_content.h"
 #include "app/resources.h"
 #include "app/shell.h"
 #include "app/start_up_scene.h"
@@ -118,7 +119,8 @@ bool StartUp() {
 void InstallStartUp() {
   SetStartUp([] {
     if (!StartUp()) return false;
-    return StartSceneMachine(ReadGameCommandLine(*g_core->command_line), nullptr);
+    static PackageContentFactory content(DSDevice(), &g_ogg_decoder);
+    return StartSceneMachine(ReadGameCommandLine(*g_core->command_line), &content);
   });
   SetEventListener([](const SDL_Event& event) { g_direct_input.OnSdlEvent(event); });
 }

@@ -233,6 +233,43 @@ void ExpectGolden(const std::string& name, const std::string& text) {
   EXPECT_EQ(text, ReadText(path)) << "golden file " << path;
 }
 
+// Replaces every plain chart file of the package with a short chart of the
+// same name (one measure of notes on the nine buttons at 240 BPM), so each
+// play lasts a few seconds; lists, conditions, skins and sounds stay as
+// the content tool made them.
+void ShortenCharts(const std::string& package_dir) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(package_dir)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".bms" && ext != ".bme" && ext != ".bml" && ext != ".pms") continue;
+    const std::string title = entry.path().stem().string();
+    std::ofstream(entry.path(), std::ios::binary | std::ios::trunc)
+        << "#PLAYER 1\n#TITLE " << title << "\n#BPM 240\n#PLAYLEVEL 3\n#DIFFICULTY 2\n"
+        << "#00111:01000000\n#00112:00010000\n#00113:00000100\n#00114:00000001\n";
+  }
+}
+
+// Every high-score row of the run: each must carry a valid seal.
+std::vector<BMSHiScore> StoredScores(sqlite3* db) {
+  std::vector<std::string> hashes;
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT bms_hash, score_hash FROM bmsscore_002", -1, &stmt, nullptr);
+  std::vector<std::pair<std::string, std::string>> rows;
+  while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+    rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                      reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+  }
+  sqlite3_finalize(stmt);
+  std::vector<BMSHiScore> scores;
+  for (const auto& [hash, seal] : rows) {
+    BMSHiScore score;
+    score.Load(db, hash, kPlayerKey);
+    EXPECT_EQ(score.ComputeSeal(), seal) << hash;
+    scores.push_back(score);
+  }
+  return scores;
+}
+
 class GameRun : public ::testing::Test {
  protected:
   // The content tool makes one runtime tree per test binary; each test
@@ -321,6 +358,70 @@ TEST_F(GameRun, AnUnusableDataFolderEndsTheGameQuietlyAndKeepsTheFile) {
   EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(log, "");  // the scene machine never started
   EXPECT_EQ(q2test::ReadFileBytes(dir_.Path("quorel2_data/data")), "not a folder");
+}
+
+TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
+  ShortenCharts(dir_.Path("Paper Parade 3"));
+  const std::string log = Run("", {
+                                      {kScenePackageMenu, SDLK_DOWN},
+                                      {kScenePackageMenu, SDLK_RETURN},
+                                      {kSceneSelect, SDLK_RETURN},
+                                      {kSceneLoading, SDLK_SPACE},
+                                      {kSceneLoading, SDLK_DOWN},
+                                      {kSceneLoading, SDLK_DOWN},
+                                      {kSceneLoading, SDLK_RIGHT},
+                                      {kSceneLoading, SDLK_RETURN},
+                                      {kSceneLoading, SDLK_RETURN},
+                                      {kSceneResult, SDLK_RETURN},
+                                      {kSceneSelect, SDLK_ESCAPE},
+                                      {kScenePackageMenu, SDLK_ESCAPE},
+                                  });
+  ExpectGolden("free_mode_run.txt", log);
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].TotalPlays(), 1);
+  EXPECT_LE(scores[0].result, 2);  // pressed on time: a full combo or better
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.total_playcount, 1);
+  EXPECT_EQ(counters.notes_total, 4);
+}
+
+TEST_F(GameRun, StandardCourseToTheTotalResult) {
+  ShortenCharts(dir_.Path("Paper Parade 3"));
+  std::vector<ScriptStep> script = {{kScenePackageMenu, SDLK_RETURN}};
+  for (int i = 0; i < 5; ++i) {
+    script.push_back({kSceneSelect, SDLK_RETURN});
+    script.push_back({kSceneLoading, SDLK_RETURN});
+    script.push_back({kSceneResult, SDLK_RETURN});
+  }
+  script.push_back({kSceneTotalResult, SDLK_RETURN});
+  script.push_back({kScenePackageMenu, SDLK_ESCAPE});
+  const std::string log = Run("", script);
+  // Every play reached its result, and the course its total.
+  EXPECT_THAT(log, ::testing::HasSubstr("scene 8 -> 9"));
+  EXPECT_THAT(log, ::testing::HasSubstr("scene 9 -> 2"));
+  // The one-chart stage went straight from the result before it to its
+  // loading, without a key.
+  EXPECT_THAT(log, ::testing::HasSubstr("scene 8 -> 3\nmusic stop\nscene 3 -> 5"));
+  // Stage 1 cleared with a high rate jumps over stage 2: four plays for
+  // five stages, each counted and kept with a valid seal.
+  size_t plays = 0;
+  for (size_t at = log.find("\nresult\n"); at != std::string::npos;
+       at = log.find("\nresult\n", at + 1)) {
+    ++plays;
+  }
+  EXPECT_EQ(plays, 4u);
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.total_playcount, 4);
+  int kept = 0;
+  for (const BMSHiScore& score : StoredScores(dbs.hiscore_db)) kept += score.TotalPlays();
+  EXPECT_EQ(kept, 4);
 }
 
 }  // namespace
