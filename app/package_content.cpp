@@ -37,7 +37,7 @@ class ScreenSkins final : public ModeSkins {
     panel.option_panel_open = in.option_panel_open;
     panel.chart_load_step = in.chart_load_step;
     panel.options = in.options;
-    panel.panel_texture = in.option_panel_texture;
+    panel.option_panel_texture = in.option_panel_texture;
     panel.font = in.font;
     if (loading) loading->DrawLoadingScreen(chart, panel);
   }
