@@ -83,7 +83,7 @@ const SecretSettings& Secrets() {
   return current ? *current : *BuiltInSnapshot();
 }
 
-bool LoadSecretSettings(const std::string& system_xml_path) {
+bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out) {
   SecretSettings settings = BuiltInSecrets();
   tinyxml2::XMLDocument doc;
   const tinyxml2::XMLElement* root = nullptr;
@@ -92,7 +92,7 @@ bool LoadSecretSettings(const std::string& system_xml_path) {
     if (root && std::string_view(root->Name()) != "system") root = nullptr;
   }
   if (!root) {
-    PutInForce(settings);
+    *out = std::move(settings);
     return false;
   }
   auto any_text = [](std::string_view) { return true; };
@@ -103,8 +103,15 @@ bool LoadSecretSettings(const std::string& system_xml_path) {
   OverlayElement(root, "seal_salt_2", &settings.seal_salt_2, any_text);
   OverlayElement(root, "seal_offset", &settings.seal_offset,
                  [](std::string_view t) { return t.size() <= 9 && AllDecimalDigits(t); });
-  PutInForce(settings);
+  *out = std::move(settings);
   return true;
+}
+
+bool LoadSecretSettings(const std::string& system_xml_path) {
+  SecretSettings settings;
+  const bool read = ReadSecretSettings(system_xml_path, &settings);
+  PutInForce(settings);
+  return read;
 }
 
 bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,

@@ -14,23 +14,22 @@
 //
 // Threads:
 // - Restart / Cut / Stop / PlayLooping / RestartAt / CutAt / IsPlaying: any
-//   thread, at any time,
-//   lock-free and wait-free apart from a compare-and-swap retry when two
-//   threads command the same voice at once. A command reaches the mixer at
-//   the start of the next Mix call; commands given between two Mix calls are
-//   folded into their end state (a Cut followed by PlayLooping still plays
-//   from the start). Timed commands go through a lock-free queue of
+//   thread, at any time, lock-free and wait-free apart from a
+//   compare-and-swap retry when two threads command the same voice at once.
+//   A command reaches the mixer at the start of the next Mix call; commands
+//   given between two Mix calls are folded into their end state (a Cut
+//   followed by PlayLooping still plays from the start).
+// - Timed commands (RestartAt / CutAt) go through a lock-free queue of
 //   kMaxTimed entries and are never folded: a sound started at two frames
 //   starts at both. When the queue is full, or while there is no device
 //   clock line yet (no callback has reported its time), a timed command
 //   acts at once, like Restart / Cut.
 // - AddVoice / RemoveVoice: any thread except the one running Mix; they
 //   serialise on a mutex that Mix never takes.
-// - Mix and SetFixedTimeLine: one thread at a time (the audio callback). It
-//   takes no lock,
-//   allocates nothing, frees nothing and touches no file; a removed voice is
-//   freed by RemoveVoice / AddVoice / the destructor once no Mix can still
-//   be reading it.
+// - Mix and SetFixedTimeLine: one thread at a time (the audio callback).
+//   Mix takes no lock, allocates nothing, frees nothing and touches no file;
+//   a removed voice is freed by RemoveVoice / AddVoice / the destructor once
+//   no Mix can still be reading it.
 #pragma once
 
 #include <atomic>

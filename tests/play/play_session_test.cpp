@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sound.h"
 #include "play/bms_play_status.h"
 #include "play/key_script.h"
 #include "play/play_context.h"
@@ -90,12 +91,25 @@ struct ThreadedPlay {
   PlayContext play;
   PlayKeyAssign keys;
 
-  ThreadedPlay() {
+  // With `sounds`, the notes, the mine and background sounds every eighth
+  // of a measure play sounds on it.
+  explicit ThreadedPlay(SoundDevice* sounds = nullptr) {
     ChartBuilder builder(150);
-    for (int i = 0; i < 12; ++i) builder.Note(1, 1 + i % 3, 315.0 * i);
+    for (int i = 0; i < 12; ++i) builder.Note(1, 1 + i % 3, 315.0 * i, 1 + i % 3);
     builder.LongNote(1, 4, 630, 2520);
     builder.Mine(1, 5, 2520, 10);
+    if (sounds) {
+      for (int i = 0; i < 16; ++i) builder.Bgm(315.0 * i, 4 + i % 2);
+    }
     builder.Build(&chart);
+    if (sounds) {
+      chart.sounds.resize(8);
+      for (int id = 0; id < 6; ++id) {
+        DecodedSound pcm;
+        pcm.samples.assign(2 * 300, static_cast<int16_t>(100 * id));
+        chart.sounds[id] = CreateSoundBuffer(sounds, std::move(pcm));
+      }
+    }
     keys.side1_codes[1] = {30, -1, -1, -1};
     keys.side1_codes[2] = {31, -1, -1, -1};
     keys.side1_codes[3] = {32, -1, -1, -1};
@@ -148,6 +162,31 @@ TEST(PlaySessionTest, APlayOnTheRealThreadsEndsByItselfWithEveryNoteJudged) {
   EXPECT_GT(t.effects.animation_steps, 0);
   EXPECT_GT(t.effects.calls, 0);
   EXPECT_GE(t.chart.current_position, t.chart.chart_end);
+}
+
+TEST(PlaySessionTest, BothThreadsHandSoundsToADeviceMixingOnItsOwnThread) {
+  // Key, mine and background sounds go to the mixer from the input and the
+  // timeline thread while the device's own thread mixes and reports its
+  // times (under ThreadSanitizer: the whole path from a press to the mixer).
+  auto device = SoundDevice::CreateSilentClocked();
+  ManualClock clock(50000);
+  ThreadedPlay t(device.get());
+  ScriptedSource source(clock, t.Script(clock.NowMs()));
+  PlaySession session;
+  {
+    FastClockDriver driver(clock);
+    session.Start(&t.play, &source, t.keys, clock);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!session.finish_requested() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    session.Stop();
+  }
+  ASSERT_TRUE(session.finish_requested());
+  EXPECT_EQ(t.chart.c01_bgm.cursor, 16);  // every background sound handed over
+  int consumed = t.status.poor_long_note_ends;
+  for (int k = 0; k <= 5; ++k) consumed += t.status.judge_count[k];
+  EXPECT_EQ(consumed, 13);
 }
 
 TEST(PlaySessionTest, StopJoinsBothThreadsAndANextPlayStartsFresh) {

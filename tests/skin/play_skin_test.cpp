@@ -248,6 +248,28 @@ TEST_F(PlayScreenTest, DocumentRulesOfLanesSlotsAndOffsets) {
   EXPECT_GE(skin->common().warnings().size(), 3u);  // lines "3", "1zz" and none
 }
 
+TEST_F(PlayScreenTest, ChartPicturesScaledAndAMissingCategoryEndsThem) {
+  auto skin = LoadSkin(
+      "<banner><range>0,0,10,10</range><position>300,700</position><scale>2,3</scale></banner>"
+      "<categoryimage_list>"
+      "<categoryimage><range>0,0,10,10</range><position>400,700</position></categoryimage>"
+      "<categoryimage><range>0,0,10,10</range><position>420,700</position></categoryimage>"
+      "<categoryimage><range>0,0,10,10</range><position>440,700</position></categoryimage>"
+      "</categoryimage_list>");
+  auto picture = [&](uint32_t colour) {
+    return CreateTextureFromImage(device_.get(), ArgbImage(10, 10, colour));
+  };
+  chart_.info.banner_texture = picture(0xFF123456);
+  chart_.info.category_textures[0] = picture(0xFF654321);
+  chart_.info.category_textures[2] = picture(0xFF111111);  // after a missing one: not drawn
+  ArgbImage canvas = Draw(*skin, 0);
+  EXPECT_EQ(canvas.at(319, 729), 0xFF123456u);  // 10 x 10 scaled by 2, 3
+  EXPECT_EQ(canvas.at(320, 705), 0xFF000000u);
+  EXPECT_EQ(canvas.at(405, 705), 0xFF654321u);
+  EXPECT_EQ(canvas.at(425, 705), 0xFF000000u);
+  EXPECT_EQ(canvas.at(445, 705), 0xFF000000u);
+}
+
 TEST_F(PlayScreenTest, BeatSyncedAnimationFollowsTheTempo) {
   dir_.Write("skin/beat.xml",
              "<skin><textures><image>play.png</image></textures><animation_objects>" +

@@ -68,7 +68,10 @@ class WavFileWriter {
   bool Append(const int16_t* samples, int frames) {
     const uint64_t bytes = static_cast<uint64_t>(frames) * q2::kSoundChannels * 2;
     // RIFF sizes are 32-bit.
-    if (data_bytes_ + bytes > 0xFFFFFFFFull - 36) return false;
+    if (data_bytes_ + bytes > 0xFFFFFFFFull - 36) {
+      too_long_ = true;
+      return false;
+    }
     unsigned char out[4096];
     size_t used = 0;
     for (int i = 0; i < frames * q2::kSoundChannels; ++i) {
@@ -118,6 +121,10 @@ class WavFileWriter {
 
   std::FILE* file_ = nullptr;
   uint64_t data_bytes_ = 0;
+  bool too_long_ = false;
+
+ public:
+  bool too_long() const { return too_long_; }
 };
 
 void WriteResult(const q2::HeadlessPlayResult& play, bool events, const q2::BMSHiScore* saved,
@@ -238,20 +245,29 @@ int RunPlay(const std::vector<std::string>& args) {
       return 1;
     }
   } else {
+    // A file the render made is removed when the render fails; anything
+    // that was there before (another file, a device) is left alone.
+    std::error_code exists_error;
+    const bool made_here = !std::filesystem::exists(render_path, exists_error) && !exists_error;
     WavFileWriter wav;
     if (!wav.Open(render_path)) {
       std::fprintf(stderr, "q2tool play: cannot write %s\n", render_path.c_str());
       return 1;
     }
+    bool written = true;
     const bool rendered = q2::RenderHeadlessPlayAudio(
         data, options, settings, device.get(), true,
-        [&](const int16_t* samples, int frames) { return wav.Append(samples, frames); }, &result,
-        &error);
-    const bool closed = wav.Close();
-    if (!rendered || !closed) {
-      std::remove(render_path.c_str());
-      std::fprintf(stderr, "q2tool play: %s\n",
-                   rendered ? ("cannot write " + render_path).c_str() : error.c_str());
+        [&](const int16_t* samples, int frames) { return written = wav.Append(samples, frames); },
+        &result, &error);
+    written = wav.Close() && written;
+    if (!rendered || !written) {
+      if (made_here) std::remove(render_path.c_str());
+      if (wav.too_long()) {
+        error = "the play is too long for a WAV file";
+      } else if (!written) {
+        error = "cannot write " + render_path;
+      }
+      std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
       return 1;
     }
   }
