@@ -173,6 +173,7 @@ class HeaderScan {
     pending_notes_.reserve(lines.size());
     for (const std::string& line : lines) Line(line);
     Finish();
+    StartTempoInRange();
   }
 
  private:
@@ -271,6 +272,7 @@ class HeaderScan {
       if (!has_value || display_tempo_seen_) return;
       double bpm = LeadingReal(value);
       info_.bpm_default = bpm <= 0 ? 130.0 : bpm;
+      start_tempo_seen_ = true;
       DebugTrace("bpm_default: %lf\n", info_.bpm_default);
     } else if ((keyword.find("#BPM") != std::string::npos && keyword.size() > 4) ||
                (keyword.find("#EXBPM") != std::string::npos && keyword.size() > 6)) {
@@ -386,10 +388,19 @@ class HeaderScan {
     }
   }
 
+  // A chart that changes tempo plays its start tempo too: 120 with changes
+  // to 180 only is the range 120-180, not 180 alone. A display tempo is
+  // what the chart asks to show and stays as it is.
+  void StartTempoInRange() {
+    if (!start_tempo_seen_ || display_tempo_seen_ || info_.bpm_min <= 0) return;
+    TempoCandidate(info_.bpm_default);
+  }
+
   BMSInfoData& info_;
   GraphicsDevice* device_;
   std::string longnote_end_;
   bool display_tempo_seen_ = false;
+  bool start_tempo_seen_ = false;
   // Data of the 1x / 2x lines seen while use_longnote is not set: views
   // into lines read in place, copies of upper-cased lines otherwise.
   std::vector<std::string_view> pending_notes_;

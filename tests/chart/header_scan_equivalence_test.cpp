@@ -93,6 +93,10 @@ class HeaderScan {
     for (const std::string& line : lines) {
       if (!line.empty() && line[0] == '#') ScanLine(line);
     }
+    // The start tempo belongs to the range of a chart that changes tempo.
+    if (start_tempo_seen_ && !display_tempo_seen_ && info_.bpm_min > 0) {
+      TempoCandidate(info_.bpm_default);
+    }
   }
 
  private:
@@ -173,6 +177,7 @@ class HeaderScan {
       if (!has_value || display_tempo_seen_) return;
       double bpm = LeadingReal(value);
       info_.bpm_default = bpm <= 0 ? 130.0 : bpm;
+      start_tempo_seen_ = true;
     } else if ((keyword.find("#BPM") != std::string::npos && keyword.size() > 4) ||
                (keyword.find("#EXBPM") != std::string::npos && keyword.size() > 6)) {
       if (!has_value || display_tempo_seen_) return;
@@ -244,6 +249,7 @@ class HeaderScan {
   BMSInfoData& info_;
   std::string longnote_end_;
   bool display_tempo_seen_ = false;
+  bool start_tempo_seen_ = false;
 };
 
 void ScanHeaderLines(BMSInfoData* info, const std::vector<std::string>& lines) {

@@ -150,6 +150,22 @@ TEST_F(HeaderScanTest, Tempo) {
          EXPECT_DOUBLE_EQ(i.bpm_max, 200.5);
          EXPECT_DOUBLE_EQ(i.bpm_default, 150);
        }},
+      {"the start tempo joins the range of a chart that speeds up",
+       "#BPM 120\n#BPM01 180\n#00203:B4\n",
+       [](const BMSInfoData& i) {
+         EXPECT_DOUBLE_EQ(i.bpm_min, 120);
+         EXPECT_DOUBLE_EQ(i.bpm_max, 180);
+       }},
+      {"the start tempo above every change is the top of the range", "#00103:78\n#BPM 200\n",
+       [](const BMSInfoData& i) {
+         EXPECT_DOUBLE_EQ(i.bpm_min, 120);
+         EXPECT_DOUBLE_EQ(i.bpm_max, 200);
+       }},
+      {"a steady tempo has no range", "#BPM 150\n",
+       [](const BMSInfoData& i) {
+         EXPECT_DOUBLE_EQ(i.bpm_min, -1.0);
+         EXPECT_DOUBLE_EQ(i.bpm_max, -1.0);
+       }},
       {"a display tempo blocks tempo lines but not channel 03",
        "#DISPLAYBPM\n#BPM 99\n#BPM01 90\n#00103:C8\n",
        [](const BMSInfoData& i) {
