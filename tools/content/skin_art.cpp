@@ -430,7 +430,7 @@ ArgbImage MakeResultBackground(TextPainter& text, bool total, ResultMood mood) {
   if (total) {
     text.Draw(&bg, "COURSE RESULT", 44, true, 512, 30, Hex(0xFFFFFF), 1.0, 1);
     PanelBox(&bg, 40, 110, 984, 260);
-    SmallLabel(text, &bg, 60, 124, "STAGES PLAYED");
+    SmallLabel(text, &bg, 60, 124, "FINAL STAGE");
   } else {
     PanelBox(&bg, 24, 140, 356, 620);
     FillRect(&bg, 40, 156, 340, 381, Hex(0x000000), 0.45);
