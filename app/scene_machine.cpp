@@ -244,7 +244,9 @@ bool SceneMachine::StartUpToDirectPlay() {
       skins_->SetResultDifficultyIndex(direct_chart_info_.difficulty - 1);
     }
   } else {
-    DebugTrace("direct play: cannot read the header of %s\n", chart.c_str());
+    // Said on standard error too: the player named this file and would
+    // otherwise only see an empty screen.
+    std::fprintf(stderr, "quorel2: cannot read the chart %s\n", chart.c_str());
   }
   set_play_mode(kModeDirectPlay);
   return true;
@@ -451,6 +453,7 @@ void SceneMachine::RunChartLoadStep() {
       ChangeScene(kScenePlay);
     } else {
       Log("chart load failed");
+      std::fprintf(stderr, "quorel2: cannot load the chart %s\n", request.chart_file.c_str());
       Quit();
     }
     return;

@@ -427,12 +427,21 @@ TEST_F(SceneMachineTest, DirectPlayGoesThroughTheOptionScreen) {
 }
 
 TEST_F(SceneMachineTest, ADirectChartThatDoesNotLoadEndsTheGame) {
-  auto m = MakeMachine(dir_.Path("charts/missing.bms"));
+  const std::string missing = dir_.Path("charts/missing.bms");
+  auto m = MakeMachine(missing);
+  testing::internal::CaptureStderr();
   ASSERT_TRUE(m->StartUp());
+  // The player is told which file could not be read, before and after the
+  // option screen.
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot read the chart " + missing),
+            std::string::npos);
   ASSERT_EQ(m->scene(), kSceneDirectPlayOption);
   m->Key(kVkReturn);
   m->Key(kVkReturn);
+  testing::internal::CaptureStderr();
   m->AfterPaint();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot load the chart " + missing),
+            std::string::npos);
   EXPECT_EQ(quits_, 1);
   EXPECT_NE(m->scene(), kScenePlay);
 }
