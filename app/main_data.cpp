@@ -27,37 +27,24 @@ bool CMainData::Init(const std::string& data_root) {
   Release();
   exit_code = 0;
   fullscreen = false;
-  if (lock_fd_ >= 0) return true;  // this object already holds the lock
+  if (lock_.held()) return true;  // this object already holds the lock
 
-  std::error_code ec;
-  std::filesystem::create_directories(data_root, ec);
-  const std::string lock_path = data_root + "/" + kLockFileName;
-  const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    DebugTrace("CMainData::Init: no lock file (%s); instance check skipped\n",
-               std::strerror(errno));
-    return true;
+  switch (lock_.Acquire(data_root, "game", 0)) {
+    case InstanceLock::Result::kAcquired:
+      return true;
+    case InstanceLock::Result::kSkipped:
+      DebugTrace("CMainData::Init: no lock; instance check skipped\n");
+      return true;
+    case InstanceLock::Result::kHeldByGame:
+    case InstanceLock::Result::kBusy:
+      break;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    close(fd);
-    if (error == EWOULDBLOCK) {
-      DebugTrace("CMainData::Init: another instance is running\n");
-      return false;
-    }
-    DebugTrace("CMainData::Init: lock failed (%s); instance check skipped\n", std::strerror(error));
-    return true;
-  }
-  lock_fd_ = fd;
-  return true;
+  DebugTrace("CMainData::Init: another instance is running\n");
+  return false;
 }
 
 void CMainData::Unlock() {
-  if (lock_fd_ >= 0) {
-    flock(lock_fd_, LOCK_UN);
-    close(lock_fd_);
-    lock_fd_ = -1;
-  }
+  lock_.Release();
 }
 
 bool CMainData::CreateMainWindow() {

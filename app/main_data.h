@@ -11,6 +11,7 @@
 
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "platform/instance_lock.h"
 
 struct SDL_Cursor;
 struct SDL_Window;
@@ -20,7 +21,7 @@ namespace q2 {
 class CMainData {
  public:
   // The lock file of the single-instance check, inside the data root.
-  static constexpr char kLockFileName[] = "quorel2.lock";
+  static constexpr const char* kLockFileName = InstanceLock::kFileName;
 
   CMainData() = default;
   virtual ~CMainData();
@@ -30,7 +31,8 @@ class CMainData {
   // Empties every field, then takes an exclusive lock on the lock file in
   // `data_root` (created with the directory when missing), held until this
   // object is destroyed. False when another process (or another CMainData)
-  // holds it: the game is already running. When the lock file cannot be
+  // holds it: the game is already running (a tool command that writes under
+  // the tree holds the same lock for a moment). When the lock file cannot be
   // created at all (a read-only tree), the check is skipped and Init
   // succeeds. Sets `fullscreen` false.
   bool Init(const std::string& data_root = "quorel2_data");
@@ -56,7 +58,7 @@ class CMainData {
  private:
   void Unlock();
   SDL_Cursor* cursor_ = nullptr;
-  int lock_fd_ = -1;
+  InstanceLock lock_;
   bool video_started_ = false;
 };
 

@@ -30,10 +30,15 @@ std::string g_work_dir;
 
 namespace {
 
+// Set once the counters are read: a start-up that failed before that never
+// writes them.
+bool g_counters_loaded = false;
+
 void InstallShutdownSteps() {
   ShutdownSteps& steps = GetShutdownSteps();
   steps.save_system_counters = [] {
-    if (g_system_db) g_system_condition.SaveAll(g_system_db, WallClockSeconds());
+    if (g_system_db && g_counters_loaded)
+      g_system_condition.SaveAll(g_system_db, WallClockSeconds());
   };
   steps.release_option_panel = [] { g_option_panel_texture.reset(); };
   steps.release_input = [] { g_direct_input.Release(); };
@@ -81,11 +86,24 @@ bool StartUp() {
   g_direct_input.CreateDevices();
   g_direct_input.Calibrate();
 
-  if (!OpenDatabases()) {
+  std::string failed_file;
+  if (!OpenDatabases(&failed_file)) {
     DebugTrace("StartUp: OpenDatabases failed\n");
+    // The player would otherwise see the game vanish. The file is left as it
+    // is: it may hold every score they have.
+    std::error_code path_error;
+    const std::string shown = std::filesystem::absolute(failed_file, path_error).string();
+    const std::string text =
+        "The database file\n" + shown +
+        "\nis damaged or cannot be opened, so Quorel 2 cannot start.\n\n"
+        "It has not been changed. Move it somewhere else (keep it: it may still hold your "
+        "scores) or put back a copy you saved, then start the game again; a missing file is "
+        "made anew, empty.";
+    ShowInitError(text.c_str());
     return false;
   }
   g_system_condition.Load(g_system_db);
+  g_counters_loaded = true;
   // The launch is on record at once, not only at shutdown.
   const int64_t now = WallClockSeconds();
   g_system_condition.SaveAll(g_system_db, now);

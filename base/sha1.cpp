@@ -1,14 +1,18 @@
 #include "base/sha1.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/file_read.h"
 
 namespace q2 {
 namespace {
 
-inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t Rotl(uint32_t x, int n) {
+  return (x << n) | (x >> (32 - n));
+}
 
 }  // namespace
 
@@ -102,6 +106,8 @@ std::string Sha1OfText(std::string_view text) {
 }
 
 std::string Sha1OfFile(const std::string& path) {
+  // A FIFO or device is no chart: never block on it or read it without end.
+  if (!IsRegularFile(path)) return "";
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return "";
   Sha1 sha;

@@ -1,27 +1,23 @@
 #include "base/text_file_buffer.h"
 
-#include <cstdio>
+#include "platform/file_read.h"
 
 namespace q2 {
 
 bool TextFileBuffer::Load(const std::string& path) {
   Clear();
-  if (path.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
   std::string bytes;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed || bytes.empty()) return false;
+  if (ReadRegularFile(path, kMaxChartFileBytes, &bytes) != FileReadStatus::kRead) return false;
+  if (bytes.empty()) return false;
   LoadFromBytes(bytes);
   return true;
 }
 
 void TextFileBuffer::LoadFromBytes(std::string_view bytes) {
   Clear();
+  // A UTF-8 byte-order mark written by an editor is not part of the first
+  // line.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   auto is_end = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
   size_t i = 0;
   if (!bytes.empty() && is_end(bytes[0])) {
@@ -31,7 +27,13 @@ void TextFileBuffer::LoadFromBytes(std::string_view bytes) {
   while (i < bytes.size()) {
     size_t start = i;
     while (i < bytes.size() && !is_end(bytes[i])) ++i;
-    lines_.emplace_back(bytes.substr(start, i - start));
+    std::string_view line = bytes.substr(start, i - start);
+    // Indented '#' lines read as other players read them.
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != 0 && first != std::string_view::npos && line[first] == '#') {
+      line.remove_prefix(first);
+    }
+    lines_.emplace_back(line);
     while (i < bytes.size() && is_end(bytes[i])) ++i;
   }
 }

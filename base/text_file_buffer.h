@@ -1,7 +1,9 @@
 // The lines of one text file as raw bytes (charts are Shift-JIS; nothing is
 // converted). CR, LF and NUL end a line; a run of them ends one line only,
 // so blank lines disappear, except that a file starting with terminators
-// yields one empty first line. Main thread or one thread per buffer.
+// yields one empty first line. A leading UTF-8 byte-order mark is skipped,
+// and so are the spaces and tabs before a line's first character when that
+// is '#' (indented chart lines). Main thread or one thread per buffer.
 #pragma once
 
 #include <string>
@@ -12,8 +14,9 @@ namespace q2 {
 
 class TextFileBuffer {
  public:
-  // False for an empty path, an unreadable file or an empty file; the
-  // buffer is then empty.
+  // False for an empty path, an unreadable file, a file that is not a
+  // regular file (FIFO, device), one larger than kMaxChartFileBytes or an
+  // empty file; the buffer is then empty. Never blocks.
   bool Load(const std::string& path);
   // Splits `bytes` as Load splits a file's contents.
   void LoadFromBytes(std::string_view bytes);

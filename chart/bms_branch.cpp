@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/bms_number_text.h"
+#include "platform/file_read.h"
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/trace.h"
@@ -129,7 +130,10 @@ class BranchResolver {
  public:
   BranchResolver(std::string_view text, const BranchConditions& conditions, RandomSource& random,
                  std::string* out)
-      : text_(text), conditions_(conditions), random_(random), out_(out) {}
+      : text_(text), conditions_(conditions), random_(random), out_(out) {
+    // A UTF-8 byte-order mark is no part of the first line.
+    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
+  }
 
   bool Run() {
     while (NextLine()) {
@@ -150,13 +154,24 @@ class BranchResolver {
     while (position_ < text_.size()) {
       size_t end = text_.find('\n', position_);
       end = end == std::string_view::npos ? text_.size() : end + 1;
-      line_ = text_.substr(position_, end - position_);
+      line_ = CommandPart(text_.substr(position_, end - position_));
       position_ = end;
-      if (line_[0] != '#') continue;
+      if (line_.empty() || line_[0] != '#') continue;
       SplitToBuffers(ToUpper(line_), " \t\r\n", &tokens_);
       return true;
     }
     return false;
+  }
+
+  // A line from its '#' on when only spaces, tabs and CRs (the CR of a
+  // LF+CR line end) stand before it, as other players read indented lines;
+  // otherwise the line as it is.
+  static std::string_view CommandPart(std::string_view line) {
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first != 0 && first != std::string_view::npos && line[first] == '#') {
+      line.remove_prefix(first);
+    }
+    return line;
   }
 
   // The first token of the next '#' line, upper-cased, without reading it.
@@ -165,9 +180,9 @@ class BranchResolver {
     while (position < text_.size()) {
       size_t end = text_.find('\n', position);
       end = end == std::string_view::npos ? text_.size() : end + 1;
-      std::string_view line = text_.substr(position, end - position);
+      std::string_view line = CommandPart(text_.substr(position, end - position));
       position = end;
-      if (line[0] != '#') continue;
+      if (line.empty() || line[0] != '#') continue;
       size_t word_end = line.find_first_of(" \t\r\n");
       return ToUpper(line.substr(0, word_end));
     }
@@ -404,14 +419,7 @@ class BranchResolver {
 };
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  return !failed;
+  return ReadRegularFile(path, kMaxChartFileBytes, bytes) == FileReadStatus::kRead;
 }
 
 bool IsAbsoluteOrDrivePath(const std::string& path) {
@@ -443,8 +451,8 @@ bool BranchConditionHolds(std::string_view rule, std::string_view op, std::strin
     const int64_t written = PairValue(value);
     if (written < 0) return false;
     const LocalTime& now = conditions.now;
-    const int64_t record = rule == "DATE" ? int64_t{now.month} * 100 + now.day
-                                          : int64_t{now.hour} * 100 + now.minute;
+    const int64_t record =
+        rule == "DATE" ? int64_t{now.month} * 100 + now.day : int64_t{now.hour} * 100 + now.minute;
     return Compare<int64_t>(record, compare, written);
   }
   if (rule == "PROBABILITY") {

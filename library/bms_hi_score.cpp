@@ -61,12 +61,26 @@ std::string BMSHiScore::ComputeSeal() const {
   TextFormat text("%s%s%d%d%d%d%d%d%d%d%d%d%u%f%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%s%u");
   text << secrets.seal_salt_1 << player_key << int32_t{result} << int32_t{playrank};
   for (int c : play_count) text << int32_t{c};
-  text << int32_t{TotalPlays()} << static_cast<uint32_t>(score) << play_rate << int32_t{ex_score}
-       << int32_t{notes_count} << int32_t{max_combo};
+  // A score that fits 32 bits is sealed exactly as it always was (the offset
+  // added as an unsigned 32-bit sum), so stored rows keep their seal; a
+  // larger one is written whole.
+  const bool fits = score >= 0 && score <= int64_t{UINT32_MAX};
+  text << int32_t{TotalPlays()};
+  if (fits) {
+    text << static_cast<uint32_t>(score);
+  } else {
+    text << score;
+  }
+  text << play_rate << ex_score << int32_t{notes_count} << int32_t{max_combo};
   for (int c : judge_count) text << int32_t{c};
   for (int c : timing_count) text << int32_t{c};
   text << int32_t{mine_count} << static_cast<int32_t>(WrapAdd(notes_count, max_combo))
-       << secrets.seal_salt_2 << static_cast<uint32_t>(static_cast<uint32_t>(score) + offset);
+       << secrets.seal_salt_2;
+  if (fits) {
+    text << static_cast<uint32_t>(static_cast<uint32_t>(score) + offset);
+  } else {
+    text << static_cast<int64_t>(static_cast<uint64_t>(score) + offset);
+  }
   return Sha1OfText(text.str());
 }
 
@@ -102,11 +116,14 @@ int LoadCallback(void* context, int count, char** values, char** names) {
                std::strlen(name) == 11) {
       r.play_count[index - 1] = as_int();
     } else if (std::strcmp(name, "score") == 0) {
-      r.score = as_int();
+      // Rows written while scores were 32-bit hold a score past 2^31 as its
+      // negative 32-bit image; it reads back as the score it was.
+      r.score = ColumnInteger(value);
+      if (r.score < 0 && r.score >= INT32_MIN) r.score = static_cast<uint32_t>(r.score);
     } else if (std::strcmp(name, "play_rate") == 0) {
       r.play_rate = ColumnReal(value);
     } else if (std::strcmp(name, "ex_score") == 0) {
-      r.ex_score = as_int();
+      r.ex_score = ColumnInteger(value);
     } else if (std::strcmp(name, "notes_count") == 0) {
       r.notes_count = as_int();
     } else if (std::strcmp(name, "max_combo") == 0) {
@@ -174,8 +191,7 @@ bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
   // Every saved play is counted under the result it earned.
   if (s.result >= 0 && s.result <= 6) play_count[s.result] = WrapAdd(play_count[s.result], 1);
 
-  const bool better = s.result < result || (s.result == result && static_cast<uint32_t>(s.score) >
-                                                                      static_cast<uint32_t>(score));
+  const bool better = s.result < result || (s.result == result && s.score > score);
   if (better) {
     result = s.result;
     playrank = s.playrank;
@@ -225,6 +241,22 @@ bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
       "mine_count,update_timestamp) "
       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
       db, values);
+}
+
+bool BMSHiScore::MergeAndSave(const PlayRecord& s, sqlite3* db, const std::string& hash,
+                              const std::string& player, int64_t now) {
+  if (!db) return false;
+  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+  if (own_transaction && !sqlite_exec("begin immediate;", db)) return false;
+  bms_hash = hash;
+  player_key = player;
+  Reset();
+  bool ok = Load(db, hash, player) && Save(s, db, hash, player, now);
+  if (own_transaction) {
+    if (ok) ok = sqlite_exec("commit;", db);
+    if (!ok && !sqlite3_get_autocommit(db)) sqlite_exec("rollback;", db);
+  }
+  return ok;
 }
 
 }  // namespace q2

@@ -44,6 +44,16 @@ class BMSHiScore {
   bool Save(const PlayRecord& s, sqlite3* db, const std::string& bms_hash,
             const std::string& player_key, int64_t now = WallClockSeconds());
 
+  // The merge of a finished play against the stored row, in one immediate
+  // transaction so that no other writer of the file comes between the read
+  // and the write: the record is Reset() and Load()ed from `db`, then Save()d
+  // with `s`. A second process that saved a better play meanwhile keeps it,
+  // and every play is counted once. False, with nothing written, when the
+  // write lock cannot be had (busy past the connection's busy timeout), the
+  // read fails or the write fails.
+  bool MergeAndSave(const PlayRecord& s, sqlite3* db, const std::string& bms_hash,
+                    const std::string& player_key, int64_t now = WallClockSeconds());
+
   // The 40-digit seal of the current values (bms_hash is not part of it).
   std::string ComputeSeal() const;
 
@@ -55,9 +65,10 @@ class BMSHiScore {
   int result;         // PlayResult 0..6; 7 = no result
   int playrank;       // 0 ssss .. 8 e
   int play_count[7];  // play_count1..7: plays per result 0..6
-  int score;          // non-negative
-  double play_rate;   // percent 0..100
-  int ex_score;
+  int64_t score;      // non-negative
+
+  double play_rate;  // percent 0..100
+  int64_t ex_score;
   int notes_count;
   int max_combo;
   int judge_count[7];   // judge_count1..7 per JudgeKind

@@ -18,6 +18,7 @@
 #include "library/package_file.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "platform/xml_file.h"
 
 namespace q2 {
 
@@ -172,7 +173,7 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
   std::string file = path;
   if (GetPathExtension(file) == "q2x") file = ExtractPackageFile(ResolvePath(file), work_dir);
   tinyxml2::XMLDocument document;
-  if (document.LoadFile(ResolvePath(file).c_str()) != tinyxml2::XML_SUCCESS) return;
+  if (LoadXmlFile(&document, ResolvePath(file)) != tinyxml2::XML_SUCCESS) return;
   const tinyxml2::XMLElement* root = document.RootElement();
   if (!root || std::strcmp(root->Name(), "bmslist") != 0) return;
 

@@ -41,13 +41,13 @@ struct ChartEntry {
 // percent.
 struct CourseStatus {
   int result = 7;
-  int score = 0;
-  int ex_score = 0;
+  int64_t score = 0;
+  int64_t ex_score = 0;
   double play_rate = 0;
   int max_combo = 0;
   int notes_count = 0;
-  int total_score = 0;
-  int total_ex_score = 0;
+  int64_t total_score = 0;
+  int64_t total_ex_score = 0;
   double total_playrate = 0;
   int total_notes_count = 0;
 };

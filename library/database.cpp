@@ -64,6 +64,7 @@ sqlite3* OpenDatabaseFile(const std::string& path) {
 
 bool DatabaseSet::Open(const std::string& root) {
   Close();
+  failed_file.clear();
   std::filesystem::path dir = root.empty() ? std::filesystem::path("quorel2_data/data")
                                            : std::filesystem::path(root) / "quorel2_data/data";
   std::error_code ec;
@@ -80,7 +81,10 @@ bool DatabaseSet::Open(const std::string& root) {
   };
   for (const Slot& slot : slots) {
     *slot.db = OpenDatabaseFile((dir / slot.file).string());
-    if (!*slot.db) return false;
+    if (!*slot.db) {
+      failed_file = (dir / slot.file).string();
+      return false;
+    }
     // Fails harmlessly when the table exists already.
     sqlite_exec(slot.table, *slot.db);
   }
@@ -94,9 +98,10 @@ void DatabaseSet::Close() {
   }
 }
 
-bool OpenDatabases() {
+bool OpenDatabases(std::string* failed_file) {
   static DatabaseSet databases;
   bool ok = databases.Open("");
+  if (!ok && failed_file) *failed_file = databases.failed_file;
   g_system_db = databases.system_db;
   g_bmsinfo_db = databases.bmsinfo_db;
   g_hiscore_db = databases.hiscore_db;

@@ -35,13 +35,15 @@ class DatabaseSet {
   // directory), opens the system, bmsinfodata and hiscoredata files in this
   // order and runs each table definition. False at the first file that
   // cannot be opened or created, or that is not a database (a damaged file is
-  // left untouched); the connections opened before it stay open.
+  // left untouched); the connections opened before it stay open and
+  // `failed_file` names the file that failed.
   bool Open(const std::string& root);
   void Close();
 
   sqlite3* system_db = nullptr;
   sqlite3* bmsinfo_db = nullptr;
   sqlite3* hiscore_db = nullptr;
+  std::string failed_file;  // set by a failed Open
 };
 
 // The process-wide connections of the game, set by OpenDatabases(); they
@@ -51,8 +53,9 @@ extern sqlite3* g_bmsinfo_db;
 extern sqlite3* g_hiscore_db;
 
 // Opens the game's databases under the current directory (the program's
-// directory at start-up) into the three globals. Main thread, once.
-bool OpenDatabases();
+// directory at start-up) into the three globals. Main thread, once. On
+// failure `failed_file` (when given) names the file that could not be opened.
+bool OpenDatabases(std::string* failed_file = nullptr);
 
 // Opens one database file with the journal settings above and a busy wait
 // for a second process (the game and q2tool may share the files). Null when

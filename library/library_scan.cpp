@@ -22,7 +22,11 @@
 #include "library/bms_info_row.h"
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
+<<<<<<< HEAD
 #include "platform/threads.h"
+=======
+#include "platform/file_read.h"
+>>>>>>> reliab
 #include "platform/trace.h"
 
 namespace q2 {
@@ -145,17 +149,9 @@ HashMemo& Memo() {
 
 // The whole file, or nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
   std::string bytes;
-  struct stat st;
-  if (fstat(fileno(f), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
+  if (ReadRegularFile(path, kMaxChartFileBytes, &bytes) != FileReadStatus::kRead)
+    return std::nullopt;
   return bytes;
 }
 

@@ -15,7 +15,10 @@ ArchiveKeys SystemArchiveKeys() {
 
 ArchiveSecrets SystemArchiveSecrets() {
   const SecretSettings& secrets = Secrets();
-  return MakeArchiveSecrets(secrets.archive_key_text, secrets.archive_pass_word);
+  ArchiveSecrets made = MakeArchiveSecrets(secrets.archive_key_text, secrets.archive_pass_word);
+  made.max_total_bytes = secrets.archive_max_total_bytes;
+  made.max_ratio = secrets.archive_max_ratio;
+  return made;
 }
 
 bool PackArchive(const std::string& out_path, const std::vector<std::string>& inputs, bool plain,

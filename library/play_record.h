@@ -20,9 +20,9 @@ struct PlayRecord {
 
   int result = kResultUndecided;   // PlayResult 0..6
   int playrank = kPlayRankLowest;  // 0 ssss .. 8 e
-  int32_t score = 0;
+  int64_t score = 0;
   double play_rate = 0;  // 0..10000
-  int ex_score = 0;
+  int64_t ex_score = 0;
   int notes_count = 0;
   int max_combo = 0;
   std::array<int, kJudgeKindCount> judge_count{};  // per JudgeKind

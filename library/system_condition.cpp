@@ -15,31 +15,25 @@ int WrapAdd(int a, int64_t b) {
   return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-int LoadCallback(void* context, int count, char** values, char** names) {
+// The keys in the order SaveAll writes them.
+constexpr const char* kKeys[] = {
+    "runningtime_total", "launch_count", "total_playcount", "notes_total",  "judge_total1",
+    "judge_total2",      "judge_total3", "judge_total4",    "judge_total5", "judge_total6"};
+
+struct StoredCounters {
+  std::array<int, 10> value{};
+  std::array<bool, 10> found{};
+};
+
+int StoredCallback(void* context, int count, char** values, char** names) {
   if (count < 2) return 0;
-  auto* c = static_cast<SystemCondition*>(context);
+  auto* c = static_cast<StoredCounters*>(context);
   const std::string_view key = ColumnText(values[0]);
-  const int value = static_cast<int>(ColumnInteger(values[1]));
-  if (key == "runningtime_total") {
-    c->runningtime_total = value;
-  } else if (key == "launch_count") {
-    c->launch_count = WrapAdd(value, 1);
-  } else if (key == "total_playcount") {
-    c->total_playcount = value;
-  } else if (key == "judge_total1") {
-    c->judge_total1 = value;
-  } else if (key == "judge_total2") {
-    c->judge_total2 = value;
-  } else if (key == "judge_total3") {
-    c->judge_total3 = value;
-  } else if (key == "judge_total4") {
-    c->judge_total4 = value;
-  } else if (key == "judge_total5") {
-    c->judge_total5 = value;
-  } else if (key == "judge_total6") {
-    c->judge_total6 = value;
-  } else if (key == "notes_total") {
-    c->notes_total = value;
+  for (size_t k = 0; k < std::size(kKeys); ++k) {
+    if (key == kKeys[k]) {
+      c->value[k] = static_cast<int>(ColumnInteger(values[1]));
+      c->found[k] = true;
+    }
   }
   return 0;
 }
@@ -54,7 +48,18 @@ int FoundCallback(void* context, int, char**, char**) {
 SystemCondition::SystemCondition(int64_t start_time) : start_time(start_time) {}
 
 void SystemCondition::Load(sqlite3* db) {
-  sqlite_exec("select * from system_condition", db, {}, LoadCallback, this);
+  StoredCounters stored;
+  if (!sqlite_exec("select * from system_condition", db, {}, StoredCallback, &stored)) return;
+  int* const fields[] = {&runningtime_total, &launch_count, &total_playcount, &notes_total,
+                         &judge_total1,      &judge_total2, &judge_total3,    &judge_total4,
+                         &judge_total5,      &judge_total6};
+  for (int k = 0; k < kCounterCount; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    if (stored.found[i]) *fields[k] = stored.value[i];
+    // What the table holds: a missing row counts as 0 (the launch too).
+    stored_[i] = stored.found[i] ? stored.value[i] : 0;
+  }
+  if (stored.found[1]) launch_count = WrapAdd(stored.value[1], 1);
 }
 
 void SystemCondition::AddPlay(const PlayRecord& s) {
@@ -92,22 +97,47 @@ bool SystemCondition::Save(sqlite3* db, const char* key, int value) {
                      {key, stored});
 }
 
+std::array<int, SystemCondition::kCounterCount> SystemCondition::Current(int64_t now) const {
+  return {TotalMinutes(now), launch_count, total_playcount, notes_total,  judge_total1,
+          judge_total2,      judge_total3, judge_total4,    judge_total5, judge_total6};
+}
+
 bool SystemCondition::SaveAll(sqlite3* db, int64_t now) {
   if (!db) return false;
-  SqlTransaction transaction(db);
-  bool ok = true;
-  ok &= Save(db, "runningtime_total", TotalMinutes(now));
-  ok &= Save(db, "launch_count", launch_count);
-  ok &= Save(db, "total_playcount", total_playcount);
-  ok &= Save(db, "notes_total", notes_total);
-  ok &= Save(db, "judge_total1", judge_total1);
-  ok &= Save(db, "judge_total2", judge_total2);
-  ok &= Save(db, "judge_total3", judge_total3);
-  ok &= Save(db, "judge_total4", judge_total4);
-  ok &= Save(db, "judge_total5", judge_total5);
-  ok &= Save(db, "judge_total6", judge_total6);
-  ok &= transaction.Commit(false);
-  return ok;
+  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+  // Immediate: the write lock is taken before the stored values are read, so
+  // no other writer can add between the read and the write.
+  if (own_transaction && !sqlite_exec("begin immediate;", db)) return false;
+  StoredCounters stored;
+  bool ok = sqlite_exec("select * from system_condition", db, {}, StoredCallback, &stored);
+  const std::array<int, kCounterCount> current = Current(now);
+  std::array<int, kCounterCount> written{};
+  for (size_t k = 0; ok && k < written.size(); ++k) {
+    // The counts of this object since the table was last seen, on top of the
+    // values there now; unsigned 32-bit arithmetic as the values are stored.
+    const uint32_t delta = static_cast<uint32_t>(current[k]) - static_cast<uint32_t>(stored_[k]);
+    written[k] = WrapAdd(stored.found[k] ? stored.value[k] : 0, delta);
+    ok = Save(db, kKeys[k], written[k]);
+  }
+  if (own_transaction) {
+    if (ok) ok = sqlite_exec("commit;", db);
+    if (!ok && !sqlite3_get_autocommit(db)) sqlite_exec("rollback;", db);
+  }
+  if (!ok) return false;
+  // Take the written values as ours; the running time keeps counting from
+  // this run's start.
+  runningtime_total = WrapAdd(runningtime_total, static_cast<int64_t>(written[0]) - current[0]);
+  launch_count = written[1];
+  total_playcount = written[2];
+  notes_total = written[3];
+  judge_total1 = written[4];
+  judge_total2 = written[5];
+  judge_total3 = written[6];
+  judge_total4 = written[7];
+  judge_total5 = written[8];
+  judge_total6 = written[9];
+  stored_ = written;
+  return true;
 }
 
 }  // namespace q2

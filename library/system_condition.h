@@ -7,11 +7,17 @@
 // finished play as well as at shutdown: a crash then loses at most the run
 // time since the last play, never the plays or the launch.
 //
+// SaveAll adds what this object counted since it last read or wrote the
+// table to the values stored now, inside one immediate transaction: a second
+// writer of the same file (a tool run) that counted plays meanwhile keeps
+// them, and two writers never interleave.
+//
 // Main thread only.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 
 #include "library/play_record.h"
@@ -38,9 +44,13 @@ class SystemCondition {
   int64_t RunSeconds(int64_t now = WallClockSeconds()) const;
   int TotalMinutes(int64_t now = WallClockSeconds()) const;
 
-  // Writes all ten counters in one transaction (update when the row exists,
-  // else insert), the running time as of `now`. True when every write
-  // succeeded.
+  // In one immediate transaction: reads the stored counters, adds to each
+  // what this object counted since Load or the last SaveAll (the minutes of
+  // this run, this launch, the plays), writes all ten (update when the row
+  // exists, else insert) and takes the written values as its own. True when
+  // every write and the commit succeeded; on failure nothing is written and
+  // the counts stay due for the next SaveAll. The running time is taken as
+  // of `now`.
   bool SaveAll(sqlite3* db, int64_t now = WallClockSeconds());
 
   int64_t start_time;         // seconds since 1970 when this run started; not stored
@@ -56,7 +66,14 @@ class SystemCondition {
   int notes_total = 0;
 
  private:
+  static constexpr int kCounterCount = 10;
+  // The counters in the order SaveAll writes them (the running time as
+  // TotalMinutes()).
+  std::array<int, kCounterCount> Current(int64_t now) const;
   bool Save(sqlite3* db, const char* key, int value);
+
+  // The values as last read from or written to the table.
+  std::array<int, kCounterCount> stored_{};
 };
 
 }  // namespace q2

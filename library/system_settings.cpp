@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/xml_file.h"
+
 namespace q2 {
 namespace {
 
@@ -76,6 +78,14 @@ void OverlayElement(const tinyxml2::XMLElement* root, const char* name, std::str
   value->assign(text);
 }
 
+// The same for a count: 1 to 19 decimal digits.
+void OverlayCount(const tinyxml2::XMLElement* root, const char* name, uint64_t* value) {
+  std::string text;
+  OverlayElement(root, name, &text,
+                 [](std::string_view t) { return t.size() <= 19 && AllDecimalDigits(t); });
+  if (!text.empty()) *value = std::stoull(text);
+}
+
 }  // namespace
 
 const SecretSettings& Secrets() {
@@ -87,7 +97,7 @@ bool LoadSecretSettings(const std::string& system_xml_path) {
   SecretSettings settings = BuiltInSecrets();
   tinyxml2::XMLDocument doc;
   const tinyxml2::XMLElement* root = nullptr;
-  if (doc.LoadFile(system_xml_path.c_str()) == tinyxml2::XML_SUCCESS) {
+  if (LoadXmlFile(&doc, system_xml_path) == tinyxml2::XML_SUCCESS) {
     root = doc.RootElement();
     if (root && std::string_view(root->Name()) != "system") root = nullptr;
   }
@@ -103,6 +113,8 @@ bool LoadSecretSettings(const std::string& system_xml_path) {
   OverlayElement(root, "seal_salt_2", &settings.seal_salt_2, any_text);
   OverlayElement(root, "seal_offset", &settings.seal_offset,
                  [](std::string_view t) { return t.size() <= 9 && AllDecimalDigits(t); });
+  OverlayCount(root, "archive_max_total_bytes", &settings.archive_max_total_bytes);
+  OverlayCount(root, "archive_max_ratio", &settings.archive_max_ratio);
   PutInForce(settings);
   return true;
 }

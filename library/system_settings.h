@@ -8,6 +8,8 @@
 //     <seal_salt_1>20 characters</seal_salt_1>
 //     <seal_salt_2>27 characters</seal_salt_2>
 //     <seal_offset>six decimal digits</seal_offset>
+//     <archive_max_total_bytes>1073741824</archive_max_total_bytes>
+//     <archive_max_ratio>1000</archive_max_ratio>
 //   </system>
 //
 // Every element is optional; an absent or unusable one keeps the built-in
@@ -15,8 +17,11 @@
 // written with, and seals only checked with the salts and offset they were
 // made with, so changing a value makes existing archives and stored scores
 // unreadable. These values are never traced, shown or written anywhere.
+// The two archive bounds (not secret) cap what unpacking one archive may
+// write: in bytes, and as a multiple of the archive's own size (0 = none).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,8 @@ struct SecretSettings {
   std::string seal_salt_1;
   std::string seal_salt_2;
   std::string seal_offset;  // decimal digits, added to the score in the seal
+  uint64_t archive_max_total_bytes = uint64_t{1} << 30;
+  uint64_t archive_max_ratio = 1000;
 };
 
 // The settings in force: the built-in values until LoadSecretSettings has
@@ -44,7 +51,8 @@ const SecretSettings& Secrets();
 // force, when the file is missing, is not well-formed XML or its root is not
 // `system`. An element that is empty, or a `seal_offset` that is not 1 to 9
 // decimal digits, or an `archive_key_text` shorter than the 16-byte key, keeps
-// its built-in value. Meant for start-up, before other threads read Secrets().
+// its built-in value; so does an archive bound that is not 1 to 19 decimal
+// digits. Meant for start-up, before other threads read Secrets().
 bool LoadSecretSettings(const std::string& system_xml_path);
 
 // The frame settings of the same file, which players tune:

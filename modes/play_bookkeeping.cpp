@@ -21,7 +21,7 @@ bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int pl
   }
   const bool keeps_score = play_mode == kPlayModeStandard || play_mode == kPlayModeFree;
   if (keeps_score && !s.aborted && hiscore) {
-    ok &= hiscore->Save(s, hiscore_db, chart.bms_hash, kPlayerKey, now);
+    ok &= hiscore->MergeAndSave(s, hiscore_db, chart.bms_hash, kPlayerKey, now);
   }
   return ok;
 }
@@ -52,8 +52,7 @@ bool RecordFreePlayUnderRoot(const std::string& root, const std::string& chart_p
   counters.Load(dbs.system_db);
   counters.launch_count -= 1;  // Load counted a launch; a tool run is none
   if (counters.launch_count < 0) counters.launch_count = 0;
-  saved->Reset();
-  saved->Load(dbs.hiscore_db, chart.bms_hash, kPlayerKey);
+  // RecordFinishedPlay reads the stored row again inside its transaction.
   if (!RecordFinishedPlay(s, chart, kPlayModeFree, &counters, saved, dbs.system_db, dbs.hiscore_db,
                           now)) {
     *error = "cannot write the play into the databases under " + root + "/quorel2_data/data";

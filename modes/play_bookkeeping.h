@@ -33,10 +33,12 @@ enum PlayMode : int {
 
 // For a status whose result is already set (SetResult has run): AddPlay and
 // SaveAll of `counters` on `system_db`; then, in the standard and free modes
-// and unless s.aborted, Save of `hiscore` with `chart`'s bms_hash and
-// kPlayerKey on `hiscore_db`. `now` (seconds since 1970) is the moment of
-// the change: the running time and the high score's update time are taken
-// at it. True when every write that was due succeeded.
+// and unless s.aborted, MergeAndSave of `hiscore` with `chart`'s bms_hash and
+// kPlayerKey on `hiscore_db` (the stored row is read again inside the write
+// transaction, so a score another process saved meanwhile is merged, never
+// replaced). `now` (seconds since 1970) is the moment of the change: the
+// running time and the high score's update time are taken at it. True when
+// every write that was due succeeded.
 bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int play_mode,
                         SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
                         sqlite3* hiscore_db, int64_t now = WallClockSeconds());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_read.h"
 #include "platform/ogg_decoder.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
@@ -12,27 +13,23 @@
 namespace q2 {
 namespace {
 
-// Larger files are refused rather than read into memory.
-constexpr long long kMaxSoundFileBytes = 512LL * 1024 * 1024;
-
 enum class ReadResult { kRead, kNotOpened, kFailed };
 
+// Larger files than kMaxSoundFileBytes are refused rather than read into
+// memory; a FIFO or device counts as a file that is not there.
 ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return ReadResult::kNotOpened;
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(file);
-    return ReadResult::kNotOpened;
+  std::string data;
+  switch (ReadRegularFile(path, kMaxSoundFileBytes, &data)) {
+    case FileReadStatus::kRead:
+      break;
+    case FileReadStatus::kNotFound:
+    case FileReadStatus::kNotRegular:
+      return ReadResult::kNotOpened;
+    case FileReadStatus::kTooLarge:
+    case FileReadStatus::kFailed:
+      return ReadResult::kFailed;
   }
-  if (info.st_size > kMaxSoundFileBytes) {
-    std::fclose(file);
-    return ReadResult::kFailed;
-  }
-  bytes->resize(static_cast<size_t>(info.st_size));
-  const size_t got = bytes->empty() ? 0 : std::fread(bytes->data(), 1, bytes->size(), file);
-  std::fclose(file);
-  if (got != bytes->size()) return ReadResult::kFailed;
+  bytes->assign(data.begin(), data.end());
   return ReadResult::kRead;
 }
 

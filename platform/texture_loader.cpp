@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/bmp.h"
+#include "platform/file_read.h"
 #include "platform/graphics.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
@@ -14,23 +15,10 @@ namespace q2 {
 
 namespace {
 
-// Image files larger than this are refused unread.
-constexpr long kMaxImageFileBytes = 256L * 1024 * 1024;
-
+// Image files larger than kMaxImageFileBytes, and anything but a regular
+// file, are refused unread.
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  bytes->clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(file) : -1;
-  ok = ok && size >= 0 && size <= kMaxImageFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes->resize(size_t(size));
-    ok = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
-  }
-  std::fclose(file);
-  if (!ok) bytes->clear();
-  return ok;
+  return ReadRegularFile(path, kMaxImageFileBytes, bytes) == FileReadStatus::kRead;
 }
 
 int SquareSide(int width, int height) {
@@ -145,7 +133,9 @@ int LoadTexture(GraphicsDevice* device, std::string_view path, std::unique_ptr<T
 
 bool ReadPngSize(std::string_view path, Rect* rect) {
   if (path.empty()) return false;
-  std::FILE* file = std::fopen(ResolvePath(path).c_str(), "rb");
+  const std::string resolved = ResolvePath(path);
+  if (!IsRegularFile(resolved)) return false;  // never block on a FIFO
+  std::FILE* file = std::fopen(resolved.c_str(), "rb");
   if (!file) return false;
   unsigned char head[24];
   const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;

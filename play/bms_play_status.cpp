@@ -12,17 +12,20 @@
 namespace q2 {
 namespace {
 
-// floor(value) as the unsigned 32-bit amount it adds to the score; values
-// outside the range saturate instead of being undefined.
-uint32_t FloorToUint32(double value) {
+// floor(value) as the amount it adds to the score; values outside the range
+// (negative, NaN, past 2^62) saturate instead of being undefined.
+int64_t FloorToScore(double value) {
   double f = std::floor(value);
   if (!(f > 0)) return 0;
-  if (f >= 4294967295.0) return std::numeric_limits<uint32_t>::max();
-  return static_cast<uint32_t>(f);
+  constexpr int64_t kMax = int64_t{1} << 62;
+  if (f >= static_cast<double>(kMax)) return kMax;
+  return static_cast<int64_t>(f);
 }
 
-void AddToScore(int32_t* score, uint32_t amount) {
-  *score = static_cast<int32_t>(static_cast<uint32_t>(*score) + amount);
+// Adds without overflow: the score stops at 2^62.
+void AddToScore(int64_t* score, int64_t amount) {
+  constexpr int64_t kMax = int64_t{1} << 62;
+  *score = amount > kMax - *score ? kMax : *score + amount;
 }
 
 }  // namespace
@@ -171,7 +174,7 @@ void BMSPlayStatus::AddJudge(int kind, uint32_t time_ms, bool deferred) {
       score_multiplier = std::max(score_multiplier + penalty, 10.0);
       break;
   }
-  AddToScore(&score, FloorToUint32(score_weight[kind] * score_multiplier * 0.01));
+  AddToScore(&score, FloorToScore(score_weight[kind] * score_multiplier * 0.01));
   if (deferred) return;
 
   ++judge_count[kind];
@@ -228,7 +231,7 @@ void BMSPlayStatus::EndLongNote(int side, int lane, int end_kind) {
   if (paid > 0) {
     DebugTrace("EndLongNote/longnote_bonus_p%d[%d]: %f\n", side == 2 ? 2 : 1, lane, paid);
   }
-  AddToScore(&score, FloorToUint32(score_multiplier * paid * 0.01));
+  AddToScore(&score, FloorToScore(score_multiplier * paid * 0.01));
   bonus = 0;
 }
 
@@ -286,8 +289,8 @@ void BMSPlayStatus::SetResult(const PlayOption& options) {
       bonus = 1 + level->score_bonus_rate;
       DebugTrace("score_bonus_rate: %f\n", level->score_bonus_rate);
     }
-    double scaled = gauge * 0.0001 * static_cast<double>(static_cast<uint32_t>(score)) * bonus;
-    score = static_cast<int32_t>(FloorToUint32(scaled));
+    double scaled = gauge * 0.0001 * static_cast<double>(score) * bonus;
+    score = FloorToScore(scaled);
     playrank = PlayRankOfRate(play_rate);
   }
   combo_rate = 0;

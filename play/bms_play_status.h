@@ -71,8 +71,8 @@ class BMSPlayStatus {
   double gauge_max = 10000;
   bool hard = false;
   std::array<double, kJudgeKindCount> gauge_delta{};
-  // 32-bit score; additions wrap as an unsigned 32-bit value.
-  int32_t score = 0;
+  // 64-bit: a chart of about 71,600 notes or more passes 2^31.
+  int64_t score = 0;
   std::array<double, kJudgeKindCount> score_weight{};
   double score_multiplier = 100;  // percent
   double score_multiplier_peak = 100;
@@ -82,7 +82,7 @@ class BMSPlayStatus {
   std::array<double, 36> longnote_bonus_p2{};
   double play_rate = 0;  // 0..10000
   std::array<double, kJudgeKindCount> rate_points{};
-  int ex_score = 0;
+  int64_t ex_score = 0;
   int last_judge_display = -1;  // 1..6, -1 none
   uint32_t last_judge_until = 0;
   int combo = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "chart/bms_play_data.h"
+#include "platform/file_read.h"
 
 namespace q2 {
 namespace {
@@ -44,6 +45,21 @@ void SortByTime(std::vector<ScriptedKeyChange>* changes) {
 }
 
 }  // namespace
+
+bool LoadKeyScriptFile(const std::string& path, std::vector<ScriptedKeyChange>* changes,
+                       std::string* error) {
+  std::string text;
+  const FileReadStatus status = ReadRegularFile(path, kMaxPressesFileBytes, &text);
+  if (status != FileReadStatus::kRead) {
+    *error = FileReadMessage(path, status, kMaxPressesFileBytes);
+    return false;
+  }
+  if (!ParseKeyScript(text, changes, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  return true;
+}
 
 bool ParseKeyScript(std::string_view text, std::vector<ScriptedKeyChange>* changes,
                     std::string* error) {

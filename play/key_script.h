@@ -27,6 +27,12 @@ struct ScriptedKeyChange {
 bool ParseKeyScript(std::string_view text, std::vector<ScriptedKeyChange>* changes,
                     std::string* error);
 
+// ParseKeyScript of the presses file `path`, read only when it is a regular
+// file of at most kMaxPressesFileBytes (a FIFO or /dev/zero fails at once).
+// On failure `error` names the file or the line.
+bool LoadKeyScriptFile(const std::string& path, std::vector<ScriptedKeyChange>* changes,
+                       std::string* error);
+
 // Autoplay: a press at the due time of every playable note (kind 0) of both
 // sides, a release 40 ms later (or halfway to the lane's next press when
 // that comes first) for a normal note, and at its end for a long note.

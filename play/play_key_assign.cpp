@@ -6,6 +6,7 @@
 #include "base/smart_change_directory.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "platform/xml_file.h"
 
 namespace q2 {
 
@@ -19,7 +20,7 @@ PlayKeyAssign::PlayKeyAssign() {
 bool PlayKeyAssign::Load(const std::string& path) {
   std::string resolved = ResolvePath(path);
   tinyxml2::XMLDocument document;
-  if (document.LoadFile(resolved.c_str()) != tinyxml2::XML_SUCCESS) return false;
+  if (LoadXmlFile(&document, resolved) != tinyxml2::XML_SUCCESS) return false;
 
   // The file is read from inside its own directory, as every loader does.
   SmartChangeDirectory guard;

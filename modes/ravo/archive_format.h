@@ -62,6 +62,11 @@ ArchiveKeys MakeArchiveKeys(std::string_view key_text, std::string_view pass_wor
 struct ArchiveSecrets {
   std::optional<ArchiveKeys> keys;
   std::string pass_word;
+  // The bounds of what unpacking one archive may write (not secret; carried
+  // here with the rest of the settings an archive is read with), see
+  // ZipExtendArchiver::set_write_limits.
+  uint64_t max_total_bytes = uint64_t{1} << 30;
+  uint64_t max_ratio = 1000;
   ArchiveSecrets() = default;
   ArchiveSecrets(const ArchiveSecrets&) = default;
   ArchiveSecrets& operator=(const ArchiveSecrets&) = default;

@@ -119,12 +119,18 @@ bool StartsWithDriveLetter(const std::string& text) {
          text[1] == ':';
 }
 
-// Buffered writer of one member file.
+// Buffered writer of one member file, within the bytes the archive may
+// still write (`budget`, taken down as bytes are accepted).
 class MemberSink {
  public:
-  explicit MemberSink(int fd) : fd_(fd) { buffer_.reserve(kCapacity); }
+  MemberSink(int fd, uint64_t* budget) : fd_(fd), budget_(budget) { buffer_.reserve(kCapacity); }
 
   bool Append(const uint8_t* data, size_t length) {
+    if (length > *budget_) {
+      over_budget_ = true;
+      return false;
+    }
+    *budget_ -= length;
     while (length > 0) {
       const size_t take = std::min(length, kCapacity - buffer_.size());
       buffer_.insert(buffer_.end(), data, data + take);
@@ -149,9 +155,13 @@ class MemberSink {
     return true;
   }
 
+  bool over_budget() const { return over_budget_; }
+
  private:
   static constexpr size_t kCapacity = 1 << 18;
   int fd_;
+  uint64_t* budget_;
+  bool over_budget_ = false;
   std::vector<uint8_t> buffer_;
 };
 
@@ -399,8 +409,33 @@ bool ZipExtendArchiver::Extract(const std::string& archive_path, size_t buffer_s
     Reset();
     return false;
   }
-  if (!source.FindMarker(kDataName)) return true;
+  const bool has_files = std::any_of(entries_.begin(), entries_.end(),
+                                     [](const ArchiveEntry& e) { return !e.is_directory; });
+  if (!source.FindMarker(kDataName)) {
+    if (!has_files) return true;
+    DebugTrace("ZipExtendArchiver: archive ends before its data\n");
+    Reset();
+    return false;
+  }
   const uint64_t data_start = source.position();
+  // A file that ends before the stored data of every member is complete is
+  // a truncated archive: refused whole, so no member of it is taken for the
+  // main file.
+  for (const ArchiveEntry& entry : entries_) {
+    if (!entry.is_directory && (entry.offset > source.size() - data_start ||
+                                entry.size > source.size() - data_start - entry.offset)) {
+      DebugTrace("ZipExtendArchiver: archive ends inside its members\n");
+      Reset();
+      return false;
+    }
+  }
+  write_budget_ = max_total_ > 0 ? max_total_ : UINT64_MAX;
+  if (max_ratio_ > 0) {
+    const uint64_t by_ratio =
+        source.size() > UINT64_MAX / max_ratio_ ? UINT64_MAX : source.size() * max_ratio_;
+    write_budget_ = std::min(write_budget_, by_ratio);
+  }
+  over_budget_ = false;
 
   // The directory the unpacking is in, as components below `base`. A
   // directory entry is one frame; leaving pops it and never goes above
@@ -450,6 +485,12 @@ bool ZipExtendArchiver::Extract(const std::string& archive_path, size_t buffer_s
       last_extracted_ = entry.name;
     } else {
       RemoveFailedMember(output_path);
+      if (over_budget_) {
+        DebugTrace("ZipExtendArchiver: write bound passed\n");
+        last_extracted_.clear();
+        decryptor_.reset();
+        return false;
+      }
     }
   }
   decryptor_.reset();
@@ -476,7 +517,7 @@ bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry, 
     DebugTrace("NG(file open failed)\n");
     return false;
   }
-  MemberSink sink(fd);
+  MemberSink sink(fd, &write_budget_);
   BlockDecoder decoder(decryptor_.get(), &sink);
 
   z_stream stream;
@@ -515,6 +556,7 @@ bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry, 
     }
     inflateEnd(&stream);
   }
+  if (sink.over_budget()) over_budget_ = true;
   // A member whose content stops inside a block is truncated, not complete.
   if (ok && decryptor_ && !decoder.AtBlockBoundary()) ok = false;
   if (ok) ok = sink.Flush();
@@ -532,6 +574,7 @@ std::string ExtractPackageFile(const std::string& archive_path, const std::strin
   ravo::ZipExtendArchiver archiver;
   if (secrets.keys) archiver.SetKey(*secrets.keys);
   archiver.set_pass_word(secrets.pass_word);
+  archiver.set_write_limits(secrets.max_total_bytes, secrets.max_ratio);
   archiver.Extract(archive_path, 2048, destination);
   std::string path = destination.empty() ? std::string(".") : NormalizeSeparators(destination);
   if (path.back() != '/') path += '/';

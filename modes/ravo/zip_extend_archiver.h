@@ -11,6 +11,12 @@
 // is allocated. A member that fails (bad stream, bad block, truncated data)
 // is deleted; the others still unpack.
 //
+// An archive that ends before the stored data of every member it declares
+// (a truncated download or copy) is refused as a whole before anything is
+// written. What one archive may write is bounded (set_write_limits): past the
+// bound the member being written fails, its partial file is removed and the
+// archive fails, so a small archive cannot fill the disk.
+//
 // Main thread or any single thread: an archiver is not shared between
 // threads, and it never changes the process's current directory.
 #pragma once
@@ -55,13 +61,23 @@ class ZipExtendArchiver {
   // The expected check text of the header (compared when the archive has one).
   void set_pass_word(std::string pass_word) { pass_word_ = std::move(pass_word); }
 
+  // The most all members of one archive may write together: `max_total`
+  // bytes, and `max_ratio` times the archive file's own size (0 = no such
+  // bound). Defaults: 1 GiB and 1,000 times.
+  void set_write_limits(uint64_t max_total, uint64_t max_ratio) {
+    max_total_ = max_total;
+    max_ratio_ = max_ratio;
+  }
+
   // Unpacks every member of `archive_path` into `destination` (an existing
   // directory; "" = the current directory). `buffer_size` is the inflate
   // output chunk in bytes (0 = 1024). False when the archive cannot be read
   // or is rejected (wrong marker, version, missing key, pass word mismatch,
-  // malformed header or index) or the destination is not a directory;
-  // nothing is written then. True otherwise, even when members failed or no
-  // data section exists.
+  // malformed header or index, stored data of a member past the end of the
+  // file, file members but no data section) or the destination is not a
+  // directory; nothing is written then. False also when the write bound is
+  // passed: the members before stay, the one being written is removed, and
+  // last_extracted() is "". True otherwise, even when members failed.
   bool Extract(const std::string& archive_path, size_t buffer_size, const std::string& destination);
 
   const std::vector<ArchiveEntry>& entries() const { return entries_; }
@@ -88,6 +104,10 @@ class ZipExtendArchiver {
   std::string extra_data_;
   size_t buffer_size_ = 1024;
   std::string last_extracted_;
+  uint64_t max_total_ = uint64_t{1} << 30;
+  uint64_t max_ratio_ = 1000;
+  uint64_t write_budget_ = 0;  // bytes the rest of the current archive may write
+  bool over_budget_ = false;
 };
 
 // True when `name` may be created as a file in the current directory of the

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "app/shell.h"
 #include "library/database.h"
@@ -49,6 +51,62 @@ TEST(StartUpTest, MakesTheRuntimeObjectsAndCountsTheLaunchAtOnce) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(std::_Exit(StartUpAndShutDown(dir.path(), 3)), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace q2
+
+namespace q2 {
+namespace {
+
+// A damaged database file stops the start-up with the "INIT ERROR" box
+// naming the file (on standard error without a display), and the file is
+// left exactly as it was.
+TEST(StartUpTest, DamagedDatabaseShowsInitErrorAndKeepsTheFile) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    const char* file;
+    const char* damage;
+  } cases[] = {
+      {"hiscoredata", "random bytes"},
+      {"system", "truncated"},
+      {"bmsinfodata", "a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    q2test::ScratchDir dir;
+    dir.Write("quorel2_data/settings/input/9BUTTON.xml", kLayout);
+    {
+      DatabaseSet dbs;  // good files to damage
+      ASSERT_TRUE(dbs.Open(dir.path()));
+    }
+    const std::string path = dir.Path(std::string("quorel2_data/data/") + c.file);
+    std::string before;
+    if (std::string(c.damage) == "random bytes") {
+      std::string noise(3000, '\0');
+      for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 251);
+      dir.Write(std::string("quorel2_data/data/") + c.file, noise);
+    } else if (std::string(c.damage) == "truncated") {
+      ASSERT_EQ(truncate(path.c_str(), 5000), 0);
+    } else {
+      std::filesystem::remove(path);
+      std::filesystem::create_directory(path);
+    }
+    if (!std::filesystem::is_directory(path)) before = q2test::ReadFileBytes(path);
+    EXPECT_EXIT(
+        {
+          if (chdir(dir.path().c_str()) != 0) std::_Exit(9);
+          const bool started = StartUp();
+          RunShutdownSteps();
+          std::_Exit(started ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), std::string("INIT ERROR: The database file\n.*") + c.file);
+    if (before.empty()) {
+      EXPECT_TRUE(std::filesystem::is_directory(path));
+    } else {
+      EXPECT_EQ(q2test::ReadFileBytes(path), before);
+    }
+  }
 }
 
 }  // namespace

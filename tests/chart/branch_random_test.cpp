@@ -135,7 +135,11 @@ TEST(BranchRandomTest, LineHandling) {
     std::string expected;
   };
   const Case cases[] = {
-      {"lines without # are dropped", "comment\n\n  #INDENTED\n#KEEP 1\n", "#KEEP 1\n"},
+      {"lines without # are dropped", "comment\n\n x #NOT\n#KEEP 1\n", "#KEEP 1\n"},
+      {"indented lines are kept from their #", "  #INDENTED\n\t#random 1\n \t#if 1\n#A\n#endif\n",
+       "#INDENTED\n#A\n"},
+      {"LF CR line ends lose no line", "#A 1\n\r#B 2\n\r", "#A 1\n#B 2\n"},
+      {"a byte-order mark is dropped", "\xEF\xBB\xBF#TITLE x\n", "#TITLE x\n"},
       {"own case and CR LF line ends are kept", "#title MiXeD\r\n#wav01 a.wav\r\n",
        "#title MiXeD\r\n#wav01 a.wav\r\n"},
       {"commands match case-insensitively", "#random 1\r\n#if 1\r\n#In\r\n#endif\r\n", "#In\r\n"},

@@ -147,6 +147,31 @@ TEST(ExchangeSortTest, TiesInALongListStayExact) {
   ExpectSame(want, got);
 }
 
+TEST(ExchangeSortTest, RepeatedMeasureLinesStayExact) {
+  // One measure line written again and again: every position holds a copy
+  // per line, with the earlier positions of each line between them (the
+  // shape that used to cost quadratic time). Ids repeat within a line, and
+  // some copies differ, so marking and the tie order both matter.
+  std::mt19937 rng(5);
+  for (int variant = 0; variant < 6; ++variant) {
+    const int slots = 3 + variant * 5, copies = 40 + variant * 30;
+    std::vector<int> line_ids(static_cast<size_t>(slots));
+    for (int& id : line_ids) id = std::uniform_int_distribution<int>(1, 3)(rng);
+    std::vector<BMSParseRecord> want;
+    for (int c = 0; c < copies; ++c) {
+      for (int k = 0; k < slots; ++k) {
+        int id = line_ids[static_cast<size_t>(k)];
+        if (std::uniform_int_distribution<int>(0, 9)(rng) == 0) id = 4;
+        want.push_back(BMSParseRecord{static_cast<int>(want.size()), k * 105.0, id});
+      }
+    }
+    std::vector<BMSParseRecord> got = want;
+    TranscribedSortMarking(&want);
+    ExchangeSortMarking(&got);
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(want, got)) << "variant " << variant;
+  }
+}
+
 TEST(ExchangeSortTest, ExampleOfAnUnstableTieOrder) {
   // 0:(315,a) 1:(315,b) 2:(0,x): round 0 exchanges records 0 and 2, so a
   // ends behind b.

@@ -281,3 +281,93 @@ TEST_F(BMSHiScoreTest, HugeStoredCountersWrapInsteadOfOverflowing) {
 
 }  // namespace
 }  // namespace q2
+
+namespace q2 {
+namespace {
+
+// Two processes, each with the row as it read it when its chart was chosen:
+// the second merge reads the row again, so the better play saved first
+// survives and both plays are counted.
+TEST(BMSHiScoreMergeTest, SecondWriterMergesWithWhatTheFirstSaved) {
+  q2test::ScratchDir root;
+  DatabaseSet first, second;
+  ASSERT_TRUE(first.Open(root.path()));
+  ASSERT_TRUE(second.Open(root.path()));
+  BMSHiScore a, b;
+  a.Load(first.hiscore_db, kHash, kPlayerKey);
+  b.Load(second.hiscore_db, kHash, kPlayerKey);
+  ASSERT_TRUE(a.MergeAndSave(Play(0, 9000), first.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(b.MergeAndSave(Play(6, 10), second.hiscore_db, kHash, kPlayerKey));
+  EXPECT_EQ(b.result, 0);
+  EXPECT_EQ(b.score, 9000);
+  BMSHiScore stored;
+  ASSERT_TRUE(stored.Load(first.hiscore_db, kHash, kPlayerKey));
+  EXPECT_EQ(stored.result, 0);
+  EXPECT_EQ(stored.score, 9000);
+  EXPECT_EQ(stored.play_count[0], 1);
+  EXPECT_EQ(stored.play_count[6], 1);
+  EXPECT_EQ(stored.TotalPlays(), 2);
+
+  // While another connection holds the write lock the merge gives up
+  // (after the busy wait) and writes nothing.
+  sqlite3_busy_timeout(second.hiscore_db, 50);
+  ASSERT_TRUE(sqlite_exec("begin immediate;", first.hiscore_db));
+  EXPECT_FALSE(b.MergeAndSave(Play(6, 10), second.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(sqlite_exec("rollback;", first.hiscore_db));
+  ASSERT_TRUE(stored.Load(first.hiscore_db, kHash, kPlayerKey));
+  EXPECT_EQ(stored.TotalPlays(), 2);
+}
+
+}  // namespace
+}  // namespace q2
+
+namespace q2 {
+namespace {
+
+// Scores past 2^31 and past 2^32 are stored, sealed and read back whole; a
+// row written while scores were 32-bit (a score past 2^31 stored as its
+// negative image, sealed as the unsigned value) still reads as that score
+// with its seal intact.
+TEST(BMSHiScoreLargeScoreTest, ScoresPast32BitsStayWholeAndOldRowsKeepTheirSeal) {
+  q2test::ScratchDir root;
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  for (int64_t score : {int64_t{2443684737}, int64_t{5000000000}}) {
+    SCOPED_TRACE(score);
+    const std::string hash = Sha1OfText(std::to_string(score));
+    BMSPlayStatus s = Play(0, 0, 214800);
+    s.score = score;
+    s.ex_score = int64_t{3} << 32;
+    BMSHiScore r;
+    ASSERT_TRUE(r.MergeAndSave(s, dbs.hiscore_db, hash, kPlayerKey));
+    BMSHiScore read;
+    ASSERT_TRUE(read.Load(dbs.hiscore_db, hash, kPlayerKey));
+    EXPECT_EQ(read.result, 0);  // the seal held: not read as never played
+    EXPECT_EQ(read.score, score);
+    EXPECT_EQ(read.ex_score, int64_t{3} << 32);
+  }
+
+  BMSHiScore old;
+  old.player_key = kPlayerKey;
+  old.result = 1;
+  old.playrank = 2;
+  old.play_count[1] = 1;
+  old.score = 2443684737;
+  old.notes_count = 71600;
+  const std::string seal = old.ComputeSeal();
+  ASSERT_TRUE(sqlite_exec(
+      "insert into bmsscore_002(bms_hash,player_key,score_hash,result,playrank,play_count1,"
+      "play_count2,play_count3,play_count4,play_count5,play_count6,play_count7,score,play_rate,"
+      "ex_score,notes_count,max_combo,judge_count1,judge_count2,judge_count3,judge_count4,"
+      "judge_count5,judge_count6,judge_count7,timing_count1,timing_count2,timing_count3,"
+      "mine_count,update_timestamp) values(?,?,?,1,2,0,1,0,0,0,0,0,-1851282559,0,0,71600,0,0,0,0,"
+      "0,0,0,0,0,0,0,0,0)",
+      dbs.hiscore_db, {kHash, kPlayerKey, seal}));
+  BMSHiScore read;
+  ASSERT_TRUE(read.Load(dbs.hiscore_db, kHash, kPlayerKey));
+  EXPECT_EQ(read.result, 1);
+  EXPECT_EQ(read.score, 2443684737);
+}
+
+}  // namespace
+}  // namespace q2

@@ -153,3 +153,40 @@ TEST(SystemConditionTest, DatabaseErrorsKeepTheValues) {
 
 }  // namespace
 }  // namespace q2
+
+namespace q2 {
+namespace {
+
+// The game holds its counters in memory for the whole run; a tool run
+// records a play meanwhile. The game's saves add its own counts to what is
+// stored then, so the tool's play is kept.
+TEST(SystemConditionTest, SavesAddToWhatAnotherWriterStoredMeanwhile) {
+  q2test::ScratchDir root;
+  DatabaseSet game_dbs, tool_dbs;
+  ASSERT_TRUE(game_dbs.Open(root.path()));
+  ASSERT_TRUE(tool_dbs.Open(root.path()));
+  SystemCondition game;
+  game.Load(game_dbs.system_db);
+  ASSERT_TRUE(game.SaveAll(game_dbs.system_db));  // start-up: the launch on record
+
+  SystemCondition tool;
+  tool.Load(tool_dbs.system_db);
+  tool.launch_count -= 1;  // a tool run is no launch
+  tool.AddPlay(FinishedPlay());
+  ASSERT_TRUE(tool.SaveAll(tool_dbs.system_db));
+
+  game.AddPlay(FinishedPlay());
+  game.AddPlay(FinishedPlay());
+  ASSERT_TRUE(game.SaveAll(game_dbs.system_db));
+  EXPECT_EQ(game.total_playcount, 3);             // its view follows the table
+  ASSERT_TRUE(game.SaveAll(game_dbs.system_db));  // shutdown: nothing counted twice
+
+  auto rows = StoredRows(game_dbs.system_db);
+  EXPECT_EQ(rows["launch_count"], "1:integer");
+  EXPECT_EQ(rows["total_playcount"], "3:integer");
+  EXPECT_EQ(rows["notes_total"], "300:integer");
+  EXPECT_EQ(rows["judge_total6"], "15:integer");
+}
+
+}  // namespace
+}  // namespace q2

@@ -328,8 +328,10 @@ TEST(RavoArchiveHostileSizes, OutOfRangeFieldsFailWithoutHugeAllocations) {
       {"huge extra length", 20, 0xFFFFFFF0u, false, {}},
       {"version 2", 8, 2, false, {}},
       {"encrypted flag", 12, kHeaderFlagEncrypted, false, {}},
-      {"stored size past the end", kPlainFirstSizeAt, 0xFFFFFFF0u, true, {"main.txt"}},
-      {"offset past the end", kPlainFirstOffsetAt, 0xFFFFFF00u, true, {"main.txt"}},
+      // Stored data past the end is what a truncated archive looks like:
+      // the archive fails whole, so no member is taken for its main file.
+      {"stored size past the end", kPlainFirstSizeAt, 0xFFFFFFF0u, false, {}},
+      {"offset past the end", kPlainFirstOffsetAt, 0xFFFFFF00u, false, {}},
       {"offset into the next member", kPlainFirstOffsetAt, 3, true, {"main.txt"}},
   };
   for (const Case& c : cases) {
@@ -573,6 +575,103 @@ TEST(RavoArchiveMembers, ExtractPackageFileFollowsTheSettingsInForce) {
   EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/");
   EXPECT_FALSE(LoadSecretSettings(dir.Path("absent.xml")));
   EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/main.xml");
+}
+
+// A truncated package: its sounds come first and its chart (the main file)
+// last. Cut anywhere, it never hands back a member as the main file.
+TEST_P(RavoArchiveTest, TruncatedArchiveGivesNoMainFile) {
+  ArchiveWriter writer = MakeWriter(GetParam());
+  writer.AddFile("a.wav", NoisyBytes(3000, 1));
+  writer.AddFile("b.wav", NoisyBytes(3000, 2));
+  writer.AddFile("main.bms", "#TITLE t\n#00111:01\n");
+  const std::string full = Finish(writer);
+  const size_t data = full.find("DATA\xFF\xFF\xFF\xFF");
+  ASSERT_NE(data, std::string::npos);
+  for (size_t length : {data + 4, data + 9, data + 2000, data + 4000, full.size() - 1}) {
+    SCOPED_TRACE(length);
+    fs::remove_all(dest_);
+    fs::create_directories(dest_);
+    const Unpacked result = Unpack(WriteArchive(full.substr(0, length)), dest_);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.last, "");
+    EXPECT_TRUE(Tree(dest_).empty());  // refused before anything is written
+  }
+  const Unpacked whole = Unpack(WriteArchive(full), dest_);
+  EXPECT_TRUE(whole.ok);
+  EXPECT_EQ(whole.last, "main.bms");
+}
+
+// One member of zeros inflates about 1,000-fold in a plain archive: the
+// bound in bytes and the bound as a ratio to the archive's size each stop
+// it, remove its partial file, keep the members before it and fail the
+// archive. (Encrypted content does not deflate: there only the byte bound
+// can bind.)
+TEST_P(RavoArchiveTest, WriteBoundsStopAnExplodingArchive) {
+  ArchiveWriter writer = MakeWriter(GetParam());
+  writer.AddFile("first.txt", "kept");
+  writer.AddFile("zeros.bin", std::string(4 << 20, '\0'));
+  writer.AddFile("main.txt", "main");
+  const std::string archive = WriteArchive(Finish(writer));
+  const uint64_t archive_size = fs::file_size(archive);
+  struct Case {
+    const char* what;
+    uint64_t max_total, max_ratio;
+    bool ok;
+  } cases[] = {
+      {"no bound", 0, 0, true},
+      {"total above the content", 5 << 20, 0, true},
+      {"total below the content", 1 << 20, 0, false},
+      {"ratio below the content", 0, 100, false},
+      {"both, the ratio binding", 5 << 20, 100, false},
+  };
+  ASSERT_LT(archive_size * 100, GetParam() ? UINT64_MAX : uint64_t{4} << 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (GetParam() && c.max_ratio > 0) continue;
+    fs::remove_all(dest_);
+    fs::create_directories(dest_);
+    ZipExtendArchiver archiver;
+    archiver.SetKey(TestKeys());
+    archiver.set_pass_word(kTestPassWord);
+    archiver.set_write_limits(c.max_total, c.max_ratio);
+    EXPECT_EQ(archiver.Extract(archive, 2048, dest_), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(archiver.last_extracted(), "main.txt");
+      EXPECT_EQ(fs::file_size(dest_ + "/zeros.bin"), 4u << 20);
+    } else {
+      EXPECT_EQ(archiver.last_extracted(), "");
+      EXPECT_EQ(Tree(dest_), (std::set<std::string>{"first.txt"}));
+    }
+  }
+}
+
+TEST(RavoArchiveMembers, ExtractPackageFileKeepsTheBoundsOfTheSettings) {
+  q2test::ScratchDir dir;
+  const std::string dest = dir.Path("work");
+  fs::create_directories(dest);
+  ArchiveWriter writer;  // plain: the content deflates
+  writer.AddFile("big.bin", std::string(3 << 20, 'x'));
+  writer.AddFile("main.xml", "x");
+  const std::string archive = dir.Write("a.q2x", Finish(writer));
+  struct RestoreBuiltIns {
+    ~RestoreBuiltIns() { LoadSecretSettings(""); }
+  } restore;
+  EXPECT_EQ(Secrets().archive_max_ratio, 1000u);
+  EXPECT_EQ(Secrets().archive_max_total_bytes, uint64_t{1} << 30);
+  EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/main.xml");  // about 1,000-fold
+  // 100 times the archive's few KiB stops the 3 MiB member.
+  ASSERT_TRUE(LoadSecretSettings(
+      dir.Write("system.xml", "<system><archive_max_ratio>100</archive_max_ratio></system>")));
+  EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/");
+  EXPECT_FALSE(fs::exists(dest + "/big.bin"));
+  ASSERT_TRUE(LoadSecretSettings(
+      dir.Write("system.xml", "<system><archive_max_ratio>0</archive_max_ratio></system>")));
+  EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/main.xml");
+  ASSERT_TRUE(LoadSecretSettings(
+      dir.Write("system.xml",
+                "<system><archive_max_ratio>0</archive_max_ratio><archive_max_total_bytes>"
+                "1048576</archive_max_total_bytes></system>")));
+  EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/");
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, RavoArchiveTest, ::testing::Bool(),

@@ -386,16 +386,21 @@ TEST(BMSPlayStatusTest, SetResultScalesTheScoreByGaugeAndLevelBonus) {
     EXPECT_EQ(status.score, static_cast<int32_t>(std::floor(1001 * c.factor)));
   }
 
-  // The old score is read as unsigned 32 bits.
+  // Scores past 2^31 and 2^32 (a chart of some 72,000 notes and more) stay
+  // whole through the scaling.
   PlayOption options = OptionsWithLevel(0);
-  BMSPlayStatus status;
-  status.PrepareForPlay(&chart, &options);
-  status.AddJudge(kJudgePerfect, 0, false);
-  status.AddJudge(kJudgePerfect, 0, false);
-  status.gauge = 10000;
-  status.score = -2;
-  status.SetResult(options);
-  EXPECT_EQ(static_cast<uint32_t>(status.score), 4294967294u);
+  for (int64_t score : {int64_t{2443684737}, int64_t{9876543210}}) {
+    BMSPlayStatus status;
+    status.PrepareForPlay(&chart, &options);
+    status.AddJudge(kJudgePerfect, 0, false);
+    status.score = score - 1;
+    status.AddJudge(kJudgePerfect, 0, false);  // adds more on top
+    EXPECT_GT(status.score, score - 1);
+    status.score = score;
+    status.gauge = 10000;
+    status.SetResult(options);
+    EXPECT_EQ(status.score, score);
+  }
 }
 
 TEST(BMSPlayStatusTest, AnAbortedPlayFailsWithScoreZeroAndRankE) {

@@ -4,15 +4,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+<<<<<<< HEAD
 #include <atomic>
+=======
+#include <chrono>
+#include <csignal>
+>>>>>>> reliab
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+<<<<<<< HEAD
 #include <system_error>
 
 #include "platform/threads.h"
+=======
+#include <thread>
+>>>>>>> reliab
 
 namespace q2test {
 
@@ -88,6 +97,7 @@ ToolResult RunQ2Tool(const std::vector<std::string>& args) {
   return result;
 }
 
+<<<<<<< HEAD
 namespace {
 
 std::atomic<int> g_threads_allowed{0};
@@ -116,6 +126,61 @@ ThreadLimit::~ThreadLimit() {
 
 int ThreadLimit::refused() const {
   return g_threads_refused.load();
+=======
+std::vector<ToolResult> RunQ2ToolsAtOnce(const std::vector<std::vector<std::string>>& runs,
+                                         int timeout_ms) {
+  std::vector<ToolResult> results(runs.size());
+  ScratchDir dir;
+  std::vector<pid_t> pids(runs.size(), -1);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const std::string out_path = dir.Path("out" + std::to_string(r));
+    const std::string err_path = dir.Path("err" + std::to_string(r));
+    const pid_t pid = fork();
+    if (pid < 0) continue;
+    if (pid == 0) {
+      int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out_fd, 1);
+      dup2(err_fd, 2);
+      std::vector<char*> argv;
+      std::string tool = Q2TOOL_PATH;
+      argv.push_back(tool.data());
+      std::vector<std::string> copy = runs[r];
+      for (std::string& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(tool.c_str(), argv.data());
+      _exit(127);
+    }
+    pids[r] = pid;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  size_t running = 0;
+  for (pid_t pid : pids) running += pid > 0 ? 1 : 0;
+  while (running > 0) {
+    for (size_t r = 0; r < runs.size(); ++r) {
+      if (pids[r] <= 0) continue;
+      int status = 0;
+      const pid_t done = waitpid(pids[r], &status, WNOHANG);
+      if (done == 0 && std::chrono::steady_clock::now() >= deadline) {
+        kill(pids[r], SIGKILL);
+        waitpid(pids[r], &status, 0);
+        results[r].exit_code = kTimedOut;
+      } else if (done == 0) {
+        continue;
+      } else {
+        results[r].exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      pids[r] = -1;
+      --running;
+    }
+    if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (size_t r = 0; r < runs.size(); ++r) {
+    results[r].out = ReadFileBytes(dir.Path("out" + std::to_string(r)));
+    results[r].err = ReadFileBytes(dir.Path("err" + std::to_string(r)));
+  }
+  return results;
+>>>>>>> reliab
 }
 
 }  // namespace q2test

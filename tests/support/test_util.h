@@ -41,6 +41,12 @@ struct ToolResult {
 // Runs the q2tool built with the tests, with `args` passed unchanged (no shell).
 ToolResult RunQ2Tool(const std::vector<std::string>& args);
 
+// Starts one q2tool per entry of `runs` at once and waits for all of them;
+// a run still going after `timeout_ms` is killed and gets kTimedOut.
+inline constexpr int kTimedOut = -2;
+std::vector<ToolResult> RunQ2ToolsAtOnce(const std::vector<std::vector<std::string>>& runs,
+                                         int timeout_ms);
+
 // A generator that hands out the given values in order, then the last one
 // again, and counts its draws.
 class ScriptedRandom final : public q2::RandomSource {

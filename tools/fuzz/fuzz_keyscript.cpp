@@ -1,5 +1,6 @@
-// Fuzz target: the presses-file parser of headless play, and a play of a
-// small fixed chart with whatever presses parse (for a bounded time).
+// Fuzz target: the presses-file reader of headless play (the bytes as a file,
+// through its size bound, and as text), and a play of a small fixed chart
+// with whatever presses parse (for a bounded time).
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "chart/bms_play_data.h"
+#include "platform/file_read.h"
 #include "play/headless_play.h"
 #include "play/key_script.h"
 #include "play/play_option.h"
@@ -28,8 +30,8 @@ constexpr const char* kChart =
 
 q2::BMSPlayData* Chart() {
   static q2::BMSPlayData* chart = [] {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("q2fuzz-keyscript-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("q2fuzz-keyscript-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
       std::ofstream out(dir / "chart.bms", std::ios::binary | std::ios::trunc);
@@ -44,14 +46,46 @@ q2::BMSPlayData* Chart() {
   return chart;
 }
 
+// The scratch file of this process; removed when the fuzzer stops (defined
+// before its remover, so it outlives it).
+const std::string kPressesPath =
+    (std::filesystem::temp_directory_path() / ("q2fuzz-presses-" + std::to_string(::getpid())))
+        .string();
+const std::string& PressesPath() {
+  return kPressesPath;
+}
+
+struct RemovePressesFile {
+  ~RemovePressesFile() {
+    std::error_code ec;
+    std::filesystem::remove(kPressesPath, ec);
+  }
+} remove_presses_file;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream out(PressesPath(), std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  // The file reader: past its bound a clear failure, within it the parser's
+  // result.
+  std::vector<q2::ScriptedKeyChange> from_file;
+  std::string file_error;
+  const bool file_ok = q2::LoadKeyScriptFile(PressesPath(), &from_file, &file_error);
+  if (size > q2::kMaxPressesFileBytes) {
+    if (file_ok || file_error.find("larger than") == std::string::npos) __builtin_trap();
+    return 0;
+  }
   std::vector<q2::ScriptedKeyChange> changes;
   std::string error;
-  if (!ParseKeyScript(text, &changes, &error)) {
-    if (error.empty() || !changes.empty()) __builtin_trap();
+  const bool ok = ParseKeyScript(text, &changes, &error);
+  if (file_ok != ok || from_file.size() != changes.size()) __builtin_trap();
+  if (!ok) {
+    if (error.empty() || !changes.empty() || file_error.find(error) == std::string::npos)
+      __builtin_trap();
     return 0;
   }
   for (size_t i = 0; i < changes.size(); ++i) {

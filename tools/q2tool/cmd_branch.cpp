@@ -20,6 +20,7 @@
 #include "base/text_util.h"
 #include "chart/bms_branch.h"
 #include "platform/clock.h"
+#include "platform/file_read.h"
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "tools/q2tool/command.h"
@@ -169,13 +170,13 @@ int RunBranch(const std::vector<std::string>& args) {
   q2::BranchConditions conditions;
   conditions.now = q2::LocalTimeNow();
   if (!conditions_file.empty()) {
-    std::string text, error;
+    std::string error;
     JsonValue root;
-    if (!ReadWholeFile(conditions_file, &text)) {
-      std::fprintf(stderr, "q2tool branch: cannot read %s\n", conditions_file.c_str());
+    if (!ReadJsonFile(conditions_file, q2::kMaxConditionsFileBytes, &root, &error)) {
+      std::fprintf(stderr, "q2tool branch: %s\n", error.c_str());
       return 1;
     }
-    if (!ParseJson(text, &root, &error) || !ReadConditions(root, &conditions, &error)) {
+    if (!ReadConditions(root, &conditions, &error)) {
       std::fprintf(stderr, "q2tool branch: %s: %s\n", conditions_file.c_str(), error.c_str());
       return 1;
     }
@@ -193,7 +194,7 @@ int RunBranch(const std::vector<std::string>& args) {
   q2::SeededRandom random(seeded ? seed : q2::TimeGetTime());
   std::string resolved_path = q2::BMSBranchParseMain("", file, conditions, work.path(), random);
   std::string resolved;
-  if (resolved_path.empty() || !ReadWholeFile(resolved_path, &resolved)) {
+  if (resolved_path.empty() || !ReadWholeFile(resolved_path, q2::kMaxChartFileBytes, &resolved)) {
     std::fprintf(stderr, "q2tool branch: cannot read %s\n", file.c_str());
     return 1;
   }

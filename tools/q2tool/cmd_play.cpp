@@ -36,7 +36,11 @@
 #include "library/bms_hi_score.h"
 #include "modes/play_bookkeeping.h"
 #include "platform/clock.h"
+<<<<<<< HEAD
 #include "platform/ogg_decoder.h"
+=======
+#include "platform/instance_lock.h"
+>>>>>>> reliab
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "play/headless_play.h"
@@ -132,7 +136,7 @@ void WriteResult(const q2::HeadlessPlayResult& play, bool events, const q2::BMSH
   const q2::BMSPlayStatus& s = play.status;
   json->BeginObject();
   json->Field("notes_count", s.notes_count);
-  json->Field("score", static_cast<int64_t>(static_cast<uint32_t>(s.score)));
+  json->Field("score", s.score);
   json->Field("ex_score", s.ex_score);
   json->Field("max_combo", s.max_combo);
   json->Field("combo", s.combo);
@@ -213,13 +217,9 @@ int RunPlay(const std::vector<std::string>& args) {
   q2::HeadlessPlaySettings settings;
   settings.autoplay = autoplay;
   if (!presses_path.empty()) {
-    std::string text, error;
-    if (!ReadWholeFile(presses_path, &text)) {
-      std::fprintf(stderr, "q2tool play: cannot read %s\n", presses_path.c_str());
-      return 1;
-    }
-    if (!q2::ParseKeyScript(text, &settings.presses, &error)) {
-      std::fprintf(stderr, "q2tool play: %s: %s\n", presses_path.c_str(), error.c_str());
+    std::string error;
+    if (!q2::LoadKeyScriptFile(presses_path, &settings.presses, &error)) {
+      std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
       return 1;
     }
   }
@@ -275,10 +275,16 @@ int RunPlay(const std::vector<std::string>& args) {
   q2::BMSHiScore saved;
   std::error_code ec;
   const std::string chart_path = std::filesystem::absolute(file, ec).string();
-  if (!root.empty() && !q2::RecordFreePlayUnderRoot(root, chart_path, result.status, &saved, &error,
-                                                    q2::WallClockSeconds())) {
-    std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
-    return 1;
+  if (!root.empty()) {
+    // The tree's databases are written under the game's lock: never while
+    // the game runs, never at the same time as another tool command.
+    q2::InstanceLock lock;
+    if (!LockRootForWriting(root, "play", &lock)) return 1;
+    if (!q2::RecordFreePlayUnderRoot(root, chart_path, result.status, &saved, &error,
+                                     q2::WallClockSeconds())) {
+      std::fprintf(stderr, "q2tool play: %s\n", error.c_str());
+      return 1;
+    }
   }
   JsonWriter json;
   WriteResult(result, events, root.empty() ? nullptr : &saved, &json);

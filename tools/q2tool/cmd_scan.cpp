@@ -16,15 +16,16 @@
 #include "library/system_condition.h"
 #include "library/system_settings.h"
 #include "platform/clock.h"
+#include "platform/file_read.h"
+#include "platform/instance_lock.h"
+#include "platform/paths.h"
 #include "platform/text_encoding.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/json_writer.h"
 #include "tools/q2tool/tool_common.h"
 
 namespace q2tool {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // Shared with "q2tool play --root": the record as stored.
 void WriteHiScore(const q2::BMSHiScore& h, JsonWriter* json) {
@@ -69,6 +70,30 @@ int RunScan(const std::vector<std::string>& args) {
     }
   }
   if (root.empty()) return UsageError("scan");
+
+  // A path that names nothing is worth a word: the list would just be
+  // shorter, and that looks like a scan that found nothing.
+  for (const std::string& directory : search_dirs) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(q2::ResolvePath(directory), ec)) {
+      std::fprintf(stderr, "q2tool scan: warning: --search %s: no such directory\n",
+                   directory.c_str());
+    }
+  }
+  for (const std::string& path : list_files) {
+    const std::string resolved = q2::ResolvePath(path);
+    std::error_code ec;
+    if (!std::filesystem::exists(resolved, ec)) {
+      std::fprintf(stderr, "q2tool scan: warning: --list-file %s: no such file\n", path.c_str());
+    } else if (!q2::IsRegularFile(resolved)) {
+      std::fprintf(stderr, "q2tool scan: warning: --list-file %s: not a regular file\n",
+                   path.c_str());
+    }
+  }
+
+  // The scan writes the tree's header cache: under the game's lock.
+  q2::InstanceLock lock;
+  if (!LockRootForWriting(root, "scan", &lock)) return 1;
 
   // The seal settings of that runtime tree, as its game reads them.
   q2::LoadSecretSettings(root + "/quorel2_data/settings/system.xml");

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/file_read.h"
+
 namespace q2tool {
 
 bool JsonValue::AsInt64(int64_t* value) const {
@@ -294,6 +296,22 @@ bool ParseJson(std::string_view text, JsonValue* value, std::string* error) {
   *value = JsonValue();
   std::string ignored;
   return JsonParser(text).ParseDocument(value, error ? error : &ignored);
+}
+
+bool ReadJsonFile(const std::string& path, size_t limit, JsonValue* value, std::string* error) {
+  *value = JsonValue();
+  std::string text;
+  const q2::FileReadStatus status = q2::ReadRegularFile(path, limit, &text);
+  if (status != q2::FileReadStatus::kRead) {
+    if (error) *error = q2::FileReadMessage(path, status, limit);
+    return false;
+  }
+  std::string reason;
+  if (!ParseJson(text, value, &reason)) {
+    if (error) *error = path + ": " + reason;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace q2tool

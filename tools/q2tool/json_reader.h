@@ -4,6 +4,7 @@
 // back exactly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,5 +48,10 @@ class JsonValue {
 // one-line reason naming the line ("line 3: expected ':'"), on any error;
 // nesting deeper than 64 levels is an error.
 bool ParseJson(std::string_view text, JsonValue* value, std::string* error);
+
+// ParseJson of the file `path`, read only when it is a regular file of at
+// most `limit` bytes (a FIFO or /dev/zero fails at once). `error` names the
+// file.
+bool ReadJsonFile(const std::string& path, size_t limit, JsonValue* value, std::string* error);
 
 }  // namespace q2tool

@@ -12,6 +12,8 @@
 #include "chart/bms_info_data.h"
 #include "chart/bms_play_data.h"
 #include "library/system_settings.h"
+#include "platform/file_read.h"
+#include "platform/instance_lock.h"
 #include "platform/random.h"
 #include "platform/text_encoding.h"
 #include "play/play_option.h"
@@ -30,15 +32,34 @@ bool ParseUnsigned(const std::string& text, uint32_t* value) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, n);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
+bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes, std::string* error) {
+  const q2::FileReadStatus status = q2::ReadRegularFile(path, limit, bytes);
+  if (status == q2::FileReadStatus::kRead) return true;
+  if (error) *error = q2::FileReadMessage(path, status, limit);
+  return false;
+}
+
+bool LockRootForWriting(const std::string& root, const char* command, q2::InstanceLock* lock) {
+  const std::string data_root = root + "/quorel2_data";
+  switch (lock->Acquire(data_root, "tool", kRootLockWaitMs)) {
+    case q2::InstanceLock::Result::kAcquired:
+    case q2::InstanceLock::Result::kSkipped:
+      return true;  // a read-only tree: nothing to guard
+    case q2::InstanceLock::Result::kHeldByGame:
+      std::fprintf(stderr,
+                   "q2tool %s: the game is running on %s; nothing was written (quit the game "
+                   "first)\n",
+                   command, root.c_str());
+      return false;
+    case q2::InstanceLock::Result::kBusy:
+      break;
+  }
+  std::fprintf(stderr,
+               "q2tool %s: %s is busy (another q2tool command has held %s/%s for %d s); nothing "
+               "was written\n",
+               command, root.c_str(), data_root.c_str(), q2::InstanceLock::kFileName,
+               kRootLockWaitMs / 1000);
+  return false;
 }
 
 TempDirectory::TempDirectory(const char* prefix) {

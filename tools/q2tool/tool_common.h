@@ -1,12 +1,14 @@
 // Pieces shared by q2tool's commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "tools/q2tool/json_writer.h"
 
 namespace q2 {
+class InstanceLock;
 class BMSInfoData;
 class BMSPlayData;
 class OggDecoder;
@@ -19,8 +21,18 @@ namespace q2tool {
 // A decimal number 0..2^32-1 with nothing else in the text.
 bool ParseUnsigned(const std::string& text, uint32_t* value);
 
-// Appends the bytes of `path` to `bytes`; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* bytes);
+// The bytes of `path` when it is a regular file of at most `limit` bytes
+// (platform/file_read.h); otherwise false with a one-line `error` naming the
+// path, at once (a FIFO or /dev/zero is refused unread).
+bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes,
+                   std::string* error = nullptr);
+
+// Takes the runtime tree's single-instance lock (the game's) for a command
+// that writes under `root`: refuses at once while the game runs there, waits
+// up to kRootLockWaitMs for another tool command, then refuses. False with
+// a message on standard error ("q2tool <command>: ...") when refused.
+inline constexpr int kRootLockWaitMs = 5000;
+bool LockRootForWriting(const std::string& root, const char* command, q2::InstanceLock* lock);
 
 // A private directory under the system's temporary directory, removed with
 // everything in it when the object goes away. `path()` is empty when it could
