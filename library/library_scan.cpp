@@ -22,11 +22,8 @@
 #include "library/bms_info_row.h"
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
-<<<<<<< HEAD
-#include "platform/threads.h"
-=======
 #include "platform/file_read.h"
->>>>>>> reliab
+#include "platform/threads.h"
 #include "platform/trace.h"
 
 namespace q2 {

@@ -4,24 +4,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-<<<<<<< HEAD
 #include <atomic>
-=======
 #include <chrono>
 #include <csignal>
->>>>>>> reliab
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-<<<<<<< HEAD
 #include <system_error>
+#include <thread>
 
 #include "platform/threads.h"
-=======
-#include <thread>
->>>>>>> reliab
 
 namespace q2test {
 
@@ -97,7 +91,6 @@ ToolResult RunQ2Tool(const std::vector<std::string>& args) {
   return result;
 }
 
-<<<<<<< HEAD
 namespace {
 
 std::atomic<int> g_threads_allowed{0};
@@ -126,7 +119,8 @@ ThreadLimit::~ThreadLimit() {
 
 int ThreadLimit::refused() const {
   return g_threads_refused.load();
-=======
+}
+
 std::vector<ToolResult> RunQ2ToolsAtOnce(const std::vector<std::vector<std::string>>& runs,
                                          int timeout_ms) {
   std::vector<ToolResult> results(runs.size());
@@ -180,7 +174,6 @@ std::vector<ToolResult> RunQ2ToolsAtOnce(const std::vector<std::vector<std::stri
     results[r].err = ReadFileBytes(dir.Path("err" + std::to_string(r)));
   }
   return results;
->>>>>>> reliab
 }
 
 }  // namespace q2test

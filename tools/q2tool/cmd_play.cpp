@@ -36,11 +36,8 @@
 #include "library/bms_hi_score.h"
 #include "modes/play_bookkeeping.h"
 #include "platform/clock.h"
-<<<<<<< HEAD
-#include "platform/ogg_decoder.h"
-=======
 #include "platform/instance_lock.h"
->>>>>>> reliab
+#include "platform/ogg_decoder.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "play/headless_play.h"
