@@ -1,33 +1,58 @@
 #include "tools/q2tool/json_writer.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace q2tool {
+
+namespace {
+
+// Appends `text` escaped as the body of a JSON string.
+void AppendEscaped(std::string_view text, std::string* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  size_t plain_from = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out->append(text.data() + plain_from, i - plain_from);
+    plain_from = i + 1;
+    switch (c) {
+      case '"':
+        *out += "\\\"";
+        break;
+      case '\\':
+        *out += "\\\\";
+        break;
+      case '\n':
+        *out += "\\n";
+        break;
+      case '\r':
+        *out += "\\r";
+        break;
+      case '\t':
+        *out += "\\t";
+        break;
+      case '\b':
+        *out += "\\b";
+        break;
+      case '\f':
+        *out += "\\f";
+        break;
+      default: {
+        const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        out->append(escaped, sizeof escaped);
+      }
+    }
+  }
+  out->append(text.data() + plain_from, text.size() - plain_from);
+}
+
+}  // namespace
 
 std::string JsonEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
+  AppendEscaped(text, &out);
   return out;
 }
 
@@ -84,7 +109,7 @@ JsonWriter& JsonWriter::EndArray() {
 JsonWriter& JsonWriter::Key(std::string_view key) {
   BeforeValue();
   out_ += '"';
-  out_ += JsonEscape(key);
+  AppendEscaped(key, &out_);
   out_ += pretty_ ? "\": " : "\":";
   after_key_ = true;
   return *this;
@@ -93,14 +118,16 @@ JsonWriter& JsonWriter::Key(std::string_view key) {
 JsonWriter& JsonWriter::String(std::string_view text) {
   BeforeValue();
   out_ += '"';
-  out_ += JsonEscape(text);
+  AppendEscaped(text, &out_);
   out_ += '"';
   return *this;
 }
 
 JsonWriter& JsonWriter::Int(int64_t value) {
   BeforeValue();
-  out_ += std::to_string(value);
+  char buf[24];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value);
+  out_.append(buf, result.ptr);
   return *this;
 }
 
@@ -110,24 +137,14 @@ JsonWriter& JsonWriter::Double(double value) {
     out_ += "null";
     return *this;
   }
+  // The shortest text that reads back to the same double; whole numbers
+  // below 1e15 read best without an exponent and keep a ".0" ("130.0").
   char buf[40];
-  if (value == std::floor(value) && std::fabs(value) < 1e15) {
-    // Whole numbers read best without an exponent ("130", not "1.3e+02").
-    std::snprintf(buf, sizeof buf, "%.1f", value);
-    out_ += buf;
-    return *this;
-  }
-  std::snprintf(buf, sizeof buf, "%.17g", value);
-  // Prefer the shortest form that reads back to the same double.
-  for (int precision = 1; precision <= 17; ++precision) {
-    char shorter[40];
-    std::snprintf(shorter, sizeof shorter, "%.*g", precision, value);
-    if (std::strtod(shorter, nullptr) == value) {
-      std::snprintf(buf, sizeof buf, "%s", shorter);
-      break;
-    }
-  }
-  out_ += buf;
+  const bool whole = value == std::floor(value) && std::fabs(value) < 1e15;
+  const auto result = whole ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+                            : std::to_chars(buf, buf + sizeof buf, value);
+  out_.append(buf, result.ptr);
+  if (whole) out_ += ".0";
   return *this;
 }
 

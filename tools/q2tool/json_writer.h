@@ -1,6 +1,6 @@
 // A small streaming JSON writer for q2tool's output. Keys and strings are
-// written as UTF-8 with the escapes JSON requires; doubles are written with
-// up to 17 significant digits so that values round-trip.
+// written as UTF-8 with the escapes JSON requires; doubles are written in
+// their shortest form that reads back to the same value.
 #pragma once
 
 #include <cstdint>
