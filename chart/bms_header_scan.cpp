@@ -14,6 +14,7 @@
 #include "chart/bms_info_data.h"
 #include "chart/bms_object_builder.h"
 #include "modes/ravo/zip_extend_archiver.h"
+#include "platform/file_read.h"
 #include "platform/graphics.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
@@ -165,10 +166,16 @@ class HeaderScan {
  public:
   HeaderScan(BMSInfoData* info, GraphicsDevice* device) : info_(*info), device_(device) {}
 
-  void Run(const std::vector<std::string>& lines) {
+  // `lines` are views into text that stays alive for the call.
+  void Run(const std::vector<std::string_view>& lines) {
     pending_notes_.reserve(lines.size());
-    for (const std::string& line : lines) Line(line);
+    for (std::string_view line : lines) Line(line);
     Finish();
+  }
+
+  void Run(const std::vector<std::string>& lines) {
+    std::vector<std::string_view> views(lines.begin(), lines.end());
+    Run(views);
   }
 
  private:
@@ -413,10 +420,15 @@ bool IsAbsolute(const std::string& path) {
 bool ScanChartFile(BMSInfoData* info, const std::string& chart_file, const std::string& chart_dir,
                    GraphicsDevice* device, const std::string& work_dir, bool in_package,
                    const ravo::ArchiveSecrets* archive_secrets) {
-  info->bms_hash = Sha1OfFile(chart_file);
+  // The chart's bytes, read once for the hash and the lines (a packed chart
+  // is hashed as the archive and read as the chart it unpacks to).
+  std::string bytes;
+  const bool packed = in_package && GetPathExtension(info->bms_filename) == "q2s";
+  const bool read =
+      !packed && ReadRegularFile(chart_file, kMaxChartFileBytes, &bytes) == FileReadStatus::kRead;
+  info->bms_hash = read ? Sha1OfText(bytes) : Sha1OfFile(chart_file);
 
-  TextFileBuffer text;
-  if (in_package && GetPathExtension(info->bms_filename) == "q2s") {
+  if (packed && GetPathExtension(info->bms_filename) == "q2s") {
     // The packed chart unpacks from inside its directory; the work directory
     // must therefore not depend on the current one.
     std::error_code ec;
@@ -431,17 +443,22 @@ bool ScanChartFile(BMSInfoData* info, const std::string& chart_file, const std::
       unpacked = ExtractPackageFile(ResolvePath(LastComponent(chart_file)), destination,
                                     archive_secrets ? *archive_secrets : ravo::ArchiveSecrets());
     }
-    if (!text.Load(unpacked)) return false;
-  } else if (!text.Load(chart_file)) {
+    if (ReadRegularFile(unpacked, kMaxChartFileBytes, &bytes) != FileReadStatus::kRead) {
+      return false;
+    }
+  } else if (!read) {
     return false;
   }
+  if (bytes.empty()) return false;  // an empty chart is no chart
+  std::vector<std::string_view> lines;
+  TextFileBuffer::SplitLines(bytes, &lines);
 
   SmartChangeDirectory guard;
   if (!ChangeDirectoryStepwise(chart_dir)) {
     DebugTrace("_chdir() failed.\n");
     return false;
   }
-  HeaderScan(info, device).Run(text.lines());
+  HeaderScan(info, device).Run(lines);
   return true;
 }
 
@@ -479,6 +496,10 @@ bool BMSInfoData::ScanHeader(const std::string& file_name, const std::string& di
 }
 
 void BMSInfoData::ScanHeaderLines(const std::vector<std::string>& lines) {
+  HeaderScan(this, nullptr).Run(lines);
+}
+
+void BMSInfoData::ScanHeaderLines(const std::vector<std::string_view>& lines) {
   HeaderScan(this, nullptr).Run(lines);
 }
 

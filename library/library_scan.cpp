@@ -177,9 +177,9 @@ void HeaderFromBytes(const ChartSource& source, const std::string& bytes, Item* 
   info.bms_hash = item->hash;
   item->header_read = true;
   if (bytes.empty()) return;  // an empty chart is no chart
-  TextFileBuffer text;
-  text.LoadFromBytes(bytes);
-  info.ScanHeaderLines(text.lines());
+  std::vector<std::string_view> lines;
+  TextFileBuffer::SplitLines(bytes, &lines);
+  info.ScanHeaderLines(lines);
   item->header_ok = true;
 }
 
