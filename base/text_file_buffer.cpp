@@ -1,5 +1,7 @@
 #include "base/text_file_buffer.h"
 
+#include <cstring>
+
 #include "platform/file_read.h"
 
 namespace q2 {
@@ -24,9 +26,18 @@ void TextFileBuffer::SplitLines(std::string_view bytes, std::vector<std::string_
     lines->emplace_back();
     while (i < bytes.size() && is_end(bytes[i])) ++i;
   }
+  const char* const data = bytes.data();
   while (i < bytes.size()) {
-    size_t start = i;
-    while (i < bytes.size() && !is_end(bytes[i])) ++i;
+    const size_t start = i;
+    // The line ends at the next LF, or at a CR or NUL before it.
+    const void* lf = std::memchr(data + start, '\n', bytes.size() - start);
+    i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : bytes.size();
+    if (const void* cr = std::memchr(data + start, '\r', i - start)) {
+      i = static_cast<size_t>(static_cast<const char*>(cr) - data);
+    }
+    if (const void* nul = std::memchr(data + start, '\0', i - start)) {
+      i = static_cast<size_t>(static_cast<const char*>(nul) - data);
+    }
     std::string_view line = bytes.substr(start, i - start);
     // Indented '#' lines read as other players read them.
     if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {

@@ -1,6 +1,7 @@
 // The header-only pass over a chart file that fills a BMSInfoData record for
 // the chart library, and the loading of the record's images.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -98,24 +99,18 @@ bool IsActiveKeyword(std::string_view keyword) {
   return false;
 }
 
-// Byte classes of the line classification: what ends the first token, and
-// what sends a line to the full treatment ("#" after the first byte may
-// start "#LNOBJ" or "#BPM"; NUL stops the upper-casing of ToUpper there).
-enum : unsigned char { kPlainByte = 0, kTokenEnd = 1, kFullTreatment = 2 };
+// Whether the bytes after a line's first one hold a "#" (which may start
+// "#LNOBJ" or "#BPM") or a NUL (where the upper-casing of ToUpper stops):
+// such a line gets the full treatment.
+bool IsTokenEnd(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"';
+}
 
-struct ByteClasses {
-  unsigned char of[256] = {};
-  constexpr ByteClasses() {
-    of[static_cast<unsigned char>(' ')] = kTokenEnd;
-    of[static_cast<unsigned char>('\t')] = kTokenEnd;
-    of[static_cast<unsigned char>('\r')] = kTokenEnd;
-    of[static_cast<unsigned char>('\n')] = kTokenEnd;
-    of[static_cast<unsigned char>('"')] = kTokenEnd;
-    of[static_cast<unsigned char>('#')] = kFullTreatment;
-    of[0] = kFullTreatment;
-  }
-};
-constexpr ByteClasses kByteClasses;
+bool NeedsFullTreatment(std::string_view line) {
+  const std::string_view rest = line.substr(1);
+  return std::memchr(rest.data(), '#', rest.size()) != nullptr ||
+         std::memchr(rest.data(), '\0', rest.size()) != nullptr;
+}
 
 double RankFactor(int rank) {
   switch (rank) {
@@ -182,16 +177,12 @@ class HeaderScan {
   // `line` must stay alive until Finish.
   void Line(std::string_view line) {
     if (line.empty() || line[0] != '#') return;
-    size_t keyword_end = line.size();
-    for (size_t i = 1; i < line.size(); ++i) {
-      const unsigned char kind = kByteClasses.of[static_cast<unsigned char>(line[i])];
-      if (kind == kPlainByte) continue;
-      if (kind == kFullTreatment) return FullLine(line);
-      if (keyword_end == line.size()) {
-        if (line[i] == '"') return FullLine(line);
-        keyword_end = i;
-      }
-    }
+    if (NeedsFullTreatment(line)) return FullLine(line);
+    // The first token ends at a blank, CR, LF or quote; a quote in it needs
+    // the full treatment.
+    size_t keyword_end = 1;
+    while (keyword_end < line.size() && !IsTokenEnd(line[keyword_end])) ++keyword_end;
+    if (keyword_end < line.size() && line[keyword_end] == '"') return FullLine(line);
     if (IsActiveKeyword(line.substr(0, keyword_end))) return FullLine(line);
     if (line.size() >= 9 && line[6] == ':') ChannelLine<true>(line);
   }

@@ -144,13 +144,32 @@ HashMemo& Memo() {
   return memo;
 }
 
-// The whole file, or nullopt when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::string bytes;
-  if (ReadRegularFile(path, kMaxChartFileBytes, &bytes) != FileReadStatus::kRead)
-    return std::nullopt;
-  return bytes;
-}
+// The bytes of the chart a thread has in hand. Kept from one file to the
+// next, so that reading a chart reuses memory the thread already touched
+// instead of mapping and faulting in fresh pages for every file; a buffer
+// grown by a very large chart is let go after it.
+class ChartBytes {
+ public:
+  // Reads all of `path`; false (and no bytes) when it cannot be read.
+  bool Read(const std::string& path) {
+    return ReadRegularFile(path, kMaxChartFileBytes, &bytes_) == FileReadStatus::kRead;
+  }
+  const std::string& bytes() const { return bytes_; }
+  ChartBytes() { bytes_.swap(Buffer()); }
+  ~ChartBytes() {
+    if (bytes_.capacity() <= kKeptCapacity) Buffer().swap(bytes_);
+  }
+  ChartBytes(const ChartBytes&) = delete;
+  ChartBytes& operator=(const ChartBytes&) = delete;
+
+ private:
+  static constexpr size_t kKeptCapacity = 4u << 20;
+  static std::string& Buffer() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+  std::string bytes_;
+};
 
 // ---------------------------------------------------------------------------
 // One chart file of a batch
@@ -183,23 +202,23 @@ void HeaderFromBytes(const ChartSource& source, const std::string& bytes, Item* 
   item->header_ok = true;
 }
 
-// Hashes the file (through the memo unless `need_bytes`) and hands back its
-// bytes when it had to read them. Any thread.
-std::optional<std::string> HashFile(const std::string& path, bool need_bytes, Item* item) {
+// Hashes the file (through the memo unless `need_bytes`); true when it read
+// the file into `bytes` for that. Any thread.
+bool HashFile(const std::string& path, bool need_bytes, Item* item, ChartBytes* bytes) {
   FileStamp stamp;
   const bool stamped = StampOf(path, &stamp);
-  if (stamped && !need_bytes && Memo().Find(path, stamp, &item->hash)) return std::nullopt;
+  if (stamped && !need_bytes && Memo().Find(path, stamp, &item->hash)) return false;
   const timespec hashed_at = RealTimeNow();
-  std::optional<std::string> bytes = ReadWholeFile(path);
-  item->hash = bytes ? Sha1OfText(*bytes) : std::string();
+  const bool read = bytes->Read(path);
+  item->hash = read ? Sha1OfText(bytes->bytes()) : std::string();
   if (stamped) Memo().Remember(path, stamp, item->hash, hashed_at);
-  return bytes;
+  return read;
 }
 
 // Reads the file once for its hash and its header. Any thread.
 void ReadHeaderAhead(const ChartSource& source, Item* item) {
-  std::optional<std::string> bytes = HashFile(item->path, true, item);
-  if (!bytes) {
+  ChartBytes bytes;
+  if (!HashFile(item->path, true, item, &bytes)) {
     // Unreadable: no header, as ScanHeader fails on it.
     item->header = std::make_unique<BMSInfoData>();
     item->header->ResetFields();
@@ -208,7 +227,7 @@ void ReadHeaderAhead(const ChartSource& source, Item* item) {
     item->header_read = true;
     return;
   }
-  HeaderFromBytes(source, *bytes, item);
+  HeaderFromBytes(source, bytes.bytes(), item);
 }
 
 // The header read on the calling thread, inside the chart's directory, by
@@ -332,14 +351,15 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
       ReadHeaderAhead(source, &item);
       return;
     }
-    std::optional<std::string> bytes = HashFile(item.path, false, &item);
+    ChartBytes bytes;
+    const bool read = HashFile(item.path, false, &item, &bytes);
     if (item.packed) return;
     auto row = snapshot.file_of_hash.find(item.hash);
     if (row == snapshot.file_of_hash.end() ||
         !FileExists(JoinPath(source.directory_path, row->second))) {
       // Changed or moved: needs its header.
-      if (bytes) {
-        HeaderFromBytes(source, *bytes, &item);
+      if (read) {
+        HeaderFromBytes(source, bytes.bytes(), &item);
       } else {
         ReadHeaderAhead(source, &item);
       }
