@@ -179,11 +179,15 @@ class HeaderScan {
     if (line.empty() || line[0] != '#') return;
     if (NeedsFullTreatment(line)) return FullLine(line);
     // The first token ends at a blank, CR, LF or quote; a quote in it needs
-    // the full treatment.
-    size_t keyword_end = 1;
-    while (keyword_end < line.size() && !IsTokenEnd(line[keyword_end])) ++keyword_end;
-    if (keyword_end < line.size() && line[keyword_end] == '"') return FullLine(line);
-    if (IsActiveKeyword(line.substr(0, keyword_end))) return FullLine(line);
+    // the full treatment. Only a token with a letter after its "#" can be a
+    // keyword, so a channel line without quotes needs no look at its token.
+    const bool letter = line.size() >= 2 && IsAsciiLetter(line[1]);
+    if (letter || std::memchr(line.data(), '"', line.size()) != nullptr) {
+      size_t keyword_end = 1;
+      while (keyword_end < line.size() && !IsTokenEnd(line[keyword_end])) ++keyword_end;
+      if (keyword_end < line.size() && line[keyword_end] == '"') return FullLine(line);
+      if (letter && IsActiveKeyword(line.substr(0, keyword_end))) return FullLine(line);
+    }
     if (line.size() >= 9 && line[6] == ':') ChannelLine<true>(line);
   }
 
