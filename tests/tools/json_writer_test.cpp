@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -69,6 +70,35 @@ TEST(JsonWriterTest, KeysAndStringsReadBackAsWritten) {
     EXPECT_EQ(parsed.members()[0].first, text);
     EXPECT_EQ(parsed.members()[0].second.text(), text);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A writer with a sink hands out the same text, in pieces, as one without.
+TEST(JsonWriterTest, SinkGetsTheWholeDocumentInOrder) {
+  auto write = [](q2tool::JsonWriter* json) {
+    json->BeginObject().Key("objects").BeginArray();
+    for (int i = 0; i < 20000; ++i) {
+      json->BeginObject().Field("position", i * 0.5).Field("id", i).Field("name", "x\"y");
+      json->EndObject();
+    }
+    json->EndArray().EndObject();
+  };
+  q2tool::JsonWriter whole;
+  write(&whole);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  q2tool::JsonWriter streamed(true, file);
+  write(&streamed);
+  ASSERT_TRUE(streamed.Finish());
+  EXPECT_LT(streamed.text().size(), whole.text().size());
+  std::string read(whole.text().size() + 1, '\0');
+  std::rewind(file);
+  read.resize(std::fread(read.data(), 1, read.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(read, whole.text());
 }
 
 }  // namespace

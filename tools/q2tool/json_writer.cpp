@@ -1,7 +1,10 @@
 #include "tools/q2tool/json_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace q2tool {
 
@@ -56,21 +59,60 @@ std::string JsonEscape(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// ",\n" and the indentation of the deepest levels written in one append.
+constexpr size_t kBreakIndent = 64;
+struct LineBreak {
+  char text[2 + kBreakIndent];
+  constexpr LineBreak() : text() {
+    text[0] = ',';
+    text[1] = '\n';
+    for (size_t i = 2; i < sizeof text; ++i) text[i] = ' ';
+  }
+};
+constexpr LineBreak kLineBreak;
+
+}  // namespace
+
+void JsonWriter::Break(bool comma) {
+  if (!pretty_) {
+    if (comma) out_ += ',';
+    return;
+  }
+  const size_t indent = has_element_.size() * 2;
+  const char* from = kLineBreak.text + (comma ? 0 : 1);
+  const size_t length = (comma ? 2 : 1) + std::min(indent, kBreakIndent);
+  out_.append(from, length);
+  if (indent > kBreakIndent) out_.append(indent - kBreakIndent, ' ');
+}
+
 void JsonWriter::NewLine() {
-  if (!pretty_) return;
-  out_ += '\n';
-  out_.append(has_element_.size() * 2, ' ');
+  Break(false);
+}
+
+void JsonWriter::Flush() {
+  if (!sink_ || out_.empty()) return;
+  if (std::fwrite(out_.data(), 1, out_.size(), sink_) != out_.size()) sink_failed_ = true;
+  out_.clear();
+}
+
+bool JsonWriter::Finish() {
+  Flush();
+  if (sink_ && std::fflush(sink_) != 0) sink_failed_ = true;
+  return !sink_failed_;
 }
 
 void JsonWriter::BeforeValue() {
+  FlushIfLarge();
   if (after_key_) {
     after_key_ = false;
     return;
   }
   if (!has_element_.empty()) {
-    if (has_element_.back()) out_ += ',';
-    has_element_.back() = true;
-    NewLine();
+    const bool comma = has_element_.back() != 0;
+    has_element_.back() = 1;
+    Break(comma);
   }
 }
 
@@ -108,9 +150,26 @@ JsonWriter& JsonWriter::EndArray() {
 
 JsonWriter& JsonWriter::Key(std::string_view key) {
   BeforeValue();
-  out_ += '"';
-  AppendEscaped(key, &out_);
-  out_ += pretty_ ? "\": " : "\":";
+  // Keys are short names: written in one piece when nothing needs escaping.
+  char piece[64];
+  bool plain = key.size() + 4 <= sizeof piece;
+  for (size_t i = 0; plain && i < key.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(key[i]);
+    plain = c >= 0x20 && c != '"' && c != '\\';
+  }
+  if (plain) {
+    piece[0] = '"';
+    std::memcpy(piece + 1, key.data(), key.size());
+    size_t length = key.size() + 1;
+    piece[length++] = '"';
+    piece[length++] = ':';
+    if (pretty_) piece[length++] = ' ';
+    out_.append(piece, length);
+  } else {
+    out_ += '"';
+    AppendEscaped(key, &out_);
+    out_ += pretty_ ? "\": " : "\":";
+  }
   after_key_ = true;
   return *this;
 }
@@ -141,10 +200,13 @@ JsonWriter& JsonWriter::Double(double value) {
   // below 1e15 read best without an exponent and keep a ".0" ("130.0").
   char buf[40];
   const bool whole = value == std::floor(value) && std::fabs(value) < 1e15;
-  const auto result = whole ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
-                            : std::to_chars(buf, buf + sizeof buf, value);
-  out_.append(buf, result.ptr);
-  if (whole) out_ += ".0";
+  char* end = whole ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr
+                    : std::to_chars(buf, buf + sizeof buf, value).ptr;
+  if (whole) {
+    *end++ = '.';
+    *end++ = '0';
+  }
+  out_.append(buf, end);
   return *this;
 }
 
