@@ -144,7 +144,9 @@ HashMemo& Memo() {
   return memo;
 }
 
-// The bytes of the chart a thread has in hand. Kept from one file to the
+// The bytes of the chart a thread has in hand (only regular files are
+// read: a chart name that leads to a device or a pipe, through a link or a
+// chart list, would otherwise block or never end). Kept from one file to the
 // next, so that reading a chart reuses memory the thread already touched
 // instead of mapping and faulting in fresh pages for every file; a buffer
 // grown by a very large chart is let go after it.

@@ -93,7 +93,7 @@ const SecretSettings& Secrets() {
   return current ? *current : *BuiltInSnapshot();
 }
 
-bool LoadSecretSettings(const std::string& system_xml_path) {
+bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out) {
   SecretSettings settings = BuiltInSecrets();
   tinyxml2::XMLDocument doc;
   const tinyxml2::XMLElement* root = nullptr;
@@ -102,7 +102,7 @@ bool LoadSecretSettings(const std::string& system_xml_path) {
     if (root && std::string_view(root->Name()) != "system") root = nullptr;
   }
   if (!root) {
-    PutInForce(settings);
+    *out = std::move(settings);
     return false;
   }
   auto any_text = [](std::string_view) { return true; };
@@ -115,14 +115,21 @@ bool LoadSecretSettings(const std::string& system_xml_path) {
                  [](std::string_view t) { return t.size() <= 9 && AllDecimalDigits(t); });
   OverlayCount(root, "archive_max_total_bytes", &settings.archive_max_total_bytes);
   OverlayCount(root, "archive_max_ratio", &settings.archive_max_ratio);
-  PutInForce(settings);
+  *out = std::move(settings);
   return true;
+}
+
+bool LoadSecretSettings(const std::string& system_xml_path) {
+  SecretSettings settings;
+  const bool read = ReadSecretSettings(system_xml_path, &settings);
+  PutInForce(settings);
+  return read;
 }
 
 bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,
                          std::vector<std::string>* warnings) {
   tinyxml2::XMLDocument doc;
-  if (doc.LoadFile(system_xml_path.c_str()) != tinyxml2::XML_SUCCESS) return false;
+  if (LoadXmlFile(&doc, system_xml_path) != tinyxml2::XML_SUCCESS) return false;
   const tinyxml2::XMLElement* root = doc.RootElement();
   if (!root || std::string_view(root->Name()) != "system") return false;
 

@@ -55,6 +55,10 @@ const SecretSettings& Secrets();
 // digits. Meant for start-up, before other threads read Secrets().
 bool LoadSecretSettings(const std::string& system_xml_path);
 
+// What LoadSecretSettings would put in force, into `*out`, without putting
+// it in force (every call of LoadSecretSettings keeps its values until exit).
+bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out);
+
 // The frame settings of the same file, which players tune:
 //
 //   <system>

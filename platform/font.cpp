@@ -196,6 +196,58 @@ std::string ResolveFontFile(std::string_view face) {
   return {};
 }
 
+std::string ResolveHangulFontFile() {
+  static const char* const kHangul[] = {
+      "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+      "/usr/share/fonts/truetype/unfonts-core/UnDotum.ttf",
+      "/usr/share/fonts/truetype/baekmuk/gulim.ttf",
+  };
+  for (const char* path : kHangul) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) return path;
+  }
+  return {};
+}
+
+namespace {
+
+// The first Hangul code point of `utf8` (0 when none).
+uint32_t FirstHangul(std::string_view utf8) {
+  for (size_t i = 0; i + 2 < utf8.size(); ++i) {
+    const uint8_t lead = uint8_t(utf8[i]);
+    if (lead < 0xE1 || lead > 0xED) continue;
+    const uint32_t cp = (uint32_t(lead & 0x0F) << 12) |
+                        (uint32_t(uint8_t(utf8[i + 1]) & 0x3F) << 6) |
+                        (uint32_t(uint8_t(utf8[i + 2]) & 0x3F));
+    if ((cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0x1100 && cp <= 0x11FF) ||
+        (cp >= 0x3130 && cp <= 0x318F)) {
+      return cp;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+TTF_Font* CDXGFont8::FontFor(size_t index, std::string_view utf8) {
+  Font& font = fonts_[index];
+  const uint32_t hangul = FirstHangul(utf8);
+  if (hangul == 0 || TTF_GlyphIsProvided32(font.ttf, hangul)) return font.ttf;
+  // The face has no Hangul (the Japanese fonts): the whole text is drawn
+  // with a Korean font of the same size and style.
+  if (!font.hangul_tried) {
+    font.hangul_tried = true;
+    const std::string file = ResolveHangulFontFile();
+    if (!file.empty()) font.hangul = TTF_OpenFont(file.c_str(), font.point_size);
+    if (font.hangul) {
+      TTF_SetFontStyle(font.hangul, font.style);
+      TTF_SetFontHinting(font.hangul, TTF_HINTING_NORMAL);
+    }
+  }
+  return font.hangul ? font.hangul : font.ttf;
+}
+
 CDXGFont8::CDXGFont8() : text_buffer_(kTextBufferSize, '\0') {}
 
 CDXGFont8::~CDXGFont8() {
@@ -230,10 +282,10 @@ int CDXGFont8::AddFont(int height, int width, int escapement, int orientation, i
     DebugTrace("CDXGFont8::AddFont: %s: %s\n", file.c_str(), TTF_GetError());
     return 0;
   }
+  int point_size = wanted;
   if (height > 0) {
     // The largest size whose line height fits the asked cell height.
-    int size = wanted;
-    while (size > 1 && TTF_FontHeight(ttf) > height) TTF_SetFontSize(ttf, --size);
+    while (point_size > 1 && TTF_FontHeight(ttf) > height) TTF_SetFontSize(ttf, --point_size);
   }
   int style = TTF_STYLE_NORMAL;
   if (weight >= kFwSemiBold) style |= TTF_STYLE_BOLD;
@@ -242,7 +294,12 @@ int CDXGFont8::AddFont(int height, int width, int escapement, int orientation, i
   if (strike_out) style |= TTF_STYLE_STRIKETHROUGH;
   TTF_SetFontStyle(ttf, style);
   TTF_SetFontHinting(ttf, TTF_HINTING_NORMAL);
-  fonts_.push_back(Font{ttf, TTF_FontHeight(ttf)});
+  Font added;
+  added.ttf = ttf;
+  added.height = TTF_FontHeight(ttf);
+  added.point_size = point_size;
+  added.style = style;
+  fonts_.push_back(added);
   return 1;
 }
 
@@ -293,10 +350,10 @@ int CDXGFont8::DrawFormatInRect(int index, const Rect& rect, uint32_t format, ui
   return DrawText(index, rect, format, colour, std::string_view(text_buffer_.data(), length));
 }
 
-const RenderedTextCache::Block* CDXGFont8::RenderBlock(int index, uint32_t format, uint32_t colour,
-                                                       int wrap_width, std::string_view text) {
-  TTF_Font* font = fonts_[size_t(index)].ttf;
+RenderedTextCache::Block CDXGFont8::BuildBlock(int index, uint32_t format, uint32_t colour,
+                                               int wrap_width, std::string_view text) {
   std::string utf8 = DisplayText(text);
+  TTF_Font* font = FontFor(size_t(index), utf8);
   if (!(format & kDtNoPrefix)) utf8 = StripPrefixes(utf8);
 
   std::vector<std::string> lines;
@@ -343,7 +400,35 @@ const RenderedTextCache::Block* CDXGFont8::RenderBlock(int index, uint32_t forma
     block.width = std::max(block.width, rendered.width);
     block.lines.push_back(std::move(rendered));
   }
-  return cache_.Insert(CacheKey(index, colour, format, wrap_width, text), std::move(block));
+  return block;
+}
+
+const RenderedTextCache::Block* CDXGFont8::RenderBlock(int index, uint32_t format, uint32_t colour,
+                                                       int wrap_width, std::string_view text) {
+  return cache_.Insert(CacheKey(index, colour, format, wrap_width, text),
+                       BuildBlock(index, format, colour, wrap_width, text));
+}
+
+bool CDXGFont8::PrepareText(int index, const Rect& rect, uint32_t format, uint32_t colour,
+                            std::string_view text, PreparedText* prepared) {
+  prepared->block = RenderedTextCache::Block{};
+  prepared->ready = false;
+  if (index < 0 || index >= count() || !device_ || !device_->renderer()) return false;
+  prepared->ready = true;
+  if (text.empty() || (colour >> 24) == 0) return true;
+  prepared->block = BuildBlock(index, format, colour, WrapWidth(rect, format), text);
+  return true;
+}
+
+int CDXGFont8::DrawPrepared(const PreparedText& prepared, const Rect& rect, uint32_t format) {
+  if (!prepared.ready || !device_) return 0;
+  rect_ = rect;
+  return DrawBlock(prepared.block, rect, format);
+}
+
+int CDXGFont8::WrapWidth(const Rect& rect, uint32_t format) {
+  const bool wraps = (format & kDtWordBreak) && !(format & kDtSingleLine);
+  return wraps ? std::max(rect.width(), 1) : 0;
 }
 
 int CDXGFont8::DrawText(int index, const Rect& rect, uint32_t format, uint32_t colour,
@@ -352,16 +437,18 @@ int CDXGFont8::DrawText(int index, const Rect& rect, uint32_t format, uint32_t c
   rect_ = rect;
   if (!device_ || !device_->renderer() || text.empty() || (colour >> 24) == 0) return 0;
 
-  const bool wraps = (format & kDtWordBreak) && !(format & kDtSingleLine);
-  const int wrap_width = wraps ? std::max(rect.width(), 1) : 0;
+  const int wrap_width = WrapWidth(rect, format);
   const RenderedTextCache::Block* block =
       cache_.Find(CacheKey(index, colour, format, wrap_width, text));
   if (!block) block = RenderBlock(index, format, colour, wrap_width, text);
+  return DrawBlock(*block, rect, format);
+}
 
-  const int line_height = block->line_height;
-  const int total_height = line_height * int(block->lines.size());
+int CDXGFont8::DrawBlock(const RenderedTextCache::Block& block, const Rect& rect, uint32_t format) {
+  const int line_height = block.line_height;
+  const int total_height = line_height * int(block.lines.size());
   if (format & kDtCalcRect) {
-    rect_.right = rect.left + block->width;
+    rect_.right = rect.left + block.width;
     rect_.bottom = rect.top + total_height;
     return total_height;
   }
@@ -374,7 +461,7 @@ int CDXGFont8::DrawText(int index, const Rect& rect, uint32_t format, uint32_t c
     }
   }
   const bool clip = !(format & kDtNoClip);
-  for (const RenderedTextCache::Line& line : block->lines) {
+  for (const RenderedTextCache::Line& line : block.lines) {
     if (line.texture) {
       int x = rect.left;
       if (format & kDtCenter) {
@@ -406,6 +493,7 @@ void CDXGFont8::Release() {
   cache_.Clear();
   for (Font& font : fonts_) {
     if (font.ttf) TTF_CloseFont(font.ttf);
+    if (font.hangul) TTF_CloseFont(font.hangul);
   }
   fonts_.clear();
   if (ttf_started_) {

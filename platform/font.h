@@ -53,6 +53,16 @@ constexpr int kShiftJisCharset = 128;
 // of installed CJK fonts (Mincho faces prefer a Mincho font, proportional
 // "Ｐ" faces a proportional one). "" when none of them is installed.
 std::string ResolveFontFile(std::string_view face);
+// An installed font file with Hangul, for Korean texts; "" when none is.
+std::string ResolveHangulFontFile();
+
+// A text laid out and rendered once by CDXGFont8::PrepareText, to be drawn
+// again and again without a cache lookup (owned by the caller; it belongs to
+// the font's device and must go before that device).
+struct PreparedText {
+  RenderedTextCache::Block block;
+  bool ready = false;  // prepared with a valid font on a real device
+};
 
 class CDXGFont8 {
  public:
@@ -100,6 +110,16 @@ class CDXGFont8 {
   int DrawFormatInRect(int index, const Rect& rect, uint32_t format, uint32_t colour,
                        const char* format_text, ...) __attribute__((format(printf, 6, 7)));
 
+  // Lays out and renders `text` as Draw would into `rect` with these flags
+  // and colour, into `prepared` (not into the shared cache). False, with
+  // nothing to draw, for an index outside the list or without a device.
+  bool PrepareText(int index, const Rect& rect, uint32_t format, uint32_t colour,
+                   std::string_view text, PreparedText* prepared);
+  // Draws a prepared text into `rect` (of the same width as when prepared)
+  // with the alignment and vertical placement bits of `format`. Allocates
+  // nothing. Returns the height drawn.
+  int DrawPrepared(const PreparedText& prepared, const Rect& rect, uint32_t format);
+
   // Releases every font and cached texture; the object stays usable.
   void Release();
 
@@ -117,11 +137,22 @@ class CDXGFont8 {
   struct Font {
     TTF_Font* ttf = nullptr;
     int height = 0;
+    int point_size = 0;
+    int style = 0;
+    // The same size in a Korean font, for texts with Hangul the face lacks
+    // (opened on first need).
+    TTF_Font* hangul = nullptr;
+    bool hangul_tried = false;
   };
   int DrawText(int index, const Rect& rect, uint32_t format, uint32_t colour,
                std::string_view text);
   const RenderedTextCache::Block* RenderBlock(int index, uint32_t format, uint32_t colour,
                                               int wrap_width, std::string_view text);
+  TTF_Font* FontFor(size_t index, std::string_view utf8);
+  RenderedTextCache::Block BuildBlock(int index, uint32_t format, uint32_t colour, int wrap_width,
+                                      std::string_view text);
+  int DrawBlock(const RenderedTextCache::Block& block, const Rect& rect, uint32_t format);
+  static int WrapWidth(const Rect& rect, uint32_t format);
 
   GraphicsDevice* device_ = nullptr;
   std::vector<Font> fonts_;

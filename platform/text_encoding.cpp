@@ -85,8 +85,74 @@ std::string Cp932ToUtf8(std::string_view raw) {
   return Convert(raw, "UTF-8", "CP932", true, &ok);
 }
 
+namespace {
+
+// How much a decoded text reads like real Japanese or Korean: kana, Hangul
+// syllables and ideographs count for it; half-width katakana (what Korean
+// bytes become when read as CP932) and Hangul jamo standing alone (what
+// other bytes become when read as EUC-KR) count against it.
+int Plausibility(std::string_view utf8) {
+  int score = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const uint8_t lead = uint8_t(utf8[i]);
+    size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t cp = lead;
+    if (length == 2 && i + 1 < utf8.size()) {
+      cp = (uint32_t(lead & 0x1F) << 6) | (uint8_t(utf8[i + 1]) & 0x3F);
+    } else if (length == 3 && i + 2 < utf8.size()) {
+      cp = (uint32_t(lead & 0x0F) << 12) | (uint32_t(uint8_t(utf8[i + 1]) & 0x3F) << 6) |
+           (uint8_t(utf8[i + 2]) & 0x3F);
+    }
+    i += length;
+    if (cp >= 0x3040 && cp <= 0x30FF) {
+      score += 2;  // hiragana, katakana
+    } else if (cp >= 0xAC00 && cp <= 0xD7A3) {
+      score += 2;  // Hangul syllables
+    } else if (cp >= 0x4E00 && cp <= 0x9FFF) {
+      score += 1;  // ideographs
+    } else if (cp >= 0xFF61 && cp <= 0xFF9F) {
+      score -= 1;  // half-width katakana
+    } else if (cp >= 0x3131 && cp <= 0x318E) {
+      score -= 1;  // compatibility jamo
+    } else if (cp >= 0xE000 && cp <= 0xF8FF) {
+      score -= 2;  // private use: user-defined characters
+    }
+  }
+  return score;
+}
+
+}  // namespace
+
+std::string EucKrToUtf8(std::string_view raw) {
+  bool ok;
+  return Convert(raw, "UTF-8", "EUC-KR", true, &ok);
+}
+
+TextEncoding DetectTextEncoding(std::string_view raw) {
+  if (IsValidUtf8(raw)) return TextEncoding::kUtf8;
+  bool cp932_clean = false, euc_kr_clean = false;
+  const std::string cp932 = Convert(raw, "UTF-8", "CP932", false, &cp932_clean);
+  const std::string euc_kr = Convert(raw, "UTF-8", "EUC-KR", false, &euc_kr_clean);
+  // glibc's EUC-KR passes single bytes 0x80..0xA0 through as C1 controls:
+  // no text is written that way.
+  for (size_t i = 0; euc_kr_clean && i + 1 < euc_kr.size(); ++i) {
+    if (uint8_t(euc_kr[i]) == 0xC2 && uint8_t(euc_kr[i + 1]) < 0xA0) euc_kr_clean = false;
+  }
+  if (euc_kr_clean && (!cp932_clean || Plausibility(euc_kr) > Plausibility(cp932))) {
+    return TextEncoding::kEucKr;
+  }
+  return TextEncoding::kCp932;
+}
+
 std::string DisplayText(std::string_view raw) {
-  if (IsValidUtf8(raw)) return std::string(raw);
+  switch (DetectTextEncoding(raw)) {
+    case TextEncoding::kUtf8:
+      return std::string(raw);
+    case TextEncoding::kEucKr:
+      return EucKrToUtf8(raw);
+    case TextEncoding::kCp932:
+      break;
+  }
   return Cp932ToUtf8(raw);
 }
 

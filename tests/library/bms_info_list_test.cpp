@@ -1,6 +1,7 @@
 #include "library/bms_info_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
 
@@ -327,6 +328,24 @@ TEST_F(BMSInfoListTest, ChartListAppliesUnlockConditionsInOrder) {
                        nullptr, &counters);
   }
   EXPECT_EQ(none.Count(), 0);
+}
+
+// A chart name that leads to a device or a pipe is no chart: reading it
+// would never end (or block until a writer comes).
+TEST_F(BMSInfoListTest, ChartsThatAreNoRegularFilesAreLeftOut) {
+  root_.Write("list/a.bms", Chart("a"));
+  std::filesystem::create_symlink("/dev/zero", root_.Path("list/zero.bms"));
+  ASSERT_EQ(mkfifo(root_.Path("list/pipe.bms").c_str(), 0600), 0);
+  root_.Write("list/charts.xml",
+              "<bmslist><bms><file>zero.bms</file></bms><bms><file>pipe.bms</file></bms>"
+              "<bms><file>a.bms</file></bms></bmslist>");
+  BMSInfoList from_list;
+  from_list.LoadChartList(root_.Path("list/charts.xml"), work_, dbs_.bmsinfo_db, dbs_.hiscore_db,
+                          kPlayerKey, nullptr, nullptr);
+  EXPECT_EQ(Titles(from_list), std::vector<std::string>{"a"});
+  BMSInfoList searched;
+  Search(&searched, root_.Path("list"));
+  EXPECT_EQ(Titles(searched), std::vector<std::string>{"a"});
 }
 
 TEST_F(BMSInfoListTest, ScanAndListsTakeTheTimeTheyAreGiven) {

@@ -44,6 +44,18 @@ TEST_F(SystemSettingsTest, BuiltInValuesHaveTheDocumentedForms) {
   EXPECT_NE(built_in_.seal_offset[0], '0');
 }
 
+TEST_F(SystemSettingsTest, ReadingGivesTheValuesWithoutPuttingThemInForce) {
+  const std::string path =
+      dir_.Write("read.xml", "<system><seal_offset>42</seal_offset><seal_salt_1/></system>");
+  SecretSettings read;
+  EXPECT_TRUE(ReadSecretSettings(path, &read));
+  EXPECT_EQ(read.seal_offset, "42");
+  EXPECT_EQ(read.seal_salt_1, built_in_.seal_salt_1);
+  EXPECT_EQ(Secrets().seal_offset, built_in_.seal_offset);
+  EXPECT_FALSE(ReadSecretSettings(dir_.Path("absent.xml"), &read));
+  EXPECT_EQ(read.seal_offset, built_in_.seal_offset);
+}
+
 TEST_F(SystemSettingsTest, EachElementOverridesOnlyItsOwnValue) {
   struct Case {
     const char* element;

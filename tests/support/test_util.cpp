@@ -4,16 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
+#include <system_error>
 
 #include "platform/threads.h"
 
@@ -91,36 +91,6 @@ ToolResult RunQ2Tool(const std::vector<std::string>& args) {
   return result;
 }
 
-namespace {
-
-std::atomic<int> g_threads_allowed{0};
-std::atomic<int> g_threads_refused{0};
-
-std::thread LimitedStarter(std::function<void()> body) {
-  if (g_threads_allowed.fetch_sub(1) <= 0) {
-    g_threads_refused.fetch_add(1);
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                            "thread refused by the test");
-  }
-  return std::thread(std::move(body));
-}
-
-}  // namespace
-
-ThreadLimit::ThreadLimit(int allowed) {
-  g_threads_allowed = allowed;
-  g_threads_refused = 0;
-  q2::SetThreadStarter(&LimitedStarter);
-}
-
-ThreadLimit::~ThreadLimit() {
-  q2::SetThreadStarter(nullptr);
-}
-
-int ThreadLimit::refused() const {
-  return g_threads_refused.load();
-}
-
 std::vector<ToolResult> RunQ2ToolsAtOnce(const std::vector<std::vector<std::string>>& runs,
                                          int timeout_ms) {
   std::vector<ToolResult> results(runs.size());
@@ -174,6 +144,36 @@ std::vector<ToolResult> RunQ2ToolsAtOnce(const std::vector<std::vector<std::stri
     results[r].err = ReadFileBytes(dir.Path("err" + std::to_string(r)));
   }
   return results;
+}
+
+namespace {
+
+std::atomic<int> g_threads_allowed{0};
+std::atomic<int> g_threads_refused{0};
+
+std::thread LimitedStarter(std::function<void()> body) {
+  if (g_threads_allowed.fetch_sub(1) <= 0) {
+    g_threads_refused.fetch_add(1);
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                            "thread refused by the test");
+  }
+  return std::thread(std::move(body));
+}
+
+}  // namespace
+
+ThreadLimit::ThreadLimit(int allowed) {
+  g_threads_allowed = allowed;
+  g_threads_refused = 0;
+  q2::SetThreadStarter(&LimitedStarter);
+}
+
+ThreadLimit::~ThreadLimit() {
+  q2::SetThreadStarter(nullptr);
+}
+
+int ThreadLimit::refused() const {
+  return g_threads_refused.load();
 }
 
 }  // namespace q2test

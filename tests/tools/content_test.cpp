@@ -65,6 +65,26 @@ class ContentTree : public ::testing::Test {
 ScratchDir* ContentTree::tree_ = nullptr;
 bool ContentTree::generated_ = false;
 
+TEST_F(ContentTree, RegeneratingTheTreeRewritesNothing) {
+  // Same build, same bytes: a second run finds every file as it would write
+  // it and leaves it alone.
+  std::map<std::string, fs::file_time_type> before;
+  for (const auto& entry : fs::recursive_directory_iterator(tree_->path()))
+    if (entry.is_regular_file()) before[entry.path().string()] = entry.last_write_time();
+  ASSERT_GT(before.size(), 100u);
+  const std::string command = std::string("'") + kContentTool + "' '" + tree_->path() + "'";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(tree_->path())) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const auto it = before.find(entry.path().string());
+    ASSERT_NE(before.end(), it) << entry.path() << " is new";
+    EXPECT_EQ(it->second, entry.last_write_time()) << entry.path() << " was rewritten";
+  }
+  EXPECT_EQ(before.size(), files);
+}
+
 // --- Charts -----------------------------------------------------------------------
 
 enum Feature : unsigned {
@@ -104,6 +124,9 @@ struct LoadedChart {
   std::unique_ptr<q2::BMSPlayData> data = std::make_unique<q2::BMSPlayData>();
   int notes = 0, long_notes = 0, lnobj_ends = 0, mines = 0;
   double seconds = 0;
+  // The shortest time, in ticks, from the end of a note to the next note
+  // of the same lane.
+  double closest_in_lane = 1e9;
 };
 
 // Loads a branch-resolved chart text with the chart's folder as data folder.
@@ -116,7 +139,13 @@ bool LoadText(const std::string& text, const std::string& folder, LoadedChart* o
       const q2::PlayLane& objects = out->data->lane(side, lane);
       const q2::MineLane& mines = out->data->mine_lane(side, lane);
       if ((objects.count() > 0 || mines.count() > 0) && !IsButtonLane(side, lane)) return false;
-      for (const q2::PlayObject& o : objects.objects) {
+      for (size_t i = 0; i < objects.objects.size(); ++i) {
+        const q2::PlayObject& o = objects.objects[i];
+        if (i > 0) {
+          const q2::PlayObject& before = objects.objects[i - 1];
+          out->closest_in_lane = std::min(
+              out->closest_in_lane, o.position - std::max(before.position, before.end_position));
+        }
         ++out->notes;
         if (o.is_long_note()) ++out->long_notes;
         if (o.end_sound_id == 1295) ++out->lnobj_ends;
@@ -177,6 +206,9 @@ TEST_F(ContentTree, EveryChartLoadsPlaysItsOwnSoundsAndShowsItsFeatures) {
     EXPECT_GE(chart.seconds, 30.0);
     EXPECT_LE(chart.seconds, 60.0);
     EXPECT_GT(chart.data->c01_bgm.count(), 0) << "no background sounds";
+    // Fast repeats are spread over the buttons: one button is never hit
+    // again sooner than three sixteenth notes after it was let go.
+    EXPECT_GE(chart.closest_in_lane, q2::kTicksPerMeasure * 3 / 16.0);
 
     // Every note and background sound names a sound file that decodes.
     const std::map<int, std::string> sounds = SoundFiles(text);
@@ -316,6 +348,17 @@ std::vector<const tinyxml2::XMLElement*> ListEntries(const Xml& list) {
        b = b->NextSiblingElement("bms"))
     out.push_back(b);
   return out;
+}
+
+TEST_F(ContentTree, EveryXmlFileParses) {
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(tree_->path())) {
+    if (entry.path().extension() != ".xml") continue;
+    ++files;
+    Xml xml(entry.path().string());
+    EXPECT_TRUE(xml.loaded) << entry.path() << ": " << xml.doc.ErrorStr();
+  }
+  EXPECT_GE(files, 20);
 }
 
 TEST_F(ContentTree, PackageNamesItsSkinModesAndPictures) {
@@ -560,6 +603,7 @@ TEST_F(ContentTree, EverySkinParsesAndRefersOnlyToWhatItHas) {
                                      "bpm_default1",
                                      "bpm_max1",
                                      "text_bmstitle",
+                                     "text_bmscomment",
                                      "playlevel_num",
                                      "num_hiscore_score",
                                      "num_hiscore_playrate1",

@@ -1,6 +1,8 @@
 // q2content DIST_DIR: makes every content file of the runtime tree (data root
 // folders, settings, pictures, skins, sounds, the default package) under
 // DIST_DIR. All content is generated here from code; nothing is copied in.
+// With Q2CONTENT_TIMES set in the environment, each generator's time goes to
+// standard error.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

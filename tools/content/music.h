@@ -1,8 +1,8 @@
-// The demo songs of the default package: each is composed here (melody,
-// bass, drums and chord pads in a key, phrase by phrase), rendered into key
-// sounds and background sounds, and written as a chart whose notes carry
-// their own sounds. The difficulty decides which parts the player plays;
-// everything else plays by itself from channel 01.
+// The demo songs of the default package: each is composed in a key, phrase
+// by phrase (melody, bass, drums and chord pads; composer.cpp), rendered into
+// key sounds and background sounds, and written as a chart whose notes carry
+// their own sounds (chart_writer.cpp). The difficulty decides which parts
+// the player plays; everything else plays by itself from channel 01.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +55,7 @@ struct SongSpec {
   std::string title;      // UTF-8
   bool title_in_shift_jis = false;
   std::string subtitle, artist, genre;
+  std::string comment;  // what the chart asks of the player, shown on the select screen
   double bpm = 120;
   int difficulty = 2;  // 1 beginner .. 5 append
   int playlevel = 3;

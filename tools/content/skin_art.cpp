@@ -414,9 +414,19 @@ ArgbImage MakeLoadingBackground(TextPainter& text) {
   return bg;
 }
 
-ArgbImage MakeResultBackground(TextPainter& text, bool total) {
+ArgbImage MakeResultBackground(TextPainter& text, bool total, ResultMood mood) {
   ArgbImage bg(1024, 768);
-  Backdrop(&bg, total ? Hex(0x2A1236) : Hex(0x122036), Hex(0x06070F));
+  const uint32_t top_colour = total                          ? 0x2A1236
+                              : mood == ResultMood::kCleared ? 0x1C2C5A
+                              : mood == ResultMood::kFailed  ? 0x2A1418
+                                                             : 0x122036;
+  Backdrop(&bg, Hex(top_colour), Hex(0x06070F));
+  if (mood == ResultMood::kCleared) {
+    Glow(&bg, 880, 200, 300, Hex(0xFFD060), 0.18);
+    FillRect(&bg, 0, 124, 1024, 128, Hex(0xFFD060), 0.6);
+  } else if (mood == ResultMood::kFailed) {
+    FillRect(&bg, 0, 124, 1024, 128, Hex(0xFF4050), 0.5);
+  }
   if (total) {
     text.Draw(&bg, "COURSE RESULT", 44, true, 512, 30, Hex(0xFFFFFF), 1.0, 1);
     PanelBox(&bg, 40, 110, 984, 260);

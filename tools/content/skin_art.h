@@ -84,7 +84,11 @@ ArgbImage MakePlayFrame();
 ArgbImage MakePlayBackground(TextPainter& text);
 ArgbImage MakeSelectBackground(TextPainter& text);
 ArgbImage MakeLoadingBackground(TextPainter& text);
-ArgbImage MakeResultBackground(TextPainter& text, bool total);
+// The result backdrops: neutral, after a clear (easy clear or better), after
+// a failed play.
+enum class ResultMood { kNeutral, kCleared, kFailed };
+ArgbImage MakeResultBackground(TextPainter& text, bool total,
+                               ResultMood mood = ResultMood::kNeutral);
 ArgbImage MakeMenuBackground(TextPainter& text);
 
 }  // namespace q2content

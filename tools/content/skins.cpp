@@ -371,6 +371,7 @@ std::string SelectSkin(const Art& art, bool course) {
   d.Line(SkinDocument::Text("text_bmssubtitle", small, Rect{40, 414, 500, 436}, kSoft));
   d.Line(SkinDocument::Text("text_bmsartist", small, Rect{40, 436, 500, 458}, kSoft));
   d.Line(SkinDocument::Text("text_bmsgenre", small, Rect{40, 458, 500, 480}, kDim));
+  d.Line(SkinDocument::Text("text_bmscomment", small, Rect{28, 2, 500, 28}, kSoft));
   d.Line(SkinDocument::Text("playlevel_text", small, Rect{390, 486, 490, 512}, kWhite, "right"));
   d.Line(SkinDocument::Number("playlevel_num", digits, 488, 487, 2, false, true));
   d.Line(SkinDocument::Number("num_hiscore_score", digits, 250, 563, 7, false, true));
@@ -502,8 +503,15 @@ void RankImages(SkinDocument* d, const Art& art, int x, int y) {
 std::string ResultSkin(const Art& art) {
   SkinDocument d;
   const int bg = d.Texture("bg_result.png");
+  const int cleared = d.Texture("bg_result_clear.png");
+  const int failed = d.Texture("bg_result_failed.png");
   const int title = d.Font(30, 700), sub = d.Font(18, 400), small = d.Font(16, 400);
   d.Sprite("background", bg, Rect{0, 0, 1024, 768}, 0, 0);
+  // Backdrops by result: allcool .. easyclear share the bright one.
+  d.Add("    <result_background_list>\n");
+  for (int r = 0; r < 7; ++r)
+    d.Sprite("result_background", r < 6 ? cleared : failed, Rect{0, 0, 1024, 768}, 0, 0);
+  d.Add("    </result_background_list>\n");
   d.Add(SkinDocument::Picture("stagefile", 640, 480, 40, 156, 0.46875));
   d.Add(SkinDocument::Picture("banner", 300, 80, 40, 400));
   DifficultyImages(&d, art, 40, 500);
@@ -592,6 +600,10 @@ bool MakeSkins(const std::string& dist_dir) {
       {"bg_play.png", [&] { return MakePlayBackground(text); }},
       {"bg_loading.png", [&] { return MakeLoadingBackground(text); }},
       {"bg_result.png", [&] { return MakeResultBackground(text, false); }},
+      {"bg_result_clear.png",
+       [&] { return MakeResultBackground(text, false, ResultMood::kCleared); }},
+      {"bg_result_failed.png",
+       [&] { return MakeResultBackground(text, false, ResultMood::kFailed); }},
   });
   const std::map<std::string, std::string> own = EncodePictures({
       {art.menu.file(), [&] { return art.menu.image(); }},

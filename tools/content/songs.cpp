@@ -41,6 +41,7 @@ std::vector<SongSpec> DemoSongs() {
   {
     SongSpec s;
     s.folder = "morning_tram";
+    s.comment = "A first ride: the melody on five buttons, the bass on the first beat.";
     s.file_name = "morning_tram.bms";
     s.title = "Morning Tram";
     s.artist = artist;
@@ -59,6 +60,7 @@ std::vector<SongSpec> DemoSongs() {
   {
     SongSpec s;
     s.folder = "paper_lantern";
+    s.comment = "Hold the long notes for as long as the tune sings them.";
     s.file_name = "paper_lantern.pms";
     s.title = "紙灯籠";
     s.title_in_shift_jis = true;
@@ -80,6 +82,7 @@ std::vector<SongSpec> DemoSongs() {
   {
     SongSpec s;
     s.folder = "signal_fire";
+    s.comment = "The tempo climbs for the bridge, pauses twice and slows into the end.";
     s.file_name = "signal_fire.bme";
     s.title = "Signal Fire";
     s.artist = artist;
@@ -106,6 +109,7 @@ std::vector<SongSpec> DemoSongs() {
   {
     SongSpec s;
     s.folder = "night_circuit";
+    s.comment = "Long notes end on a release; red striped mines cost gauge when pressed.";
     s.file_name = "night_circuit.bme";
     s.title = "Night Circuit";
     s.artist = artist;
@@ -127,6 +131,7 @@ std::vector<SongSpec> DemoSongs() {
   {
     SongSpec s;
     s.folder = "two_roads";
+    s.comment = "The bridge takes one of two roads, a different tune each time.";
     s.file_name = "two_roads.bms";
     s.title = "Two Roads";
     s.subtitle = "(a different bridge every time)";
@@ -148,6 +153,7 @@ std::vector<SongSpec> DemoSongs() {
   {
     SongSpec s;
     s.folder = "sealed_letter";
+    s.comment = "Clear it once and its bridge opens up into a harder part.";
     s.file_name = "sealed_letter.q2s";
     s.title = "Sealed Letter";
     s.subtitle = "(opens up once cleared)";
@@ -172,6 +178,7 @@ std::vector<SongSpec> DemoSongs() {
 SongSpec BonusSong() {
   SongSpec s;
   s.folder = "encore_lights";
+  s.comment = "Everything at once: melody, bass, kick and snare at full speed.";
   s.file_name = "encore_lights.bme";
   s.title = "Encore Lights";
   s.subtitle = "(unlocked)";

@@ -41,10 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
   if (data[0] % 2 == 0) {
-    q2::LoadSecretSettings(file.string());
-    const q2::SecretSettings& secrets = q2::Secrets();
-    // An unusable key text never replaces the 16-byte key.
+    // Read without putting in force: the settings in force are kept until
+    // exit, which would grow with every input.
+    q2::SecretSettings secrets;
+    q2::ReadSecretSettings(file.string(), &secrets);
+    // An unusable key text never replaces the 16-byte key, nor a bad
+    // offset the built-in one.
     if (secrets.archive_key_text.size() < 16) __builtin_trap();
+    if (secrets.seal_offset.empty() || secrets.seal_offset.size() > 9) __builtin_trap();
 
     q2::DisplaySettings display;
     std::vector<std::string> warnings;

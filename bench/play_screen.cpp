@@ -1,0 +1,236 @@
+// Frame rate of the play screen: a dense chart (300+ notes on screen over
+// all nine lanes, long notes, mines, explosions, key beams, judgement,
+// combo and score numbers, texts) over a full-canvas background picture,
+// drawn frame after frame while the play
+// position moves. Prints frames per second on the software renderer and,
+// when an OpenGL renderer can be made (SDL's "offscreen" video driver, or
+// the display), on OpenGL; and the share of a software frame spent in the
+// system's own code (the same frames drawn through the null device, which
+// skips only SDL's work), measured side by side in one run.
+//
+//   bench_play_screen [frames]
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "chart/bms_play_data.h"
+#include "platform/graphics.h"
+#include "play/bms_play_status.h"
+#include "skin/play_skin.h"
+#include "skin/play_skin_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSide1Lanes[] = {1, 2, 3, 4, 5};
+constexpr int kSide2Lanes[] = {2, 3, 4, 5};
+constexpr double kNoteStep = 160;  // ticks between notes of a lane
+constexpr int kNotesPerLane = 2000;
+
+// Nine lanes of notes 160 ticks apart (6000 visible ticks: about 37 per
+// lane on screen), every seventh a long note, a mine lane on side 2.
+void FillChart(q2::BMSPlayData* chart) {
+  auto fill = [&](int side, int lane) {
+    std::vector<q2::PlayObject>& objects = chart->lane(side, lane).objects;
+    for (int i = 0; i < kNotesPerLane; ++i) {
+      q2::PlayObject note;
+      note.position = i * kNoteStep + lane * 13;
+      if (i % 7 == 3) note.end_position = note.position + 2 * kNoteStep - 20;
+      objects.push_back(note);
+    }
+  };
+  for (int lane : kSide1Lanes) fill(1, lane);
+  for (int lane : kSide2Lanes) fill(2, lane);
+  for (int i = 0; i < kNotesPerLane; ++i) {
+    q2::MineObject mine;
+    mine.position = i * 480 + 77;
+    chart->mine_lane(2, 3).mines.push_back(mine);
+  }
+  chart->chart_end = kNotesPerLane * kNoteStep;
+  chart->texts = {"", "曲の途中のテキスト"};
+  chart->c99_text.items.push_back(q2::TextEvent{0, 1});
+  chart->c99_text.cursor = 1;
+}
+
+// Moves the lane cursors as the play engine would: past notes go behind.
+void MoveCursors(q2::BMSPlayData* chart, double position) {
+  for (int side = 1; side <= 2; ++side) {
+    for (int lane = 0; lane < q2::kLaneCount; ++lane) {
+      q2::PlayLane& objects = chart->lane(side, lane);
+      while (objects.target_index < objects.count() - 1 &&
+             objects.objects[size_t(objects.target_index)].end_position < position - 400 &&
+             objects.objects[size_t(objects.target_index)].position < position - 400) {
+        ++objects.target_index;
+      }
+      q2::MineLane& mines = chart->mine_lane(side, lane);
+      while (mines.mine_index < mines.count() &&
+             mines.mines[size_t(mines.mine_index)].position < position - 200) {
+        ++mines.mine_index;
+      }
+    }
+  }
+}
+
+struct Scene {
+  q2::BMSPlayData chart;
+  q2::BMSPlayStatus status;
+  std::unique_ptr<q2::PlaySkin> skin;
+  int on_screen = 0;  // notes in the band in the first frame
+};
+
+void PrepareScene(Scene* scene, const std::string& skin_path, q2::GraphicsDevice* device) {
+  FillChart(&scene->chart);
+  scene->status.title = "\x8B\xC8\x96\xBC";  // CP932 title
+  scene->status.artist = "아티스트";
+  scene->status.genre = "GENRE";
+  scene->status.score = 123456;
+  scene->status.max_combo = 321;
+  scene->status.combo = 321;
+  scene->status.last_judge_display = 1;
+  scene->status.gauge = 7300;
+  scene->skin = std::make_unique<q2::PlaySkin>(skin_path, "", device);
+  scene->skin->SetLaneLists({1, 2, 3, 4, 5}, {2, 3, 4, 5});
+  scene->skin->ResetForPlay(3, 0);
+  scene->skin->InitBeatSync(0, 1);
+  for (int side = 1; side <= 2; ++side) {
+    for (int lane = 0; lane < q2::kLaneCount; ++lane) {
+      for (const q2::PlayObject& note : scene->chart.lane(side, lane).objects) {
+        scene->on_screen += note.position >= 0 && note.position <= 5500;
+      }
+    }
+  }
+}
+
+// One frame at `frame`: events, animation tick, cursors, draw.
+void Frame(Scene& scene, q2::GraphicsDevice& device, int frame, bool present) {
+  const uint32_t now = uint32_t(frame) * 7;
+  const double position = frame * 9.0;
+  scene.chart.current_position = position;
+  MoveCursors(&scene.chart, position);
+  if (frame % 4 == 0) {
+    const int lane = kSide1Lanes[(frame / 4) % 5];
+    scene.skin->StartExplosion(1, lane, frame % 5, now, 1);
+    scene.skin->StartLineBackground(1, lane, (frame / 4) % 2 == 0, now, 1);
+    scene.skin->StartExplosion(2, kSide2Lanes[(frame / 4) % 4], 0, now, 1);
+  }
+  scene.skin->AdvancePlayAnimations(now, 1);
+  q2::PlayScreenState state;
+  state.chart = &scene.chart;
+  state.status = &scene.status;
+  if (present) device.BeginFrame();
+  scene.skin->DrawPlayScreen(state, now);
+  if (present) device.EndFrame();
+}
+
+void ResetCursors(Scene& scene) {
+  for (int side = 1; side <= 2; ++side) {
+    for (int lane = 0; lane < q2::kLaneCount; ++lane) {
+      scene.chart.lane(side, lane).target_index = 0;
+      scene.chart.mine_lane(side, lane).mine_index = 0;
+    }
+  }
+}
+
+double TimeFrames(Scene& scene, q2::GraphicsDevice& device, int frames, bool present) {
+  ResetCursors(scene);
+  const auto start = Clock::now();
+  for (int f = 0; f < frames; ++f) Frame(scene, device, f, present);
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("q2bench-play-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string skin_path = (dir / "play.xml").string();
+  {
+    FILE* f = std::fopen(skin_path.c_str(), "wb");
+    if (!f) return 1;
+    // As a real skin: a full-canvas background picture under everything.
+    const std::string xml = q2test::PlaySkinXml(
+        "<background><texture_index>1</texture_index><range>0,0,1024,768</range>"
+        "<position>0,0</position></background>"
+        "<text_bmsgenre><position_range>700,190,1000,220</position_range></text_bmsgenre>"
+        "<difficulty_image_hyper><animation_index>9</animation_index><position>0,40</position>"
+        "<enable_base_offset>true</enable_base_offset></difficulty_image_hyper>",
+        "<image>background.png</image>");
+    std::fwrite(xml.data(), 1, xml.size(), f);
+    std::fclose(f);
+    if (!q2::WritePng(q2test::PlaySkinPicture(), (dir / "play.png").string())) return 1;
+    q2::ArgbImage background(q2::kCanvasWidth, q2::kCanvasHeight);
+    for (int y = 0; y < background.height; ++y) {
+      for (int x = 0; x < background.width; ++x) {
+        background.at(x, y) = 0xFF000000u | uint32_t(x / 8) << 16 | uint32_t(y / 6) << 8 | 0x20;
+      }
+    }
+    if (!q2::WritePng(background, (dir / "background.png").string())) return 1;
+  }
+
+  auto software = q2::GraphicsDevice::CreateOffscreen();
+  if (!software) {
+    std::fprintf(stderr, "no software renderer\n");
+    return 1;
+  }
+  Scene scene;
+  PrepareScene(&scene, skin_path, software.get());
+  std::printf("play screen: %d notes on screen, 9 lanes, %d frames per round\n", scene.on_screen,
+              frames);
+
+  q2::GraphicsDevice null_device;
+  TimeFrames(scene, *software, frames / 4, true);  // warm up: texts rendered
+  double software_ms = 0, own_ms = 0;
+  const int rounds = 5;
+  for (int r = 0; r < rounds; ++r) {
+    software_ms += TimeFrames(scene, *software, frames, true);
+    scene.skin->common().SetDrawDevice(&null_device);
+    own_ms += TimeFrames(scene, null_device, frames, false);
+    scene.skin->common().SetDrawDevice(software.get());
+  }
+  software_ms /= rounds;
+  own_ms /= rounds;
+  std::printf("software renderer: %.2f ms per frame, %.0f fps\n", software_ms,
+              1000.0 / software_ms);
+  std::printf("own code (null device): %.3f ms per frame, %.1f %% of a software frame\n", own_ms,
+              100.0 * own_ms / software_ms);
+
+  // OpenGL: a hidden window on the display, or SDL's offscreen EGL driver.
+  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, q2::kCanvasWidth, q2::kCanvasHeight,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    std::unique_ptr<q2::GraphicsDevice> gl;
+    SDL_RendererInfo info{};
+    if (window && q2::InitDirect3D(window, &gl) &&
+        SDL_GetRendererInfo(gl->renderer(), &info) == 0 && std::string(info.name) != "software") {
+      Scene gl_scene;
+      PrepareScene(&gl_scene, skin_path, gl.get());
+      TimeFrames(gl_scene, *gl, frames / 4, true);
+      double gl_ms = 0;
+      for (int r = 0; r < rounds; ++r) gl_ms += TimeFrames(gl_scene, *gl, frames, true);
+      gl_ms /= rounds;
+      std::printf("%s renderer: %.2f ms per frame, %.0f fps (%.1fx the software rate)\n", info.name,
+                  gl_ms, 1000.0 / gl_ms, software_ms / gl_ms);
+      gl_scene.skin.reset();
+    } else {
+      std::printf("OpenGL renderer: not available (%s)\n", SDL_GetError());
+    }
+    gl.reset();
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  } else {
+    std::printf("OpenGL renderer: not available (%s)\n", SDL_GetError());
+  }
+  scene.skin.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}

@@ -1,0 +1,72 @@
+#include "modes/system_sound.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/trace.h"
+
+namespace q2 {
+
+const char* const kSystemEffectFiles[kSystemEffectCount] = {
+    "sound/cursor.ogg",          "sound/decide.ogg",          "sound/cancel.ogg",
+    "sound/standard_decide.ogg", "sound/freeplay_decide.ogg", "sound/result_clear.ogg",
+    "sound/result_failed.ogg",
+};
+
+const char* const kSystemTuneFiles[kSystemTuneCount] = {
+    "sound/package_menu.ogg",
+    "sound/standard_select.ogg",
+    "sound/freeplay_select.ogg",
+};
+
+Sound::~Sound() {
+  Release();
+}
+
+void Sound::Load(SoundDevice* device, const OggDecoder* ogg) {
+  Release();
+  device_ = device;
+  ogg_ = ogg;
+  char buffer[PATH_MAX];
+  const std::string current = getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+  for (int i = 0; i < kSystemTuneCount; ++i) {
+    music_path[i] = current + "/" + kSystemTuneFiles[i];
+  }
+  for (int i = 0; i < kSystemEffectCount; ++i) {
+    effect_buffer[i] = DSLoadSoundFromFile(device, ogg, kSystemEffectFiles[i]);
+    if (!effect_buffer[i]) DebugTrace("DSLoadSoundFromFile: FAILED / %s\n", kSystemEffectFiles[i]);
+  }
+}
+
+void Sound::PlayEffect(int index) {
+  if (index < 0 || index >= kSystemEffectCount || !effect_buffer[index]) return;
+  effect_buffer[index]->Restart();
+}
+
+void Sound::PlayMusic(int index) {
+  StopMusic();
+  if (index < 0 || index >= kSystemTuneCount || music_path[index].empty()) return;
+  music_buffer = DSLoadSoundFromFile(device_, ogg_, music_path[index]);
+  if (!music_buffer) {
+    DebugTrace("DSLoadSoundFromFile: FAILED / %s\n", music_path[index].c_str());
+    return;
+  }
+  music_buffer->Cut();
+  music_buffer->PlayLooping();
+}
+
+void Sound::StopMusic() {
+  if (music_buffer) music_buffer->Stop();
+  music_buffer.reset();
+}
+
+void Sound::Release() {
+  StopMusic();
+  for (auto& effect : effect_buffer) {
+    if (effect) effect->Stop();
+    effect.reset();
+  }
+}
+
+}  // namespace q2

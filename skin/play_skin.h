@@ -1,0 +1,217 @@
+// `PlaySkin`: the skin of the play screen. Reads the play skin file with the
+// common loader (skin_common.h) plus the play screen's own vocabulary
+// (mainframe and note band, judge bar, per-lane notes, key beams and
+// explosions, judgement and combo displays, gauges, numbers, texts), runs
+// the play-time animations the play engine starts (PlayEffects) and draws
+// the play screen.
+//
+// Threads: construction, the lane lists and ResetForPlay on the main thread
+// before the play threads start. The PlayEffects operations run on the
+// play threads under the play lock; DrawPlayScreen runs on the main thread
+// and takes the same lock (PlayScreenState::lock) while it reads the chart,
+// the status and the animation state. Draw and advance allocate nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "chart/bms_play_data.h"
+#include "play/play_effects.h"
+#include "skin/skin_common.h"
+
+namespace q2 {
+
+class BMSPlayStatus;
+class PlayContext;
+
+// Sides and lanes of the per-lane tables: side 1 and 2, lanes 0..35.
+constexpr int kPlaySides = 2;
+constexpr int kJudgeEffectKinds = 5;  // perfect .. safe
+
+struct PlayNoteGraphic {
+  int animation_index = -1;  // -1 = absent
+  SkinPoint offset;          // x added to the mainframe x; y added to the note's y
+  SkinAnimationState state;
+};
+
+struct PlayLongNoteGraphic {
+  enum Part { kTop = 0, kCentre = 1, kBottom = 2 };
+  std::array<int, 3> animation_index{-1, -1, -1};
+  float centre_offset = 0;  // moves the body top
+  float bottom_offset = 0;  // moves the body bottom and the bottom cap
+  SkinPoint offset;         // x for all parts, y for the top cap
+  std::array<SkinAnimationState, 3> state{};
+};
+
+struct PlayLaneSkin {
+  PlayNoteGraphic normal;
+  PlayLongNoteGraphic long_note;
+  PlayNoteGraphic mine;
+  SkinPairObject line_background;
+  std::array<SkinImageObject, kJudgeEffectKinds> explosion{};
+  std::array<SkinPairObject, kJudgeEffectKinds> long_explosion{};
+  SkinImageObject mine_explosion;
+};
+
+// What the play screen draws from, besides the skin: owned elsewhere.
+struct PlayScreenState {
+  const BMSPlayData* chart = nullptr;
+  const BMSPlayStatus* status = nullptr;
+  // The play's clock and time map: the play position of a frame is taken at
+  // the frame's own time, as a judgement at that time takes it. Null: the
+  // chart's current position (as the timeline last set it).
+  const PlayContext* play = nullptr;
+  double scroll_multiplier = 1.0;
+  // The play lock, held while the frame reads the play state (null when no
+  // play thread runs).
+  std::mutex* lock = nullptr;
+  // The selected chart's best play rate in percent, when a chart list
+  // exists (not in direct play).
+  bool has_chart_list = false;
+  double best_play_rate = 0;
+};
+
+// The play position of a frame drawn at clock time `now_ms`.
+double PlayScreenPosition(const PlayScreenState& state, uint32_t now_ms);
+
+class PlaySkin final : public PlayEffects {
+ public:
+  // Loads the skin file (an empty skin when it cannot be read). The lane
+  // lists start as the nine-button layout: side 1 lanes 1..5, side 2 lanes
+  // 2..5.
+  PlaySkin(const std::string& skin_path, const std::string& work_dir, GraphicsDevice* device);
+  ~PlaySkin() override;
+  PlaySkin(const PlaySkin&) = delete;
+  PlaySkin& operator=(const PlaySkin&) = delete;
+
+  // The lanes this play shows and animates, in drawing order (lanes outside
+  // 0..35 are ignored). Main thread, outside play.
+  void SetLaneLists(const std::vector<int>& side1, const std::vector<int>& side2);
+
+  // Resets the run-time state for a new play: `difficulty` of the chart
+  // (1..5 shows a difficulty image), gauge kind 0 normal, 1 easy, 2 hard.
+  void ResetForPlay(int difficulty, int game_level_index);
+
+  // PlayEffects: on the play threads under the play lock.
+  void StartLineBackground(int side, int lane, bool held, uint32_t now_ms,
+                           double beat_divisor) override;
+  void StartExplosion(int side, int lane, int kind, uint32_t now_ms, double beat_divisor) override;
+  void StartLongNoteExplosion(int side, int lane, int kind, uint32_t now_ms,
+                              double beat_divisor) override;
+  void ReleaseLongNoteExplosions(int side, int lane, uint32_t now_ms, double beat_divisor) override;
+  void StartComboNumber(int kind, uint32_t now_ms, double beat_divisor) override;
+  void StartJudgeDisplay(int slot, uint32_t now_ms, double beat_divisor) override;
+  void StartMineExplosion(int side, int lane, uint32_t now_ms, double beat_divisor) override;
+  void InitBeatSync(uint32_t now_ms, double beat_divisor) override;
+  void StartResultEffect(int result, uint32_t now_ms, double beat_divisor) override;
+  void AdvancePlayAnimations(uint32_t now_ms, double beat_divisor) override;
+
+  // Draws the whole play screen for clock time `now_ms`, inside the frame.
+  void DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms);
+
+  // Numbers of the play screen, in the order the file lists them.
+  enum Number {
+    kNumScore,
+    kNumScoreRate1,
+    kNumScoreRate2,
+    kNumBpm1,
+    kNumBpm2,
+    kNumPlayGauge1,
+    kNumPlayGauge2,
+    kNumMaxCombo,
+    kNumJudgePerfect,
+    kNumJudgeCool,
+    kNumJudgeGreat,
+    kNumJudgeGood,
+    kNumJudgeSafe,
+    kNumJudgeMiss,
+    kNumberCount
+  };
+  enum Text {
+    kTextNamePlayer,
+    kTextNameTarget,
+    kTextTitle,
+    kTextSubtitle,
+    kTextGenre,
+    kTextArtist,
+    kTextSubartist1,
+    kTextSubartist2,
+    kTextSubartist3,
+    kTextPlayLevel,
+    kTextSongText,
+    kTextCount
+  };
+  enum Gauge { kGaugePlay, kGaugeEasy, kGaugeHard, kGaugeExpert, kGaugeKinds };
+  enum Effect { kEffectFullCombo, kEffectAllGreat, kEffectAllCool, kEffectCount };
+
+  // The document, for tests and tools.
+  SkinCommon& common() { return common_; }
+  const std::string& name() const { return name_; }
+  const SkinSprite& background() const { return background_; }
+  const SkinSprite& mainframe() const { return mainframe_; }
+  SkinPoint band_start() const { return object_start_; }
+  SkinPoint band_end() const { return object_end_; }
+  const SkinImageObject& judge_bar() const { return judge_bar_; }
+  const std::vector<SkinImageObject>& free_objects() const { return free_objects_; }
+  const PlayLaneSkin& lane(int side, int lane) const {
+    return lanes_[size_t(side - 1)][size_t(lane)];
+  }
+  PlayLaneSkin& mutable_lane(int side, int lane) { return lanes_[size_t(side - 1)][size_t(lane)]; }
+  const SkinImageObject& judge_image(int slot) const { return judges_[size_t(slot)]; }
+  const SkinNumberObject& combo_number(int slot) const { return combos_[size_t(slot)]; }
+  const SkinNumberObject& number(Number n) const { return numbers_[n]; }
+  const SkinTextObject& text(Text t) const { return texts_[t]; }
+  const SkinBarObject& gauge(Gauge g) const { return gauges_[g]; }
+  const SkinImageObject& effect(Effect e) const { return effects_[e]; }
+  const SkinImageObject& difficulty_image(int i) const { return difficulty_images_[size_t(i)]; }
+  const SkinPicture& category_picture(int i) const { return category_pictures_[size_t(i)]; }
+  int difficulty_index() const { return difficulty_index_; }
+  int gauge_kind_index() const { return gauge_kind_index_; }
+  bool started() const { return started_; }
+
+ private:
+  void ReadLayout(const tinyxml2::XMLElement* layout);
+  void ReadLaneElements(const tinyxml2::XMLElement* layout);
+  void AdvancePair(SkinPairObject* pair, bool long_note, uint32_t now_ms, double divisor);
+  void ResetLongNoteExplosions(PlayLaneSkin* lane);
+  void StartPair(SkinPairObject* pair, uint32_t now_ms, double divisor);
+  void AdvanceIfAnimated(SkinImageObject* object, uint32_t now_ms, double divisor);
+  void AdvanceIfAnimated(int animation_index, SkinAnimationState* state, uint32_t now_ms,
+                         double divisor);
+  void AdvanceBar(SkinBarObject* bar, uint32_t now_ms, double divisor);
+  PlayLaneSkin* LaneAt(int side, int lane);
+  void DrawLane(int side, int lane_number, const PlayScreenState& state, double position);
+  void DrawNotes(const PlayLaneSkin& lane, const PlayLane& objects, double position, double m);
+  void DrawMines(const PlayLaneSkin& lane, const MineLane& mines, double position, double m);
+
+  SkinCommon common_;
+  std::string name_;
+
+  SkinSprite background_;
+  SkinSprite mainframe_;
+  SkinPoint object_start_;
+  SkinPoint object_end_;
+  SkinPicture backbmp_, stagefile_, banner_;
+  std::array<SkinPicture, 3> category_pictures_{};
+  SkinImageObject judge_bar_;
+  std::vector<SkinImageObject> free_objects_;
+  std::array<SkinImageObject, 5> difficulty_images_{};
+  std::array<SkinImageObject, kEffectCount> effects_{};
+  std::array<SkinBarObject, kGaugeKinds> gauges_{};
+  SkinBarObject gauge_progress_, gauge_score_playing_, gauge_score_mybest_, gauge_score_target_;
+  std::array<SkinImageObject, 7> judges_{};
+  std::array<SkinNumberObject, 5> combos_{};  // slots 1..4 from the file
+  std::array<SkinNumberObject, kNumberCount> numbers_{};
+  std::array<SkinTextObject, kTextCount> texts_{};
+  std::array<std::array<PlayLaneSkin, kLaneCount>, kPlaySides> lanes_{};
+  std::vector<int> lane_list_[kPlaySides];
+
+  int difficulty_index_ = -1;
+  int gauge_kind_index_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace q2

@@ -1,0 +1,348 @@
+// The play skin: reading its document, the play-time animation rules and
+// the play screen drawn on the software renderer.
+#include "skin/play_skin.h"
+
+#include <gtest/gtest.h>
+
+#include "chart/chart_timing.h"
+#include "play/bms_play_status.h"
+#include "play/headless_play.h"
+#include "play/key_script.h"
+#include "play/play_option.h"
+#include "skin/play_skin_fixture.h"
+#include "tests/skin/alloc_counter.h"
+#include "tests/support/test_util.h"
+
+namespace q2 {
+namespace {
+
+using namespace q2test;
+
+constexpr int kJudgeY = 600;
+
+class PlayScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device_ = GraphicsDevice::CreateOffscreen();
+    ASSERT_NE(device_, nullptr);
+    dir_.Write("skin/.keep", "");
+    ASSERT_TRUE(WritePng(PlaySkinPicture(), dir_.Path("skin/play.png")));
+  }
+
+  std::unique_ptr<PlaySkin> LoadSkin(const std::string& extra = "") {
+    const std::string path = dir_.Write("skin/play.xml", PlaySkinXml(extra));
+    auto skin = std::make_unique<PlaySkin>(path, dir_.Path("work"), device_.get());
+    skin->SetLaneLists({1, 2, 3, 4, 5}, {2, 3, 4, 5});
+    skin->ResetForPlay(2, 0);
+    skin->InitBeatSync(1000, 1);
+    return skin;
+  }
+
+  void AddNote(int side, int lane, double position, double end = 0) {
+    PlayObject note;
+    note.position = position;
+    note.end_position = end;
+    chart_.lane(side, lane).objects.push_back(note);
+  }
+
+  ArgbImage Draw(PlaySkin& skin, double now_position, double scroll = 1.0) {
+    chart_.current_position = now_position;
+    PlayScreenState state;
+    state.chart = &chart_;
+    state.status = &status_;
+    state.scroll_multiplier = scroll;
+    device_->BeginFrame();
+    skin.DrawPlayScreen(state, 0);
+    ArgbImage canvas;
+    EXPECT_TRUE(device_->ReadPixels(&canvas));
+    return canvas;
+  }
+
+  // The first row (from the top) in column x whose colour is `colour`; -1.
+  static int FirstRow(const ArgbImage& canvas, int x, uint32_t colour, int from = 0) {
+    for (int y = from; y < canvas.height; ++y) {
+      if (canvas.at(x, y) == colour) return y;
+    }
+    return -1;
+  }
+
+  q2test::ScratchDir dir_;
+  std::unique_ptr<GraphicsDevice> device_;
+  BMSPlayData chart_;
+  BMSPlayStatus status_;
+};
+
+TEST_F(PlayScreenTest, NotesScrollByMeasuresWhateverTheTempo) {
+  auto skin = LoadSkin();
+  AddNote(1, 1, 2520);
+  // Lane 1 of side 1: x 100 + 30.
+  ArgbImage canvas = Draw(*skin, 0, 1.0);
+  EXPECT_EQ(FirstRow(canvas, 135, kNoteColour), kJudgeY - 252);
+  canvas = Draw(*skin, 0, 2.0);
+  EXPECT_EQ(FirstRow(canvas, 135, kNoteColour), kJudgeY - 504);
+  // A fractional position moves the note by the rounded distance.
+  canvas = Draw(*skin, 100.4, 1.0);
+  EXPECT_EQ(FirstRow(canvas, 135, kNoteColour), kJudgeY - 242);
+  EXPECT_EQ(FirstRow(canvas, 130, kJudgeBarColour), kJudgeY);
+}
+
+TEST_F(PlayScreenTest, BandTopStopsTheLaneBandBottomSkips) {
+  auto skin = LoadSkin();
+  // Band top 50 is 550 px above the judge line: position 5500 sits on it.
+  AddNote(1, 2, -600);  // y 660: below the band bottom (650), skipped
+  AddNote(1, 2, 1000);  // y 500: drawn
+  AddNote(1, 2, 5500);  // y 50: exactly on the band top, drawn
+  AddNote(1, 2, 5510);  // y 49: above, stops the lane
+  AddNote(1, 3, 5510);
+  ArgbImage canvas = Draw(*skin, 0);
+  EXPECT_EQ(canvas.at(165, 660), 0xFF000000u);
+  EXPECT_EQ(canvas.at(165, 500), kNoteColour);
+  EXPECT_EQ(canvas.at(165, 50), kNoteColour);
+  EXPECT_NE(canvas.at(165, 49), kNoteColour);
+  EXPECT_NE(canvas.at(195, 49), kNoteColour);
+}
+
+TEST_F(PlayScreenTest, LongNotesBodyCapsAndHeldBottom) {
+  auto skin = LoadSkin();
+  // Lane 4: start 1000 (y 500), end 2000 (y 400).
+  AddNote(1, 4, 1000, 2000);
+  ArgbImage canvas = Draw(*skin, 0);
+  const int x = 100 + 4 * 30 + 5;
+  EXPECT_EQ(FirstRow(canvas, x, kLongTopColour), 400);
+  EXPECT_EQ(canvas.at(x, 410), kLongCentreColour);
+  EXPECT_EQ(FirstRow(canvas, x, kLongBottomColour), 500);
+  // Held past the judge line: the bottom stays at the band bottom (650)
+  // and the body reaches down to it.
+  canvas = Draw(*skin, 1700);  // start y 770 -> min(770, 650); end y 570
+  EXPECT_EQ(FirstRow(canvas, x, kLongTopColour), 570);
+  EXPECT_EQ(FirstRow(canvas, x, kLongBottomColour), 650);
+  EXPECT_EQ(canvas.at(x, 645), kLongCentreColour);
+  // An end above the band: body from the band top, no top cap, lane stops.
+  chart_.lane(1, 4).objects.clear();
+  AddNote(1, 4, 1000, 9000);
+  AddNote(1, 4, 9500);
+  canvas = Draw(*skin, 0);
+  EXPECT_EQ(FirstRow(canvas, x, kLongCentreColour), 50);
+  EXPECT_EQ(FirstRow(canvas, x, kLongTopColour), -1);
+  EXPECT_EQ(FirstRow(canvas, x, kLongBottomColour), 500);
+}
+
+TEST_F(PlayScreenTest, JudgedNotesAndMinesFromTheirCursors) {
+  auto skin = LoadSkin();
+  AddNote(1, 5, 1000);
+  chart_.lane(1, 5).objects[0].kind = 1;  // judged: gone
+  AddNote(1, 5, 1500);
+  MineObject mine;
+  mine.position = 2000;
+  chart_.mine_lane(2, 3).mines.push_back(mine);
+  mine.position = 3000;
+  chart_.mine_lane(2, 3).mines.push_back(mine);
+  chart_.mine_lane(2, 3).mine_index = 1;
+  ArgbImage canvas = Draw(*skin, 0);
+  const int x = 100 + 5 * 30 + 5;
+  EXPECT_EQ(FirstRow(canvas, x, kNoteColour), 450);
+  const int mx = 100 + 300 + 3 * 30 + 5;
+  EXPECT_EQ(FirstRow(canvas, mx, kMineColour), 300);
+}
+
+TEST_F(PlayScreenTest, ExplosionPlaysOnceAndANewJudgementReplacesIt) {
+  auto skin = LoadSkin();
+  skin->StartExplosion(1, 1, 2, 10000, 1);
+  const PlayLaneSkin& lane = skin->lane(1, 1);
+  EXPECT_EQ(lane.explosion[2].state.frame, 0);
+  // Three frames of 50 ms at 16 ms ticks: hidden after the third has shown
+  // for an interval.
+  uint32_t hidden_at = 0;
+  for (uint32_t t = 10016; t < 10400; t += 16) {
+    skin->AdvancePlayAnimations(t, 1);
+    if (lane.explosion[2].state.frame < 0) {
+      hidden_at = t;
+      break;
+    }
+  }
+  EXPECT_GE(hidden_at, 10150u);
+  EXPECT_LE(hidden_at, 10200u);
+  skin->StartExplosion(1, 1, 0, 20000, 1);
+  skin->StartExplosion(1, 1, 3, 20010, 1);
+  EXPECT_EQ(lane.explosion[0].state.frame, -1);
+  EXPECT_EQ(lane.explosion[3].state.frame, 0);
+  // Drawn around the judge line at the lane's x.
+  ArgbImage canvas = Draw(*skin, 0);
+  EXPECT_EQ(canvas.at(135, kJudgeY - 12 + 5), kExplosionColour);
+}
+
+TEST_F(PlayScreenTest, LongNoteExplosionHoldsThenReleasesOnce) {
+  auto skin = LoadSkin(
+      "<explosion_list><good_longnote><explosion line=\"11\"><animation_index1>6"
+      "</animation_index1><animation_index2>6</animation_index2></explosion></good_longnote>"
+      "<great_longnote><explosion line=\"11\"><animation_index1>6</animation_index1>"
+      "<animation_index2>6</animation_index2></explosion></great_longnote></explosion_list>");
+  // The lane elements above come before the fixture's: the fixture has no
+  // long-note explosions, so these are the lane's.
+  const PlayLaneSkin& lane = skin->lane(1, 1);
+  ASSERT_TRUE(lane.long_explosion[3].present());
+  // A release before any start in this play shows nothing.
+  skin->ReleaseLongNoteExplosions(1, 1, 9000, 1);
+  for (const SkinPairObject& pair : lane.long_explosion) EXPECT_LT(pair.state[1].frame, 0);
+  skin->StartLongNoteExplosion(1, 1, 3, 10000, 1);
+  EXPECT_EQ(lane.long_explosion[3].active, 0);
+  EXPECT_EQ(lane.long_explosion[3].state[0].frame, 0);
+  for (uint32_t t = 10016; t < 10600; t += 16) skin->AdvancePlayAnimations(t, 1);
+  EXPECT_EQ(lane.long_explosion[3].active, 0);  // held: stays on its last frame
+  EXPECT_EQ(lane.long_explosion[3].state[0].frame, 2);
+  skin->ReleaseLongNoteExplosions(1, 1, 11000, 1);
+  EXPECT_EQ(lane.long_explosion[3].active, 1);
+  EXPECT_EQ(lane.long_explosion[2].state[1].frame, -1);  // only the held kind releases
+  for (uint32_t t = 11016; t < 11400; t += 16) skin->AdvancePlayAnimations(t, 1);
+  EXPECT_EQ(lane.long_explosion[3].active, -1);
+}
+
+TEST_F(PlayScreenTest, ResultEffectFallsBackToThePresentOne) {
+  auto skin = LoadSkin();  // only "effect_fullcombo"
+  skin->StartResultEffect(0, 5000, 1);
+  EXPECT_EQ(skin->effect(PlaySkin::kEffectFullCombo).state.frame, 0);
+  ArgbImage canvas = Draw(*skin, 0);
+  EXPECT_EQ(canvas.at(105, kJudgeY - 300 + 5), kEffectColour);
+}
+
+TEST_F(PlayScreenTest, JudgementComboNumbersAndGauge) {
+  auto skin = LoadSkin();
+  status_.last_judge_display = 2;  // cool: combo slot 2 is absent, slot 1 draws
+  status_.combo = 37;
+  status_.score = 1234;
+  status_.gauge = 5000;
+  status_.max_combo = 37;
+  ArgbImage canvas = Draw(*skin, 0);
+  auto digit = [](int d) { return 0xFF000000u | uint32_t(20 + 20 * d); };
+  EXPECT_EQ(canvas.at(155, 405), kJudgeColour);
+  EXPECT_EQ(canvas.at(165, 425), digit(3));
+  EXPECT_EQ(canvas.at(175, 425), digit(7));
+  // num_score: figure 7, zero fill at 900: 0001234.
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(canvas.at(905 + i * 10, 25), digit("0001234"[i] - '0'));
+  // The play gauge is cut at half its 200 px.
+  EXPECT_EQ(canvas.at(100 + 99, 705), kGaugeColour);
+  EXPECT_EQ(canvas.at(100 + 100, 705), 0xFF000000u);
+  // A safe (combo 0) shows the judgement image only.
+  status_.last_judge_display = 5;
+  status_.combo = 0;
+  canvas = Draw(*skin, 0);
+  EXPECT_EQ(canvas.at(155, 405), kJudgeColour);
+  EXPECT_EQ(canvas.at(165, 425), 0xFF000000u);
+}
+
+TEST_F(PlayScreenTest, DocumentRulesOfLanesSlotsAndOffsets) {
+  auto skin = LoadSkin(
+      "<playnotes><normalnotes><playobject line=\"2a\"><animation_index>3</animation_index>"
+      "</playobject><playobject line=\"3\"><animation_index>3</animation_index></playobject>"
+      "<playobject line=\"1zz\"/><playobject/></normalnotes><longnotes><longnote line=\"1\">"
+      "<center_offset>7.9</center_offset></longnote></longnotes></playnotes>"
+      "<categoryimage_list><categoryimage/><categoryimage/><categoryimage/><categoryimage/>"
+      "</categoryimage_list>");
+  EXPECT_EQ(skin->name(), "test");
+  EXPECT_EQ(skin->lane(2, 10).normal.animation_index, 3);
+  EXPECT_EQ(skin->lane(1, 0).long_note.centre_offset, 7);
+  EXPECT_TRUE(skin->category_picture(2).present);
+  EXPECT_EQ(skin->judge_image(6).animation_index, 8);
+  EXPECT_EQ(skin->combo_number(1).numberset_index, 0);
+  EXPECT_EQ(skin->combo_number(2).numberset_index, -1);
+  EXPECT_GE(skin->common().warnings().size(), 3u);  // lines "3", "1zz" and none
+}
+
+TEST_F(PlayScreenTest, ChartPicturesScaledAndAMissingCategoryEndsThem) {
+  auto skin = LoadSkin(
+      "<banner><range>0,0,10,10</range><position>300,700</position><scale>2,3</scale></banner>"
+      "<categoryimage_list>"
+      "<categoryimage><range>0,0,10,10</range><position>400,700</position></categoryimage>"
+      "<categoryimage><range>0,0,10,10</range><position>420,700</position></categoryimage>"
+      "<categoryimage><range>0,0,10,10</range><position>440,700</position></categoryimage>"
+      "</categoryimage_list>");
+  auto picture = [&](uint32_t colour) {
+    return CreateTextureFromImage(device_.get(), ArgbImage(10, 10, colour));
+  };
+  chart_.info.banner_texture = picture(0xFF123456);
+  chart_.info.category_textures[0] = picture(0xFF654321);
+  chart_.info.category_textures[2] = picture(0xFF111111);  // after a missing one: not drawn
+  ArgbImage canvas = Draw(*skin, 0);
+  EXPECT_EQ(canvas.at(319, 729), 0xFF123456u);  // 10 x 10 scaled by 2, 3
+  EXPECT_EQ(canvas.at(320, 705), 0xFF000000u);
+  EXPECT_EQ(canvas.at(405, 705), 0xFF654321u);
+  EXPECT_EQ(canvas.at(425, 705), 0xFF000000u);
+  EXPECT_EQ(canvas.at(445, 705), 0xFF000000u);
+}
+
+TEST_F(PlayScreenTest, BeatSyncedAnimationFollowsTheTempo) {
+  dir_.Write("skin/beat.xml",
+             "<skin><textures><image>play.png</image></textures><animation_objects>" +
+                 Anim(0, 20, 24, 24, 3, 500, true) +
+                 "</animation_objects><layout><free_objects><object><animation_index>0"
+                 "</animation_index></object></free_objects></layout></skin>");
+  PlaySkin skin(dir_.Path("skin/beat.xml"), dir_.Path("work"), device_.get());
+  skin.ResetForPlay(2, 0);
+  skin.InitBeatSync(0, 2.0);  // 240 BPM
+  EXPECT_EQ(skin.free_objects()[0].state.next_ms, 250u);
+  skin.InitBeatSync(0, 0.5);  // 60 BPM
+  EXPECT_EQ(skin.free_objects()[0].state.next_ms, 1000u);
+}
+
+TEST_F(PlayScreenTest, DenseFramesOfARunningPlayAllocateNothing) {
+  auto skin = LoadSkin();
+  // 150 BPM: sixteenth notes on all nine lanes, long notes on lane 15 (#LNTYPE 1,
+  // channel 55), mines on lane 13 (channel D3), a text event at the start
+  // (a text is rendered when it changes, not per frame).
+  std::string bms =
+      "#TITLE \x8B\xC8\x96\xBC\n#ARTIST artist\n#BPM 150\n#LNTYPE 1\n"
+      "#TEXT01 words\n#00099:01\n";
+  for (int measure = 1; measure <= 4; ++measure) {
+    char m[8];
+    std::snprintf(m, sizeof m, "%03d", measure);
+    for (const char* channel : {"11", "12", "13", "14", "22", "23", "24", "25"}) {
+      bms += std::string("#") + m + channel + ":0101010101010101010101010101010101\n";
+    }
+    bms += std::string("#") + m + "55:01000001\n";
+    bms += std::string("#") + m + "D3:00010001\n";
+  }
+  const std::string chart_path = dir_.Write("chart/dense.bms", bms);
+  ASSERT_TRUE(chart_.Load(chart_path, dir_.Path("chart"), nullptr, nullptr, nullptr, 0));
+  // Autoplay with the skin as the engine's effects: judgements, explosions,
+  // beams, long notes and combo numbers run while frames are drawn from the
+  // play position at each frame's own time, under the play lock.
+  PlayOption options;
+  HeadlessPlayer player(chart_, options, skin.get());
+  const ChartTimeMap times(chart_);
+  player.Queue(AutoplayScript(chart_, [&](double p) { return times.TimeMsAt(p); }));
+  std::mutex lock;
+  PlayScreenState state;
+  state.chart = &chart_;
+  state.status = &player.status();
+  state.play = &player.context();
+  state.lock = &lock;
+  {
+    CountAllocations counting;  // the counter itself works
+    const uint64_t start = AllocationCount();
+    auto probe = std::make_unique<int>(1);
+    ASSERT_EQ(AllocationCount(), start + 1);
+  }
+  uint64_t allocations = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    const double chart_ms = frame * 23.0;
+    player.RunUntil(chart_ms);
+    const uint32_t now = player.ClockMs(chart_ms + 7);
+    device_->BeginFrame();
+    if (frame < 2) {
+      skin->DrawPlayScreen(state, now);  // renders the texts once (the text event is at 0)
+      continue;
+    }
+    const uint64_t before = AllocationCount();
+    {
+      CountAllocations counting;
+      skin->DrawPlayScreen(state, now);
+      skin->AdvancePlayAnimations(now, 1);
+    }
+    allocations += AllocationCount() - before;
+  }
+  EXPECT_GT(player.status().max_combo, 20);
+  EXPECT_EQ(allocations, 0u);
+}
+
+}  // namespace
+}  // namespace q2

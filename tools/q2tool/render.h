@@ -1,0 +1,59 @@
+// The shared part of "q2tool render SCREEN --skin FILE -o OUT.png [...]":
+// each screen registers a function that draws one frame of it on a
+// headless device from its options; cmd_render.cpp parses the common
+// options, makes the device and writes the PNG.
+//
+//   static int RenderResult(RenderRequest& request);
+//   Q2TOOL_RENDER_SCREEN(result, "result", "--chart FILE", RenderResult);
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "skin/skin_common.h"
+
+namespace q2 {
+class GraphicsDevice;
+}
+
+namespace q2tool {
+
+struct RenderRequest {
+  std::string screen;
+  std::string skin;    // the skin file (may be packed)
+  std::string output;  // the PNG to write
+  // The screen's own options, "--name" -> value, as given.
+  std::map<std::string, std::string> options;
+  q2::GraphicsDevice* device = nullptr;  // cleared to black, inside the frame
+  std::string work_dir;                  // a work directory of the tool's own
+
+  bool Has(const std::string& name) const { return options.count(name) != 0; }
+  const std::string& Get(const std::string& name) const;
+};
+
+// Draws the frame; returns 0, or 1 after one line on standard error when
+// the screen's input cannot be used (2: a usage error).
+using RenderScreenFunction = int (*)(RenderRequest& request);
+
+struct RenderScreen {
+  const char* name;
+  const char* usage;                 // the screen's own options
+  std::vector<std::string> options;  // the names it accepts ("--chart", ...)
+  RenderScreenFunction run;
+};
+
+bool RegisterRenderScreen(const RenderScreen& screen);
+
+// Writes "q2tool render: warning: ..." lines for a skin that did not load
+// (it is drawn as the empty skin) and for the notes of its reading.
+void ReportSkinLoad(const std::string& skin_path, const q2::SkinCommon& skin);
+
+// Reads a millisecond count option; false for a malformed value.
+bool ParseRenderMs(const std::string& text, double* ms);
+
+}  // namespace q2tool
+
+#define Q2TOOL_RENDER_SCREEN(ident, name, usage, options, fn) \
+  static const bool q2tool_render_##ident =                   \
+      ::q2tool::RegisterRenderScreen(::q2tool::RenderScreen{name, usage, options, fn})

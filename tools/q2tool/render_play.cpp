@@ -1,0 +1,55 @@
+// q2tool render play --skin FILE -o OUT.png --chart FILE [--at MS]
+// The play screen of a chart played by autoplay up to MS (ms from the start
+// of measure 0; default 0), drawn at that moment.
+#include <cstdio>
+#include <filesystem>
+
+#include "chart/bms_play_data.h"
+#include "chart/chart_timing.h"
+#include "play/headless_play.h"
+#include "play/key_script.h"
+#include "play/play_option.h"
+#include "skin/play_skin.h"
+#include "tools/q2tool/render.h"
+#include "tools/q2tool/tool_common.h"
+
+namespace q2tool {
+namespace {
+
+int RenderPlay(RenderRequest& request) {
+  if (!request.Has("--chart")) return 2;
+  double at_ms = 0;
+  if (request.Has("--at") && !ParseRenderMs(request.Get("--at"), &at_ms)) return 2;
+
+  q2::PlayOption options;
+  q2::BMSPlayData chart;
+  if (!PrepareChart("render", request.Get("--chart"), true, 0, options, &chart)) return 1;
+  std::error_code ec;
+  chart.info.bms_directory =
+      std::filesystem::absolute(request.Get("--chart"), ec).parent_path().string();
+  chart.info.LoadImages(request.device);
+
+  q2::PlaySkin skin(request.skin, request.work_dir, request.device);
+  ReportSkinLoad(request.skin, skin.common());
+  skin.ResetForPlay(chart.info.difficulty, options.game_level);
+
+  q2::HeadlessPlayer player(chart, options, &skin);
+  const q2::ChartTimeMap times(chart);
+  player.Queue(
+      q2::AutoplayScript(chart, [&](double position) { return times.TimeMsAt(position); }));
+  player.RunUntil(at_ms);
+
+  q2::PlayScreenState state;
+  state.chart = &chart;
+  state.status = &player.status();
+  state.play = &player.context();
+  state.scroll_multiplier = options.ScrollSpeed();
+  skin.DrawPlayScreen(state, player.ClockMs(at_ms));
+  return 0;
+}
+
+Q2TOOL_RENDER_SCREEN(play, "play", "--chart FILE [--at MS]",
+                     (std::vector<std::string>{"--chart", "--at"}), RenderPlay);
+
+}  // namespace
+}  // namespace q2tool
