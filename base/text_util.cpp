@@ -45,6 +45,20 @@ std::string JoinTokens(const std::vector<std::string>& tokens, int first,
   return JoinTokens(tokens, first, static_cast<int>(tokens.size()) - 1, separator);
 }
 
+std::vector<std::string_view> SplitAtCommas(std::string_view text, EmptyPieces empty) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const size_t end = comma == std::string_view::npos ? text.size() : comma;
+    if (end > start || empty == EmptyPieces::kKeep)
+      pieces.push_back(text.substr(start, end - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return pieces;
+}
+
 void SplitToBuffers(std::string_view text, std::string_view delimiters,
                     std::vector<std::string>* out) {
   out->clear();

@@ -13,6 +13,7 @@
 #include "base/text_file_buffer.h"
 #include "base/text_util.h"
 #include "chart/bms_info_data.h"
+#include "chart/bms_judge_range.h"
 #include "chart/bms_object_builder.h"
 #include "modes/ravo/zip_extend_archiver.h"
 #include "platform/file_read.h"
@@ -110,21 +111,6 @@ bool NeedsFullTreatment(std::string_view line) {
   const std::string_view rest = line.substr(1);
   return std::memchr(rest.data(), '#', rest.size()) != nullptr ||
          std::memchr(rest.data(), '\0', rest.size()) != nullptr;
-}
-
-double RankFactor(int rank) {
-  switch (rank) {
-    case 0:
-      return 0.36;
-    case 1:
-      return 0.64;
-    case 3:
-      return 1.2;
-    case 4:
-      return 1.4;
-    default:
-      return 1.0;
-  }
 }
 
 // #PLAYLEVEL as a number: 0 only for a written "0", otherwise the leading
@@ -276,18 +262,17 @@ class HeaderScan {
       TempoCandidate(ReadChartReal(first));
       DebugTrace("bpm_min/max: %lf - %lf\n", info_.bpm_min, info_.bpm_max);
     } else if (keyword == "#RANK") {
-      if (has_value) info_.rank = RankFactor(ReadChartInt(value));
+      if (has_value) info_.rank = RankFactorOfRank(ReadChartInt(value));
     } else if (keyword == "#DEFEXRANK") {
       if (!has_value) return;
-      double rank = ReadChartReal(value) * 0.01;
-      info_.rank = rank < 0.01 ? 0.01 : (rank > 2.0 ? 2.0 : rank);
+      info_.rank = ClampRankFactor(ReadChartReal(value) * 0.01);
     } else if (keyword == "#DEMO") {
       if (!has_value) return;
       if (first.find(',') == std::string::npos) {
         info_.demo_start = ReadChartInt(first);
         info_.demo_end = -1;
       } else {
-        std::vector<std::string> parts = SplitText(first, ",");
+        const std::vector<std::string_view> parts = SplitAtCommas(first, EmptyPieces::kDrop);
         if (parts.size() >= 2) {
           info_.demo_start = ReadChartInt(parts[0]);
           info_.demo_end = ReadChartInt(parts[1]);
@@ -309,7 +294,7 @@ class HeaderScan {
   void DisplayTempo(const std::string& t) {
     if (t.find('?') != std::string::npos) info_.bpm_question_mark = true;
     if (t.find(',') != std::string::npos) {
-      std::vector<std::string> parts = SplitText(t, ",");
+      const std::vector<std::string_view> parts = SplitAtCommas(t, EmptyPieces::kDrop);
       if (parts.size() >= 2) {
         info_.bpm_min = ReadChartReal(parts[0]);
         info_.bpm_max = ReadChartReal(parts[1]);

@@ -10,7 +10,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,11 +18,11 @@
 #include "base/smart_change_directory.h"
 #include "base/text_file_buffer.h"
 #include "base/text_util.h"
+#include "base/worker_pool.h"
 #include "library/bms_info_row.h"
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
 #include "platform/file_read.h"
-#include "platform/threads.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -39,22 +38,6 @@ int DefaultThreads() {
 }
 
 std::atomic<int> g_scan_threads{0};  // 0 = default
-
-// Up to `count` threads running `body`; fewer (none) when the system refuses
-// more, in which case the caller does the work that none took.
-std::vector<std::thread> StartWorkers(size_t count, const std::function<void()>& body) {
-  std::vector<std::thread> pool;
-  pool.reserve(count);
-  for (size_t t = 0; t < count; ++t) {
-    try {
-      pool.push_back(StartThread(body));
-    } catch (const std::system_error&) {
-      DebugTrace("LibraryScan: %zu of %zu worker threads started\n", pool.size(), count);
-      break;
-    }
-  }
-  return pool;
-}
 
 // ---------------------------------------------------------------------------
 // Remembered hashes
@@ -315,18 +298,7 @@ void ForgetRememberedHashes() {
 }
 
 void ParallelFor(size_t count, const std::function<void(size_t)>& fn) {
-  const size_t threads = std::min(static_cast<size_t>(LibraryScanThreads()), count);
-  if (threads <= 1) {
-    for (size_t i = 0; i < count; ++i) fn(i);
-    return;
-  }
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < count;) fn(i);
-  };
-  std::vector<std::thread> pool = StartWorkers(threads, work);
-  if (pool.empty()) work();
-  for (std::thread& thread : pool) thread.join();
+  q2::ParallelFor(count, static_cast<size_t>(LibraryScanThreads()), fn);
 }
 
 std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSource>& sources,
@@ -407,27 +379,25 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
   std::mutex mutex;
   std::condition_variable done_changed;
   std::vector<char> done(n, 0);
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> pool = StartWorkers(threads, [&] {
-    for (size_t i; (i = next.fetch_add(1)) < n;) {
-      work(i);
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        done[i] = 1;
-      }
-      done_changed.notify_all();
+  WorkerPool pool;
+  const size_t started = pool.Start(n, threads, [&](size_t i) {
+    work(i);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done[i] = 1;
     }
+    done_changed.notify_all();
   });
+  // No worker could start: the calling thread does every file first.
+  if (started == 0) pool.Join();
   for (size_t i = 0; i < n; ++i) {
-    if (pool.empty()) {
-      work(i);  // no worker could start: the calling thread does it all
-    } else {
+    {
       std::unique_lock<std::mutex> lock(mutex);
       done_changed.wait(lock, [&] { return done[i] != 0; });
     }
     take(i);
   }
-  for (std::thread& thread : pool) thread.join();
+  pool.Join();
   transaction.reset();  // commits the last slice
   return results;
 }
