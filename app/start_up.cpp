@@ -5,8 +5,11 @@
 #include <climits>
 #include <filesystem>
 
+#include "app/application_core.h"
+#include "app/game_flow.h"
 #include "app/main_data.h"
 #include "app/main_loop.h"
+#include "app/package_content.h"
 #include "app/resources.h"
 #include "app/shell.h"
 #include "app/start_up_scene.h"
@@ -114,19 +117,12 @@ bool StartUp() {
 }
 
 void InstallStartUp() {
-  SetStartUp(StartUp);
+  SetStartUp([] {
+    if (!StartUp()) return false;
+    static PackageContentFactory content(DSDevice(), &g_ogg_decoder);
+    return StartSceneMachine(ReadGameCommandLine(*g_core->command_line), &content);
+  });
   SetEventListener([](const SDL_Event& event) { g_direct_input.OnSdlEvent(event); });
-}
-
-void ClearWorkDirectory() {
-  DebugTrace("ClearWorkDirectory: start\n");
-  if (g_work_dir.empty()) return;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(g_work_dir, ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    DebugTrace("remove: %s\n", entry.path().filename().c_str());
-    std::filesystem::remove(entry.path(), ec);
-  }
 }
 
 }  // namespace q2

@@ -31,11 +31,8 @@ extern std::string g_work_dir;
 // sound device, the decoder, the input system or the databases cannot start.
 bool StartUp();
 
-// Installs StartUp as scene 0's start-up sequence and feeds every SDL event
-// to the input devices.
+// Installs scene 0's start-up sequence (StartUp, then the scene machine's
+// part) and feeds every SDL event to the input devices.
 void InstallStartUp();
-
-// Deletes every plain file directly inside g_work_dir (subdirectories stay).
-void ClearWorkDirectory();
 
 }  // namespace q2

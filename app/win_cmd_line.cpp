@@ -63,6 +63,11 @@ const std::string* CWinCmdLine::FindOption(std::string_view option, int flags) c
   return nullptr;
 }
 
+bool IsGameOption(std::string_view token) {
+  const std::string upper = UpperAscii(token);
+  return upper == "/A" || upper == "/F" || upper == "/-F" || upper == "--AUTOPLAY";
+}
+
 std::string CommandTextFromArgs(int argc, const char* const* argv) {
   auto quoted = [](std::string_view arg) {
     if (!arg.empty() && arg.find(' ') == std::string_view::npos) return std::string(arg);
@@ -72,9 +77,14 @@ std::string CommandTextFromArgs(int argc, const char* const* argv) {
   std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   if (ec || program.empty()) program = argc > 0 && argv[0] ? argv[0] : "";
   std::string text = quoted(program);
+  const std::filesystem::path start_dir = std::filesystem::current_path(ec);
   for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i] ? argv[i] : "";
+    if (!arg.empty() && arg[0] != '/' && !IsGameOption(arg) && !start_dir.empty()) {
+      arg = (start_dir / arg).string();
+    }
     text += ' ';
-    text += quoted(argv[i] ? argv[i] : "");
+    text += quoted(arg);
   }
   return text;
 }

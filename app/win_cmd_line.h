@@ -40,11 +40,18 @@ class CWinCmdLine {
   std::string module_dir_;
 };
 
+// True for the game's options: "/A", "/F", "/-F" and "--autoplay" (any
+// case, whole token). Every other token after the program is a chart path.
+bool IsGameOption(std::string_view token);
+
 // The command text of this process: the executable's own path as token 0
 // (so the program directory is right however the program was started),
 // then each argument, in double quotes when it is empty or holds a blank.
-// An argument holding a double quote cannot be represented and is passed as
-// it is.
+// A relative chart path (any argument that is not an option and does not
+// start with '/') is made absolute against the current directory here,
+// before the game changes into its own directory; either separator may be
+// used in it. An argument holding a double quote cannot be represented and
+// is passed as it is.
 std::string CommandTextFromArgs(int argc, const char* const* argv);
 
 }  // namespace q2

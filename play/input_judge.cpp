@@ -209,11 +209,12 @@ void InputPass(PlayContext& play, uint32_t now_ms, std::span<const LaneChange> c
   for (const LaneChange& change : changes) {
     if (change.side < 1 || change.side > 2 || change.lane < 0 || change.lane >= kLaneCount)
       continue;
+    const uint32_t ms = change.ms - static_cast<uint32_t>(play.judge_offset_ms);
     play.lane_input(change.side, change.lane).down = change.down;
-    SampleLane(play, change.side, change.lane, change.down, change.ms, true);
+    SampleLane(play, change.side, change.lane, change.down, ms, true);
     // A later stamp than the pass time (a clock read before the change
     // arrived) moves the pass time with it.
-    if (static_cast<int32_t>(change.ms - now_ms) > 0) now_ms = change.ms;
+    if (static_cast<int32_t>(ms - now_ms) > 0) now_ms = ms;
   }
   for (int l = 0; l < kLaneCount; ++l) {
     for (int side = 1; side <= 2; ++side) {

@@ -113,6 +113,11 @@ class PlayContext {
   bool beat_sync_started = false;
   bool finished = false;  // the timeline has ended the play
 
+  // Subtracted from the stamp of every key change before it is judged
+  // (ms): the player's own latency of sound and hands. Positive when the
+  // player's presses come late.
+  int32_t judge_offset_ms = 0;
+
   // When set, every judgement is appended here in order.
   std::vector<JudgementRecord>* judgement_log = nullptr;
 

@@ -1,6 +1,9 @@
 // Command-line tokenising, the program directory and option lookup.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/game_flow.h"
 #include "app/win_cmd_line.h"
 
 namespace q2 {
@@ -70,11 +73,45 @@ TEST(CommandLineFromArgs, ArgumentsStayWholeTokens) {
   const char* argv[] = {"quorel2", "my chart.bme", "", "/F"};
   CWinCmdLine command_line(CommandTextFromArgs(4, argv));
   ASSERT_EQ(command_line.count(), 4);
-  EXPECT_EQ(command_line.args()[1], "my chart.bme");
+  EXPECT_EQ(command_line.args()[1], std::filesystem::current_path().string() + "/my chart.bme");
   EXPECT_EQ(command_line.args()[2], "");
   EXPECT_EQ(command_line.args()[3], "/F");
   // Token 0 is this executable's real path, so the program directory is set.
   EXPECT_FALSE(command_line.module_dir().empty());
+}
+
+TEST(CommandLineFromArgs, RelativeChartPathsAreResolvedBeforeTheDirectoryChanges) {
+  const std::string cwd = std::filesystem::current_path().string();
+  const char* argv[] = {"quorel2", "songs/a.bms", "songs\\b.bms", "/abs/c.bms", "--AUTOPLAY",
+                        "/-f",     "/a"};
+  CWinCmdLine command_line(CommandTextFromArgs(7, argv));
+  ASSERT_EQ(command_line.count(), 7);
+  EXPECT_EQ(command_line.args()[1], cwd + "/songs/a.bms");
+  EXPECT_EQ(command_line.args()[2], cwd + "/songs\\b.bms");
+  EXPECT_EQ(command_line.args()[3], "/abs/c.bms");
+  EXPECT_EQ(command_line.args()[4], "--AUTOPLAY");
+  EXPECT_EQ(command_line.args()[5], "/-f");
+  EXPECT_EQ(command_line.args()[6], "/a");
+}
+
+TEST(GameCommandLineTest, TheChartIsTheFirstTokenThatIsNoOption) {
+  struct Case {
+    const char* text;
+    bool autoplay;
+    const char* chart;
+  };
+  const Case cases[] = {
+      {"quorel2", false, ""},
+      {"quorel2 /F", false, ""},
+      {"quorel2 /-F /home/p/a.bms", false, "/home/p/a.bms"},
+      {"quorel2 --autoplay \"/home/p/my song.bms\" /F", true, "/home/p/my song.bms"},
+      {"quorel2 --AutoPlay", true, ""},
+  };
+  for (const Case& c : cases) {
+    const GameCommandLine options = ReadGameCommandLine(CWinCmdLine(c.text));
+    EXPECT_EQ(options.autoplay, c.autoplay) << c.text;
+    EXPECT_EQ(options.direct_chart, c.chart) << c.text;
+  }
 }
 
 }  // namespace

@@ -89,6 +89,36 @@ TEST_F(RenderScreens, SelectListsTheSearchedChartsAroundTheCursor) {
   EXPECT_EQ(image.at(305, 5), Cell(2));
 }
 
+TEST_F(RenderScreens, SelectShowsTheBestResultsStoredUnderARoot) {
+  // Chart b is played (allcool, rank ssss) under the root; a never is.
+  dir_.Write("charts/a.bms", "#00111:01\n");
+  const std::string played = dir_.Write("charts/b.bms", "#BPM 120\n#00111:01010101\n");
+  ToolResult play = RunQ2Tool({"play", played, "--autoplay", "--root", dir_.Path("game")});
+  ASSERT_EQ(play.exit_code, 0) << play.err;
+  std::string layout;
+  for (const char* r : {"allcool", "allgreat", "fullcombo", "hard", "clear", "easy", "failed"}) {
+    layout += Image(std::string("hiscore_result_") + r, 4, 0, 0);
+    layout += std::string("<hiscore_result_list1_") + r + ">" + Image("result_image", 5, 20, 0) +
+              "</hiscore_result_list1_" + r + ">";
+  }
+  const std::string skin = dir_.Write("skin/select.xml", SkinXml(layout));
+  const std::vector<std::string> args = {
+      "select", "--skin",          skin,      "--search", dir_.Path("charts"),
+      "--root", dir_.Path("game"), "--cursor"};
+  std::vector<std::string> on_played = args, on_fresh = args;
+  on_played.push_back("1");
+  on_fresh.push_back("0");
+  q2::ArgbImage image = Render(on_played);
+  EXPECT_EQ(image.at(5, 5), Cell(4));       // the selected chart's result
+  EXPECT_EQ(image.at(25, 5), 0xFF000000u);  // the row above: never played
+  image = Render(on_fresh);
+  EXPECT_EQ(image.at(5, 5), 0xFF000000u);
+  EXPECT_EQ(image.at(25, 5), Cell(5));
+  // Without the root the library is a fresh one: nothing played.
+  image = Render({"select", "--skin", skin, "--search", dir_.Path("charts"), "--cursor", "1"});
+  EXPECT_EQ(image.at(5, 5), 0xFF000000u);
+}
+
 TEST_F(RenderScreens, ResultShowsTheAutoplayOfTheChart) {
   const std::string chart = dir_.Write("chart/test.bms", "#BPM 240\n#00111:0101\n#00112:01\n");
   std::string layout = "<result_image_list>";

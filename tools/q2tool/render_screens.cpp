@@ -2,8 +2,11 @@
 // around a play, each drawn once at time 0 (every animation on its first
 // frame).
 //
-//   select  --search DIR [--cursor N]   the charts under DIR (a fresh
-//           library: no best results), the cursor on chart N (wrapping)
+//   select  --search DIR [--cursor N] [--root DIR]
+//           the charts under DIR, the cursor on chart N (wrapping), with
+//           the best results stored under the runtime tree --root (its
+//           library is updated as the game's scan does); without it a
+//           fresh library of the tool's own (no best results)
 //   loading --chart FILE [--panel options|loading]
 //           the loading screen of the chart; with --panel the play option
 //           panel over it, or the chart-load step ("LOADING...")
@@ -22,6 +25,7 @@
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/database.h"
+#include "library/system_settings.h"
 #include "platform/font.h"
 #include "play/headless_play.h"
 #include "play/key_script.h"
@@ -56,8 +60,13 @@ int RenderSelect(RenderRequest& request) {
   if (!request.Has("--search")) return 2;
   long cursor = 0;
   if (request.Has("--cursor") && !ParseCursor(request.Get("--cursor"), &cursor)) return 2;
+  std::string root = ScratchRoot(request.work_dir);
+  if (request.Has("--root")) {
+    root = request.Get("--root");
+    q2::LoadSecretSettings(root + "/quorel2_data/settings/system.xml");
+  }
   q2::DatabaseSet dbs;
-  if (!dbs.Open(ScratchRoot(request.work_dir))) {
+  if (!dbs.Open(root)) {
     std::fprintf(stderr, "q2tool render: cannot make a chart library\n");
     return 1;
   }
@@ -176,8 +185,8 @@ int RenderMenu(RenderRequest& request) {
   return 0;
 }
 
-Q2TOOL_RENDER_SCREEN(select, "select", "--search DIR [--cursor N]",
-                     (std::vector<std::string>{"--search", "--cursor"}), RenderSelect);
+Q2TOOL_RENDER_SCREEN(select, "select", "--search DIR [--cursor N] [--root DIR]",
+                     (std::vector<std::string>{"--search", "--cursor", "--root"}), RenderSelect);
 Q2TOOL_RENDER_SCREEN(loading, "loading", "--chart FILE [--panel options|loading]",
                      (std::vector<std::string>{"--chart", "--panel"}), RenderLoading);
 Q2TOOL_RENDER_SCREEN(result, "result", "--chart FILE", (std::vector<std::string>{"--chart"}),

@@ -1,0 +1,90 @@
+// The services of the game that the scene machine works with, in one
+// bundle: clock, graphics, text, sound, input, databases, settings, paths
+// and the random generator. The game fills it from the objects the start-up
+// sequence made; tests fill it with headless ones (a ManualClock, the null
+// graphics device, a silent sound device, injected key changes, scratch
+// databases). Nothing in it is owned by the bundle.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/random.h"
+
+namespace q2 {
+
+class CDXGFont8;
+class CDirectInput;
+class GraphicsDevice;
+class KeyChangeSource;
+class OggDecoder;
+class PlayKeyAssign;
+class PlayOption;
+class SceneContentFactory;
+class SoundDevice;
+class SystemCondition;
+class Texture;
+
+struct GameServices {
+  // Time base of the scenes and of play (ms).
+  const Clock* clock = &ProcessClock();
+  // Null pointers, or the null device, draw and load nothing.
+  GraphicsDevice* device = nullptr;
+  CDXGFont8* font = nullptr;
+  Texture* option_panel_texture = nullptr;  // resource 101, or none
+  SoundDevice* sound = nullptr;             // null: charts load without sounds
+  OggDecoder* ogg = nullptr;
+
+  // Input: the devices (key changes of the play's input thread, the
+  // controllers' neutral axes); null plays without keys. `key_down` tells
+  // whether a virtual key is held now (left Shift on some screens); empty
+  // means never.
+  CDirectInput* input = nullptr;
+  KeyChangeSource* key_changes = nullptr;
+  std::function<bool(int virtual_key)> key_down;
+
+  // Databases (any may be null: nothing is read or written there).
+  sqlite3* system_db = nullptr;
+  sqlite3* bmsinfo_db = nullptr;
+  sqlite3* hiscore_db = nullptr;
+  SystemCondition* counters = nullptr;
+
+  PlayOption* options = nullptr;
+  const PlayKeyAssign* keys = nullptr;
+
+  // Paths: the directory the game runs in (its data root and package sit
+  // there) and the work directory for temporary files.
+  std::string start_dir;
+  std::string work_dir;
+  // The package file of the start-up sequence, relative to start_dir.
+  std::string package_dir = "Paper Parade 3";
+
+  // The random generator of branches and shuffles (the process generator
+  // unless a test hands its own, such as a SeededRandom).
+  RandomSource* random = &ProcessRandomSource();
+
+  // The package and the direct-play skins.
+  SceneContentFactory* content = nullptr;
+
+  // Ends the game (the main loop's quit).
+  std::function<void()> quit;
+
+  // Options of the run.
+  bool autoplay = false;         // every chart plays itself; nothing is saved
+  int32_t judge_offset_ms = 0;   // subtracted from every key change's stamp
+  int32_t visual_offset_ms = 0;  // notes are placed this much later in time
+  // The chart of direct play (already resolved to a path that works from
+  // start_dir), or empty.
+  std::string direct_chart;
+
+  // Receives one line per scene change, key and sound the machine handles
+  // (tests, the golden log); empty discards them.
+  std::function<void(std::string_view line)> event_log;
+};
+
+}  // namespace q2

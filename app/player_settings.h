@@ -1,0 +1,38 @@
+// The player's own timing settings in "quorel2_data/settings/system.xml":
+//
+//   <system>
+//     <judge_offset_ms>0</judge_offset_ms>    key changes are judged this
+//                                             many ms earlier (positive
+//                                             when presses come late)
+//     <visual_offset_ms>0</visual_offset_ms>  notes are drawn this many ms
+//                                             further along (positive when
+//                                             the display shows late)
+//   </system>
+//
+// Both default to 0. An absent element keeps the default; a value that is
+// not a whole number within -1000..1000 is ignored with a warning on
+// standard error. Other elements of the file belong to other readers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace q2 {
+
+struct PlayerSettings {
+  static constexpr int32_t kMaxOffsetMs = 1000;
+  int32_t judge_offset_ms = 0;
+  int32_t visual_offset_ms = 0;
+};
+
+// Reads the settings from the text of a system.xml. `warnings` (when given)
+// receives one line per ignored value. False when the text is not XML with
+// the root `system` (the defaults then stay).
+bool ParsePlayerSettings(std::string_view xml_text, PlayerSettings* settings,
+                         std::string* warnings = nullptr);
+
+// The same from a file (at most 1 MiB); a missing file keeps the defaults.
+PlayerSettings LoadPlayerSettings(const std::string& system_xml_path);
+
+}  // namespace q2

@@ -1,0 +1,428 @@
+// The real game, headless: a runtime tree made by the content tool, the
+// dummy video driver, no audio device, the real main loop and scene
+// machine, and key events pushed into SDL's queue by a script as a player
+// would press them (menu keys when a scene has been reached, the notes'
+// keys at their due times). Each run is a child process; the parent checks
+// the scenes reached, the databases and a golden event log.
+//
+// Set Q2_UPDATE_GOLDEN=1 to rewrite the golden files from a run.
+#include <SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/game_flow.h"
+#include "app/globals.h"
+#include "app/shell.h"
+#include "app/start_up.h"
+#include "app/win_cmd_line.h"
+#include "base/sha1.h"
+#include "library/bms_hi_score.h"
+#include "library/database.h"
+#include "library/system_condition.h"
+#include "platform/input_codes.h"
+#include "platform/random.h"
+#include "play/play_key_assign.h"
+#include "tests/support/test_util.h"
+
+namespace q2 {
+namespace {
+
+// Notes on four of the nine buttons and a long note, 150 BPM.
+const char kDirectChart[] =
+    "#PLAYER 1\n#GENRE Test\n#TITLE Direct Run\n#ARTIST Scripted\n#BPM 150\n"
+    "#PLAYLEVEL 2\n#DIFFICULTY 2\n#RANK 2\n"
+    "#00111:01000100\n#00112:00010000\n#00115:00000001\n#00122:0100\n"
+    "#00251:0101\n";
+
+// One scripted key for `scene`. The keys of one scene are pressed in their
+// order, one each time the scene has been current (or since the last key)
+// for 60 ms; a scene shown again goes on with its next key.
+struct ScriptStep {
+  int scene;
+  SDL_Keycode key;
+};
+
+class GameScript {
+ public:
+  explicit GameScript(const std::vector<ScriptStep>& steps) {
+    for (const ScriptStep& step : steps) keys_[size_t(step.scene)].push_back(step.key);
+  }
+
+  void OnPass(SceneMachine& m, uint32_t now) {
+    if (m.scene() != scene_) {
+      scene_ = m.scene();
+      arrived_ = now;
+      presses_.clear();
+      next_press_ = 0;
+      if (scene_ == kScenePlay) PlanPresses(m);
+    }
+    if (scene_ == kScenePlay) {
+      while (next_press_ < presses_.size() &&
+             static_cast<int32_t>(now - presses_[next_press_].ms) >= 0) {
+        const Press& p = presses_[next_press_++];
+        PushScancode(p.scancode, p.down);
+      }
+    }
+    std::deque<SDL_Keycode>& keys = keys_[size_t(scene_)];
+    if (!keys.empty() && static_cast<int32_t>(now - arrived_) >= 60) {
+      const SDL_Keycode key = keys.front();
+      keys.pop_front();
+      const SDL_Scancode code = SDL_GetScancodeFromKey(key);
+      PushKey(key, code, true);
+      PushKey(key, code, false);
+      arrived_ = now;  // a second key in the same scene waits again
+    }
+  }
+
+ private:
+  struct Press {
+    uint32_t ms;
+    int scancode;
+    bool down;
+  };
+
+  void PlanPresses(SceneMachine& m) {
+    PlayContext& play = m.play();
+    const PlayKeyAssign& keys = g_play_key_assign;
+    for (int side = 1; side <= 2; ++side) {
+      for (int lane = 0; lane < kLaneCount; ++lane) {
+        const int code = keys.Codes(side, lane)[0];
+        const int scancode = code >= 0 && code < kKeyboardCodeCount ? DikToScancode(code) : 0;
+        if (scancode == 0) continue;
+        for (const PlayObject& note : m.chart().lane(side, lane).objects) {
+          if (note.kind != 0) continue;
+          const uint32_t due =
+              play.start_ms + uint32_t(play.time_map.TimeAtPosition(note.position) + 0.5);
+          const uint32_t end =
+              note.is_long_note()
+                  ? play.start_ms + uint32_t(play.time_map.TimeAtPosition(note.end_position))
+                  : due + 40;
+          presses_.push_back({due, scancode, true});
+          presses_.push_back({end, scancode, false});
+        }
+      }
+    }
+    std::stable_sort(presses_.begin(), presses_.end(),
+                     [](const Press& a, const Press& b) { return int32_t(a.ms - b.ms) < 0; });
+  }
+
+  static void PushScancode(int scancode, bool down) {
+    const SDL_Scancode code = static_cast<SDL_Scancode>(scancode);
+    PushKey(SDL_GetKeyFromScancode(code), code, down);
+  }
+  static void PushKey(SDL_Keycode key, SDL_Scancode code, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = code;
+    SDL_PushEvent(&event);
+  }
+
+  std::array<std::deque<SDL_Keycode>, kSceneCount> keys_;
+  int scene_ = -1;
+  uint32_t arrived_ = 0;
+  std::vector<Press> presses_;
+  size_t next_press_ = 0;
+};
+
+// Runs the game in `root` with `args` (one argument a line) and `script`
+// in this process;
+// writes the machine's event log to `log_path`. The game's exit code.
+int RunGame(const std::string& root, const std::string& args, std::vector<ScriptStep> script,
+            const std::string& log_path) {
+  static std::ofstream log;
+  log.open(log_path);
+  static GameScript* driver = nullptr;
+  driver = new GameScript(script);
+  GameHooks hooks;
+  hooks.pass_observer = [](SceneMachine& m, uint32_t now) { driver->OnPass(m, now); };
+  hooks.event_log = [](std::string_view line) { log << line << "\n" << std::flush; };
+  static SeededRandom random(1);
+  hooks.random = &random;
+  SetGameHooks(std::move(hooks));
+  InstallStartUp();
+  // The arguments become the command text as the game's entry makes it
+  // (relative chart paths resolved against this process's directory), with
+  // the tree's own program path as token 0.
+  std::vector<std::string> words;
+  std::istringstream in(args);
+  for (std::string word; std::getline(in, word, '\n');) words.push_back(word);
+  std::vector<const char*> argv = {"quorel2"};
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  const std::string all = CommandTextFromArgs(int(argv.size()), argv.data());
+  const std::string program_only = CommandTextFromArgs(1, argv.data());
+  return QuorelMain("\"" + root + "/quorel2\"" + all.substr(program_only.size()));
+}
+
+// The script as the child's environment carries it: "scene:key,...".
+std::string EncodeScript(const std::vector<ScriptStep>& script) {
+  std::string text;
+  for (const ScriptStep& step : script) {
+    text += std::to_string(step.scene) + ":" + std::to_string(step.key) + ",";
+  }
+  return text;
+}
+
+std::vector<ScriptStep> DecodeScript(const std::string& text) {
+  std::vector<ScriptStep> script;
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    const size_t colon = item.find(':');
+    if (colon == std::string::npos) continue;
+    script.push_back({std::stoi(item.substr(0, colon)), std::stoi(item.substr(colon + 1))});
+  }
+  return script;
+}
+
+// Each run is a fresh process: this test binary started again with only the
+// child test below, which reads the run from its environment.
+int RunGameInChild(const std::string& root, const std::string& args,
+                   const std::vector<ScriptStep>& script, const std::string& log_path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("Q2_GAME_ROOT", root.c_str(), 1);
+    setenv("Q2_GAME_ARGS", args.c_str(), 1);
+    setenv("Q2_GAME_SCRIPT", EncodeScript(script).c_str(), 1);
+    setenv("Q2_GAME_LOG", log_path.c_str(), 1);
+    execl("/proc/self/exe", "game_run_child", "--gtest_filter=GameRunChild.DISABLED_Run",
+          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(GameRunChild, DISABLED_Run) {
+  const char* root = std::getenv("Q2_GAME_ROOT");
+  if (!root) GTEST_SKIP() << "only run by GameRun";
+  const int code = RunGame(root, std::getenv("Q2_GAME_ARGS"),
+                           DecodeScript(std::getenv("Q2_GAME_SCRIPT")), std::getenv("Q2_GAME_LOG"));
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Compares `text` with the golden file `name` (or rewrites it).
+void ExpectGolden(const std::string& name, const std::string& text) {
+  const std::string path = std::string(Q2_SOURCE_DIR) + "/tests/app/golden/" + name;
+  if (std::getenv("Q2_UPDATE_GOLDEN")) {
+    std::ofstream(path) << text;
+    return;
+  }
+  EXPECT_EQ(text, ReadText(path)) << "golden file " << path;
+}
+
+// Replaces every plain chart file of the package with a short chart of the
+// same name (one measure of notes on the nine buttons at 240 BPM), so each
+// play lasts a few seconds; lists, conditions, skins and sounds stay as
+// the content tool made them.
+void ShortenCharts(const std::string& package_dir) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(package_dir)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".bms" && ext != ".bme" && ext != ".bml" && ext != ".pms") continue;
+    const std::string title = entry.path().stem().string();
+    std::ofstream(entry.path(), std::ios::binary | std::ios::trunc)
+        << "#PLAYER 1\n#TITLE " << title << "\n#BPM 240\n#PLAYLEVEL 3\n#DIFFICULTY 2\n"
+        << "#00111:01000000\n#00112:00010000\n#00113:00000100\n#00114:00000001\n";
+  }
+}
+
+// Every high-score row of the run: each must carry a valid seal.
+std::vector<BMSHiScore> StoredScores(sqlite3* db) {
+  std::vector<std::string> hashes;
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT bms_hash, score_hash FROM bmsscore_002", -1, &stmt, nullptr);
+  std::vector<std::pair<std::string, std::string>> rows;
+  while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+    rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                      reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+  }
+  sqlite3_finalize(stmt);
+  std::vector<BMSHiScore> scores;
+  for (const auto& [hash, seal] : rows) {
+    BMSHiScore score;
+    score.Load(db, hash, kPlayerKey);
+    EXPECT_EQ(score.ComputeSeal(), seal) << hash;
+    scores.push_back(score);
+  }
+  return scores;
+}
+
+class GameRun : public ::testing::Test {
+ protected:
+  // The content tool makes one runtime tree per test binary; each test
+  // plays in a copy of it.
+  static void SetUpTestSuite() {
+    tree_ = new q2test::ScratchDir;
+    const std::string command = std::string(Q2CONTENT_PATH) + " '" + tree_->path() + "' >/dev/null";
+    tree_made_ = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(tree_made_);
+    std::filesystem::copy(tree_->path(), dir_.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // The run's event log; `exit_code` receives the game's exit code.
+  std::string Run(const std::string& args, const std::vector<ScriptStep>& script,
+                  int* exit_code = nullptr) {
+    const std::string log = dir_.Path("events.log");
+    std::remove(log.c_str());
+    const int code = RunGameInChild(dir_.path(), args, script, log);
+    if (exit_code) {
+      *exit_code = code;
+    } else {
+      EXPECT_EQ(code, 0);
+    }
+    return ReadText(log);
+  }
+
+  static inline q2test::ScratchDir* tree_ = nullptr;
+  static inline bool tree_made_ = false;
+  q2test::ScratchDir dir_;
+};
+
+TEST_F(GameRun, DirectPlayOfACommandLineChartThroughTheTestPlayScreen) {
+  dir_.Write("songs/direct.bms", kDirectChart);
+  // Started from the tree's parent with a relative path: it must still be
+  // found once the game has moved into its own directory.
+  const std::string parent = dir_.path().substr(0, dir_.path().find_last_of('/'));
+  const std::string relative = dir_.path().substr(parent.size() + 1) + "/songs/direct.bms";
+  const std::filesystem::path here = std::filesystem::current_path();
+  ASSERT_EQ(chdir(parent.c_str()), 0);
+  const std::string log = Run(relative, {
+                                            {kSceneDirectPlayOption, SDLK_DOWN},
+                                            {kSceneDirectPlayOption, SDLK_RIGHT},
+                                            {kSceneDirectPlayOption, SDLK_RETURN},
+                                            {kSceneLoading, SDLK_RETURN},
+                                            {kSceneResult, SDLK_RETURN},
+                                            {kSceneDirectPlayOption, SDLK_ESCAPE},
+                                        });
+  std::filesystem::current_path(here);
+  ExpectGolden("direct_play_run.txt", log);
+
+  // Direct play counts the play but keeps no high score.
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.total_playcount, 1);
+  EXPECT_GT(counters.notes_total, 0);
+  // Pressed on time: perfect or cool, every one.
+  EXPECT_EQ(counters.judge_total1 + counters.judge_total2, counters.notes_total);
+  BMSHiScore best;
+  best.Load(dbs.hiscore_db, Sha1OfFile(dir_.Path("songs/direct.bms")), kPlayerKey);
+  EXPECT_EQ(best.TotalPlays(), 0);
+}
+
+TEST_F(GameRun, WithoutAPackageTheMenuOffersOnlyQuit) {
+  std::filesystem::remove_all(dir_.Path("Paper Parade 3"));
+  const std::string log =
+      Run("", {{kScenePackageMenu, SDLK_DOWN}, {kScenePackageMenu, SDLK_RETURN}});
+  EXPECT_EQ(log, "music 0\nscene 0 -> 2\nkey 0x28\neffect 0\nkey 0x0D\nquit\n");
+}
+
+TEST_F(GameRun, AnUnusableDataFolderEndsTheGameQuietlyAndKeepsTheFile) {
+  // The data folder is a file: no database can be made in it.
+  std::filesystem::remove_all(dir_.Path("quorel2_data/data"));
+  dir_.Write("quorel2_data/data", "not a folder");
+  int exit_code = -1;
+  const std::string log = Run("", {{kScenePackageMenu, SDLK_ESCAPE}}, &exit_code);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(log, "");  // the scene machine never started
+  EXPECT_EQ(q2test::ReadFileBytes(dir_.Path("quorel2_data/data")), "not a folder");
+}
+
+TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
+  ShortenCharts(dir_.Path("Paper Parade 3"));
+  const std::string log = Run("", {
+                                      {kScenePackageMenu, SDLK_DOWN},
+                                      {kScenePackageMenu, SDLK_RETURN},
+                                      {kSceneSelect, SDLK_RETURN},
+                                      {kSceneLoading, SDLK_SPACE},
+                                      {kSceneLoading, SDLK_DOWN},
+                                      {kSceneLoading, SDLK_DOWN},
+                                      {kSceneLoading, SDLK_RIGHT},
+                                      {kSceneLoading, SDLK_RETURN},
+                                      {kSceneLoading, SDLK_RETURN},
+                                      {kSceneResult, SDLK_RETURN},
+                                      {kSceneSelect, SDLK_ESCAPE},
+                                      {kScenePackageMenu, SDLK_ESCAPE},
+                                  });
+  ExpectGolden("free_mode_run.txt", log);
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].TotalPlays(), 1);
+  EXPECT_LE(scores[0].result, 2);  // pressed on time: a full combo or better
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.total_playcount, 1);
+  EXPECT_EQ(counters.notes_total, 4);
+}
+
+TEST_F(GameRun, StandardCourseToTheTotalResult) {
+  ShortenCharts(dir_.Path("Paper Parade 3"));
+  std::vector<ScriptStep> script = {{kScenePackageMenu, SDLK_RETURN}};
+  for (int i = 0; i < 5; ++i) {
+    script.push_back({kSceneSelect, SDLK_RETURN});
+    script.push_back({kSceneLoading, SDLK_RETURN});
+    script.push_back({kSceneResult, SDLK_RETURN});
+  }
+  script.push_back({kSceneTotalResult, SDLK_RETURN});
+  script.push_back({kScenePackageMenu, SDLK_ESCAPE});
+  const std::string log = Run("", script);
+  // Every play reached its result, and the course its total.
+  EXPECT_THAT(log, ::testing::HasSubstr("scene 8 -> 9"));
+  EXPECT_THAT(log, ::testing::HasSubstr("scene 9 -> 2"));
+  // The one-chart stage went straight from the result before it to its
+  // loading, without a key.
+  EXPECT_THAT(log, ::testing::HasSubstr("scene 8 -> 3\nmusic stop\nscene 3 -> 5"));
+  // Stage 1 cleared with a high rate jumps over stage 2: four plays for
+  // five stages, each counted and kept with a valid seal.
+  size_t plays = 0;
+  for (size_t at = log.find("\nresult\n"); at != std::string::npos;
+       at = log.find("\nresult\n", at + 1)) {
+    ++plays;
+  }
+  EXPECT_EQ(plays, 4u);
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.total_playcount, 4);
+  int kept = 0;
+  for (const BMSHiScore& score : StoredScores(dbs.hiscore_db)) kept += score.TotalPlays();
+  EXPECT_EQ(kept, 4);
+}
+
+}  // namespace
+}  // namespace q2
