@@ -60,7 +60,7 @@ void BMSPlayData::ResetForPlay() {
       lane->target_index = 0;
       lane->sound_index = 0;
       for (PlayObject& o : lane->objects) {
-        if (o.kind != -1) o.kind = 0;
+        if (o.kind != kObjectInvisible) o.kind = kObjectUnjudged;
       }
     }
     for (MineLane* lane : {&cDX_eventobject[l], &cEX_eventobject[l]}) {
