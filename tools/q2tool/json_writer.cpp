@@ -200,11 +200,15 @@ JsonWriter& JsonWriter::Double(double value) {
   // below 1e15 read best without an exponent and keep a ".0" ("130.0").
   char buf[40];
   const bool whole = value == std::floor(value) && std::fabs(value) < 1e15;
-  char* end = whole ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr
-                    : std::to_chars(buf, buf + sizeof buf, value).ptr;
+  char* end = buf;
   if (whole) {
+    // Exact as an integer below 1e15 (and far quicker to write as one).
+    if (std::signbit(value)) *end++ = '-';
+    end = std::to_chars(end, buf + sizeof buf, static_cast<int64_t>(std::fabs(value))).ptr;
     *end++ = '.';
     *end++ = '0';
+  } else {
+    end = std::to_chars(buf, buf + sizeof buf, value).ptr;
   }
   out_.append(buf, end);
   return *this;
