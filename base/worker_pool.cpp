@@ -28,7 +28,7 @@ size_t WorkerPool::Start(size_t count, size_t threads, std::function<void(size_t
 
 void WorkerPool::Join() {
   if (!batch_) return;
-  batch_->Run();
+  if (workers_.empty()) batch_->Run();
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
   batch_.reset();

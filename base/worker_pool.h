@@ -29,8 +29,10 @@ class WorkerPool {
   // many workers started (0: the batch waits for Join).
   size_t Start(size_t count, size_t threads, std::function<void(size_t)> fn);
 
-  // Runs what no worker has taken yet on the calling thread, then waits for
-  // the workers: every fn(i) of the batch has returned afterwards.
+  // Waits for the workers (or, when none started, runs the whole batch on
+  // the calling thread): every fn(i) of the batch has returned afterwards.
+  // The calling thread does not join in beside workers, so `threads` is the
+  // number of threads at work.
   void Join();
 
   size_t started() const { return workers_.size(); }
