@@ -119,6 +119,11 @@ void SceneMachine::Quit() {
   if (services_.quit) services_.quit();
 }
 
+void SceneMachine::ReleaseDirectSkins() {
+  if (skins_ == direct_skins_.get()) skins_ = nullptr;
+  direct_skins_.reset();
+}
+
 bool SceneMachine::StartUp() {
   branch_conditions_.now = LocalTimeNow();
   if (services_.content) {

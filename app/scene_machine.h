@@ -133,6 +133,8 @@ class SceneMachine {
 
   // Ends the game.
   void Quit();
+  // Frees the loading, result and play skins of direct play.
+  void ReleaseDirectSkins();
 
   // Leaves play at once (Esc): the threads stop, the play counts as
   // aborted, and the result follows.

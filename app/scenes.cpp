@@ -145,6 +145,7 @@ class DirectPlayOptionScene final : public SceneBase {
       return;
     }
     if (key == kVkEscape) {
+      m_.ReleaseDirectSkins();
       m_.Quit();
       return;
     }

@@ -1,9 +1,10 @@
 // The real game, headless: a runtime tree made by the content tool, the
 // dummy video driver, no audio device, the real main loop and scene
 // machine, and key events pushed into SDL's queue by a script as a player
-// would press them (menu keys when a scene has been reached, the notes'
-// keys at their due times). Each run is a child process; the parent checks
-// the scenes reached, the databases and a golden event log.
+// would press them: menu keys when a scene has been reached, and the
+// notes' keys at their due times, handed to the input devices stamped with
+// those times as a real key change is stamped when it is read. Each run is a child process; the
+// parent checks the scenes reached, the databases and a golden event log.
 //
 // Set Q2_UPDATE_GOLDEN=1 to rewrite the golden files from a run.
 #include <SDL.h>
@@ -18,6 +19,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "app/game_flow.h"
@@ -69,8 +71,11 @@ class GameScript {
     if (scene_ == kScenePlay) {
       while (next_press_ < presses_.size() &&
              static_cast<int32_t>(now - presses_[next_press_].ms) >= 0) {
+        // Handed to the input devices with their due time as stamp, as a
+        // device's change is stamped when it is read: how late this pass
+        // runs does not move them.
         const Press& p = presses_[next_press_++];
-        PushScancode(p.scancode, p.down);
+        g_direct_input.InjectChange(InputChange{p.ms, p.code, p.down});
       }
     }
     std::deque<SDL_Keycode>& keys = keys_[size_t(scene_)];
@@ -87,18 +92,19 @@ class GameScript {
  private:
   struct Press {
     uint32_t ms;
-    int scancode;
+    int code;  // input code
     bool down;
   };
 
   void PlanPresses(SceneMachine& m) {
     PlayContext& play = m.play();
     const PlayKeyAssign& keys = g_play_key_assign;
+    // The play threads run already: the chart is read under the play lock.
+    std::lock_guard<std::mutex> hold(m.session().lock());
     for (int side = 1; side <= 2; ++side) {
       for (int lane = 0; lane < kLaneCount; ++lane) {
         const int code = keys.Codes(side, lane)[0];
-        const int scancode = code >= 0 && code < kKeyboardCodeCount ? DikToScancode(code) : 0;
-        if (scancode == 0) continue;
+        if (code < 0) continue;
         for (const PlayObject& note : m.chart().lane(side, lane).objects) {
           if (note.kind != 0) continue;
           const uint32_t due =
@@ -107,8 +113,8 @@ class GameScript {
               note.is_long_note()
                   ? play.start_ms + uint32_t(play.time_map.TimeAtPosition(note.end_position))
                   : due + 40;
-          presses_.push_back({due, scancode, true});
-          presses_.push_back({end, scancode, false});
+          presses_.push_back({due, code, true});
+          presses_.push_back({end, code, false});
         }
       }
     }
@@ -116,10 +122,6 @@ class GameScript {
                      [](const Press& a, const Press& b) { return int32_t(a.ms - b.ms) < 0; });
   }
 
-  static void PushScancode(int scancode, bool down) {
-    const SDL_Scancode code = static_cast<SDL_Scancode>(scancode);
-    PushKey(SDL_GetKeyFromScancode(code), code, down);
-  }
   static void PushKey(SDL_Keycode key, SDL_Scancode code, bool down) {
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -335,8 +337,8 @@ TEST_F(GameRun, DirectPlayOfACommandLineChartThroughTheTestPlayScreen) {
   counters.Load(dbs.system_db);
   EXPECT_EQ(counters.total_playcount, 1);
   EXPECT_GT(counters.notes_total, 0);
-  // Pressed on time: perfect or cool, every one.
-  EXPECT_EQ(counters.judge_total1 + counters.judge_total2, counters.notes_total);
+  // Every note pressed on time: perfect, every one.
+  EXPECT_EQ(counters.judge_total1, counters.notes_total);
   BMSHiScore best;
   best.Load(dbs.hiscore_db, Sha1OfFile(dir_.Path("songs/direct.bms")), kPlayerKey);
   EXPECT_EQ(best.TotalPlays(), 0);
@@ -382,7 +384,7 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
   ASSERT_EQ(scores.size(), 1u);
   EXPECT_EQ(scores[0].TotalPlays(), 1);
-  EXPECT_LE(scores[0].result, 2);  // pressed on time: a full combo or better
+  EXPECT_EQ(scores[0].result, 0);  // every note pressed on time: all cool
   SystemCondition counters;
   counters.Load(dbs.system_db);
   EXPECT_EQ(counters.total_playcount, 1);

@@ -17,6 +17,7 @@
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/database.h"
+#include "library/package_file.h"
 #include "library/system_condition.h"
 #include "play/play_option.h"
 #include "tests/support/test_util.h"
@@ -476,6 +477,26 @@ TEST_F(SceneMachineTest, AutoplayPlaysEveryNoteAndSavesNothing) {
   EXPECT_EQ(m.current_status()->judge_count[0], 1);
   EXPECT_EQ(m.current_status()->result, 0);
   EXPECT_EQ(counters_.total_playcount, 0);
+}
+
+TEST(LoadChartForPlayTest, APackedChartIsUnpackedInDirectPlayToo) {
+  q2test::ScratchDir dir;
+  const std::string chart = dir.Write("song/inner.bms", kChartA);
+  std::filesystem::create_directories(dir.Path("quorel2_data/work"));
+  std::string error;
+  ASSERT_TRUE(ravo::PackArchive(dir.Path("song/packed.q2s"), {chart}, false, &error)) << error;
+  GameServices services;
+  services.work_dir = dir.Path("quorel2_data/work");
+  BranchConditions conditions;
+  // Direct play names the file alone; the course and free mode give its
+  // directory and name.
+  for (const ChartLoadRequest& request : {ChartLoadRequest{"", dir.Path("song/packed.q2s")},
+                                          ChartLoadRequest{dir.Path("song"), "packed.q2s"}}) {
+    BMSPlayData data;
+    ASSERT_TRUE(LoadChartForPlay(services, request, conditions, &data)) << request.chart_file;
+    EXPECT_EQ(data.lane(1, 1).count(), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(services.work_dir));  // emptied after the load
+  }
 }
 
 TEST(ClearWorkDirectoryTest, RemovesOnlyPlainFilesDirectlyInside) {
