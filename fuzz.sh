@@ -72,7 +72,9 @@ fi
 
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if [[ -z "${FUZZ_JOBS:-}" && "$jobs" -gt 6 ]]; then jobs=6; fi
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+  -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DQUOREL2_FUZZ=ON -DQUOREL2_TESTS=OFF \
   -DQUOREL2_WERROR=ON >/dev/null
 targets=()

@@ -15,15 +15,19 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# Sanitizer builds at -O1 with line tables only: about half the compile time
+# of -O2 -g, with the file:line of every report kept.
+san_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOREL2_SANITIZE=address \
+cmake -S . -B build/asan "${san_flags[@]}" -DQUOREL2_SANITIZE=address \
   -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 status=0
 (cd build/asan && ctest -j "$jobs" --output-on-failure --timeout 300) || status=$?
 
 echo "== ThreadSanitizer: play threads, mixer, worker pool, scene machine and headless game runs"
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOREL2_SANITIZE=thread \
+cmake -S . -B build/tsan "${san_flags[@]}" -DQUOREL2_SANITIZE=thread \
   -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target play_tsan_tests mixer_tsan_tests pool_tsan_tests \
   app_tsan_tests

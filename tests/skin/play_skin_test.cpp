@@ -293,7 +293,7 @@ TEST_F(PlayScreenTest, DenseFramesOfARunningPlayAllocateNothing) {
       "#TITLE \x8B\xC8\x96\xBC\n#ARTIST artist\n#BPM 150\n#LNTYPE 1\n"
       "#TEXT01 words\n#00099:01\n";
   for (int measure = 1; measure <= 4; ++measure) {
-    char m[8];
+    char m[16];
     std::snprintf(m, sizeof m, "%03d", measure);
     for (const char* channel : {"11", "12", "13", "14", "22", "23", "24", "25"}) {
       bms += std::string("#") + m + channel + ":0101010101010101010101010101010101\n";
