@@ -38,7 +38,7 @@ void PlaySkin::DrawNotes(const PlayLaneSkin& lane, const PlayLane& objects, doub
   const int count = objects.count();
   for (int i = std::max(objects.target_index, 0); i < count; ++i) {
     const PlayObject& note = objects.objects[size_t(i)];
-    if (note.kind != 0) continue;
+    if (note.kind != kObjectUnjudged) continue;
     const float start_y = judge_y - float(NoteDistance(m, note.position - position));
     if (!note.is_long_note()) {
       if (start_y < band_top) break;  // every later note is higher still
