@@ -20,6 +20,9 @@ class TextFileBuffer {
   bool Load(const std::string& path);
   // Splits `bytes` as Load splits a file's contents.
   void LoadFromBytes(std::string_view bytes);
+  // The same lines as views into `bytes` (which must outlive them), without
+  // copying: what a reader that only looks at the lines uses.
+  static void SplitLines(std::string_view bytes, std::vector<std::string_view>* lines);
   bool ReadLine(std::string* line);
   void Clear();
 

@@ -12,11 +12,15 @@
 namespace q2 {
 
 std::vector<std::string> SplitText(std::string_view text, std::string_view separators) {
+  // A table of the separators: one look per byte (find_first_of asks
+  // memchr of the separator set for every byte of the text).
+  bool is_separator[256] = {};
+  for (char c : separators) is_separator[static_cast<unsigned char>(c)] = true;
   std::vector<std::string> pieces;
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find_first_of(separators, start);
-    if (end == std::string_view::npos) end = text.size();
+    size_t end = start;
+    while (end < text.size() && !is_separator[static_cast<unsigned char>(text[end])]) ++end;
     if (end > start) pieces.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
@@ -39,6 +43,20 @@ std::string JoinTokens(const std::vector<std::string>& tokens, int first, int la
 std::string JoinTokens(const std::vector<std::string>& tokens, int first,
                        std::string_view separator) {
   return JoinTokens(tokens, first, static_cast<int>(tokens.size()) - 1, separator);
+}
+
+std::vector<std::string_view> SplitAtCommas(std::string_view text, EmptyPieces empty) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const size_t end = comma == std::string_view::npos ? text.size() : comma;
+    if (end > start || empty == EmptyPieces::kKeep)
+      pieces.push_back(text.substr(start, end - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return pieces;
 }
 
 void SplitToBuffers(std::string_view text, std::string_view delimiters,
@@ -66,8 +84,7 @@ bool FileExists(const std::string& path) {
 }
 
 bool RandomAlnumText(char* buffer, size_t size, RandomSource& random) {
-  static const char kAlphabet[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   if (!buffer || size == 0) return false;
   for (size_t i = 0; i + 1 < size; ++i) buffer[i] = kAlphabet[random.Next() % 62];
   buffer[size - 1] = '\0';
@@ -81,9 +98,13 @@ std::string RandomAlnumText(size_t length, RandomSource& random) {
   return text;
 }
 
-double RoundHalfUp(double x) { return std::floor(x + 0.5); }
+double RoundHalfUp(double x) {
+  return std::floor(x + 0.5);
+}
 
-double AbsValue(double x) { return std::fabs(x); }
+double AbsValue(double x) {
+  return std::fabs(x);
+}
 
 template <typename T>
 static int IndexOfMaxImpl(const T* values, int count) {
@@ -98,8 +119,12 @@ static int IndexOfMaxImpl(const T* values, int count) {
   return index;
 }
 
-int IndexOfMax(const int* values, int count) { return IndexOfMaxImpl(values, count); }
-int IndexOfMax(const double* values, int count) { return IndexOfMaxImpl(values, count); }
+int IndexOfMax(const int* values, int count) {
+  return IndexOfMaxImpl(values, count);
+}
+int IndexOfMax(const double* values, int count) {
+  return IndexOfMaxImpl(values, count);
+}
 
 template <typename T>
 static T StepInRangeImpl(T value, T step, T low, T high, int wrap) {

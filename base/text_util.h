@@ -17,6 +17,12 @@ namespace q2 {
 // pieces are dropped.
 std::vector<std::string> SplitText(std::string_view text, std::string_view separators);
 
+// The pieces of `text` between commas, as views into it. kKeep keeps empty
+// pieces (lists whose numbers count by position: "1,,3" has three, "" one);
+// kDrop drops them ("1,,3" has two, "" none).
+enum class EmptyPieces { kKeep, kDrop };
+std::vector<std::string_view> SplitAtCommas(std::string_view text, EmptyPieces empty);
+
 // tokens[first..last] joined with `separator` (last is lowered to the final
 // index); empty when first is past the end.
 std::string JoinTokens(const std::vector<std::string>& tokens, int first, int last,

@@ -7,7 +7,14 @@
 //    the parallel load against the same load on one thread. Goal: a speedup
 //    of at least 0.7 x the cores.
 //
-// Usage: bench_chart_load [--objects-only | --sounds-only]
+// 3. With --chart-dump TOOL...: the whole `TOOL chart-dump` command on the
+//    chart of 1., for each q2tool given (say, this build's and an older
+//    one's), against the Load of that chart in the same run. Goal: the
+//    command <= 3 x the load.
+//
+// Usage: bench_chart_load [--objects-only | --sounds-only | --chart-dump TOOL...]
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
@@ -128,36 +135,100 @@ std::string GenerateObjectChart(int* bgm_count, int* note_count) {
   return text;
 }
 
+// Median Load time of `chart` over `runs` runs; the loaded counts out.
+double MedianLoadMs(const std::string& chart, const std::string& dir, int runs, size_t* loaded_bgm,
+                    size_t* loaded_notes, double* best_ms) {
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    q2::BMSPlayData data;
+    const Clock::time_point start = Clock::now();
+    if (!data.Load(chart, dir, nullptr, nullptr, nullptr, 0)) {
+      std::fprintf(stderr, "chart load failed\n");
+      return -1;
+    }
+    times.push_back(MsSince(start));
+    *loaded_bgm = data.c01_bgm.items.size();
+    *loaded_notes = 0;
+    for (int lane = 0; lane < q2::kLaneCount; ++lane) {
+      *loaded_notes +=
+          data.playobj_data_p1[lane].objects.size() + data.playobj_data_p2[lane].objects.size();
+    }
+  }
+  std::sort(times.begin(), times.end());
+  *best_ms = times.front();
+  return times[times.size() / 2];
+}
+
 void BenchObjects() {
   ScratchDirectory dir;
   int bgm = 0, notes = 0;
   const std::string chart = dir.path() + "/objects.bms";
   WriteFile(chart, GenerateObjectChart(&bgm, &notes));
-  std::vector<double> times;
+  constexpr int kRuns = 9;
   size_t loaded_bgm = 0, loaded_notes = 0;
-  for (int run = 0; run < 9; ++run) {
-    q2::BMSPlayData data;
-    const Clock::time_point start = Clock::now();
-    if (!data.Load(chart, dir.path(), nullptr, nullptr, nullptr, 0)) {
-      std::fprintf(stderr, "chart load failed\n");
-      return;
-    }
-    times.push_back(MsSince(start));
-    loaded_bgm = data.c01_bgm.items.size();
-    loaded_notes = 0;
-    for (int lane = 0; lane < q2::kLaneCount; ++lane) {
-      loaded_notes +=
-          data.playobj_data_p1[lane].objects.size() + data.playobj_data_p2[lane].objects.size();
-    }
-  }
-  std::sort(times.begin(), times.end());
-  const double median = times[times.size() / 2];
+  double best = 0;
+  const double median = MedianLoadMs(chart, dir.path(), kRuns, &loaded_bgm, &loaded_notes, &best);
+  if (median < 0) return;
   std::printf("objects: %d background sounds, %d notes (loaded %zu, %zu)\n", bgm, notes, loaded_bgm,
               loaded_notes);
   std::printf(
-      "objects: Load median %.1f ms, best %.1f ms over %zu runs; goal 150 ms (median / goal = "
+      "objects: Load median %.1f ms, best %.1f ms over %d runs; goal 150 ms (median / goal = "
       "%.2f)\n",
-      median, times.front(), times.size(), median / 150.0);
+      median, best, kRuns, median / 150.0);
+}
+
+// Milliseconds of `tool chart-dump chart` with its output written to `out`;
+// -1 when the command fails.
+double TimeChartDump(const std::string& tool, const std::string& chart, const std::string& out) {
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) _exit(127);
+    dup2(fd, 1);
+    close(fd);
+    execl(tool.c_str(), tool.c_str(), "chart-dump", chart.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return MsSince(start);
+}
+
+void BenchChartDump(const std::vector<std::string>& tools) {
+  ScratchDirectory dir;
+  int bgm = 0, notes = 0;
+  const std::string chart = dir.path() + "/objects.bms";
+  WriteFile(chart, GenerateObjectChart(&bgm, &notes));
+  const std::string out = dir.path() + "/dump.json";
+  constexpr int kRuns = 5;
+  // Interleaved, so that a noisy stretch of the machine falls on every tool.
+  std::vector<std::vector<double>> times(tools.size());
+  std::vector<double> loads;
+  size_t loaded_bgm = 0, loaded_notes = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    double best = 0;
+    loads.push_back(MedianLoadMs(chart, dir.path(), 1, &loaded_bgm, &loaded_notes, &best));
+    for (size_t t = 0; t < tools.size(); ++t) {
+      const double ms = TimeChartDump(tools[t], chart, out);
+      if (ms < 0) {
+        std::fprintf(stderr, "%s chart-dump failed\n", tools[t].c_str());
+        return;
+      }
+      times[t].push_back(ms);
+    }
+  }
+  std::sort(loads.begin(), loads.end());
+  const double load = loads[loads.size() / 2];
+  std::printf("chart-dump: %d objects; Load median %.1f ms over %d runs\n", bgm + notes, load,
+              kRuns);
+  for (size_t t = 0; t < tools.size(); ++t) {
+    std::sort(times[t].begin(), times[t].end());
+    const double median = times[t][times[t].size() / 2];
+    std::printf("chart-dump: %s median %.1f ms = %.2f x the load (goal <= 3)\n", tools[t].c_str(),
+                median, median / load);
+  }
 }
 
 // One Ogg Vorbis file of `seconds` of a stereo tone at `frequency`.
@@ -298,6 +369,10 @@ void BenchSounds() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--chart-dump") == 0) {
+    BenchChartDump(std::vector<std::string>(argv + 2, argv + argc));
+    return 0;
+  }
   const bool objects = argc < 2 || std::strcmp(argv[1], "--sounds-only") != 0;
   const bool sounds = argc < 2 || std::strcmp(argv[1], "--objects-only") != 0;
   if (objects) BenchObjects();

@@ -157,6 +157,12 @@ class BranchResolver {
       line_ = CommandPart(text_.substr(position_, end - position_));
       position_ = end;
       if (line_.empty() || line_[0] != '#') continue;
+      if (line_.size() >= 2 && line_[1] >= '0' && line_[1] <= '9') {
+        // A channel line: no command starts with a digit, so its tokens
+        // are never looked at.
+        tokens_.clear();
+        return true;
+      }
       SplitToBuffers(ToUpper(line_), " \t\r\n", &tokens_);
       return true;
     }

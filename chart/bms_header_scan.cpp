@@ -1,6 +1,7 @@
 // The header-only pass over a chart file that fills a BMSInfoData record for
 // the chart library, and the loading of the record's images.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,18 +13,16 @@
 #include "base/text_file_buffer.h"
 #include "base/text_util.h"
 #include "chart/bms_info_data.h"
+#include "chart/bms_judge_range.h"
 #include "chart/bms_object_builder.h"
 #include "modes/ravo/zip_extend_archiver.h"
+#include "platform/file_read.h"
 #include "platform/graphics.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 
 namespace q2 {
 namespace {
-
-using bms_numbers::LeadingDigits;
-using bms_numbers::LeadingInt;
-using bms_numbers::LeadingReal;
 
 // ASCII upper case, as ToUpper applies it to a text without NUL bytes.
 constexpr char UpperAscii(char c) {
@@ -101,45 +100,24 @@ bool IsActiveKeyword(std::string_view keyword) {
   return false;
 }
 
-// Byte classes of the line classification: what ends the first token, and
-// what sends a line to the full treatment ("#" after the first byte may
-// start "#LNOBJ" or "#BPM"; NUL stops the upper-casing of ToUpper there).
-enum : unsigned char { kPlainByte = 0, kTokenEnd = 1, kFullTreatment = 2 };
+// Whether the bytes after a line's first one hold a "#" (which may start
+// "#LNOBJ" or "#BPM") or a NUL (where the upper-casing of ToUpper stops):
+// such a line gets the full treatment.
+bool IsTokenEnd(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"';
+}
 
-struct ByteClasses {
-  unsigned char of[256] = {};
-  constexpr ByteClasses() {
-    of[static_cast<unsigned char>(' ')] = kTokenEnd;
-    of[static_cast<unsigned char>('\t')] = kTokenEnd;
-    of[static_cast<unsigned char>('\r')] = kTokenEnd;
-    of[static_cast<unsigned char>('\n')] = kTokenEnd;
-    of[static_cast<unsigned char>('"')] = kTokenEnd;
-    of[static_cast<unsigned char>('#')] = kFullTreatment;
-    of[0] = kFullTreatment;
-  }
-};
-constexpr ByteClasses kByteClasses;
-
-double RankFactor(int rank) {
-  switch (rank) {
-    case 0:
-      return 0.36;
-    case 1:
-      return 0.64;
-    case 3:
-      return 1.2;
-    case 4:
-      return 1.4;
-    default:
-      return 1.0;
-  }
+bool NeedsFullTreatment(std::string_view line) {
+  const std::string_view rest = line.substr(1);
+  return std::memchr(rest.data(), '#', rest.size()) != nullptr ||
+         std::memchr(rest.data(), '\0', rest.size()) != nullptr;
 }
 
 // #PLAYLEVEL as a number: 0 only for a written "0", otherwise the leading
 // integer with 0 (no number) taken as -1.
 int PlaylevelNumber(const std::string& first_token) {
   if (first_token == "0") return 0;
-  int level = LeadingInt(first_token);
+  int level = ReadChartInt(first_token);
   return level == 0 ? -1 : level;
 }
 
@@ -169,28 +147,34 @@ class HeaderScan {
  public:
   HeaderScan(BMSInfoData* info, GraphicsDevice* device) : info_(*info), device_(device) {}
 
-  void Run(const std::vector<std::string>& lines) {
+  // `lines` are views into text that stays alive for the call.
+  void Run(const std::vector<std::string_view>& lines) {
     pending_notes_.reserve(lines.size());
-    for (const std::string& line : lines) Line(line);
+    for (std::string_view line : lines) Line(line);
     Finish();
     StartTempoInRange();
+  }
+
+  void Run(const std::vector<std::string>& lines) {
+    std::vector<std::string_view> views(lines.begin(), lines.end());
+    Run(views);
   }
 
  private:
   // `line` must stay alive until Finish.
   void Line(std::string_view line) {
     if (line.empty() || line[0] != '#') return;
-    size_t keyword_end = line.size();
-    for (size_t i = 1; i < line.size(); ++i) {
-      const unsigned char kind = kByteClasses.of[static_cast<unsigned char>(line[i])];
-      if (kind == kPlainByte) continue;
-      if (kind == kFullTreatment) return FullLine(line);
-      if (keyword_end == line.size()) {
-        if (line[i] == '"') return FullLine(line);
-        keyword_end = i;
-      }
+    if (NeedsFullTreatment(line)) return FullLine(line);
+    // The first token ends at a blank, CR, LF or quote; a quote in it needs
+    // the full treatment. Only a token with a letter after its "#" can be a
+    // keyword, so a channel line without quotes needs no look at its token.
+    const bool letter = line.size() >= 2 && IsAsciiLetter(line[1]);
+    if (letter || std::memchr(line.data(), '"', line.size()) != nullptr) {
+      size_t keyword_end = 1;
+      while (keyword_end < line.size() && !IsTokenEnd(line[keyword_end])) ++keyword_end;
+      if (keyword_end < line.size() && line[keyword_end] == '"') return FullLine(line);
+      if (letter && IsActiveKeyword(line.substr(0, keyword_end))) return FullLine(line);
     }
-    if (IsActiveKeyword(line.substr(0, keyword_end))) return FullLine(line);
     if (line.size() >= 9 && line[6] == ':') ChannelLine<true>(line);
   }
 
@@ -266,35 +250,34 @@ class HeaderScan {
       if (has_value) DisplayTempo(first);
     } else if (keyword == "#DIFFICULTY") {
       if (!has_value) return;
-      int difficulty = LeadingInt(value);
+      int difficulty = ReadChartInt(value);
       info_.difficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 2;
     } else if (keyword == "#BPM") {
       if (!has_value || display_tempo_seen_) return;
-      double bpm = LeadingReal(value);
+      double bpm = ReadChartReal(value);
       info_.bpm_default = bpm <= 0 ? 130.0 : bpm;
       start_tempo_seen_ = true;
       DebugTrace("bpm_default: %lf\n", info_.bpm_default);
     } else if ((keyword.find("#BPM") != std::string::npos && keyword.size() > 4) ||
                (keyword.find("#EXBPM") != std::string::npos && keyword.size() > 6)) {
       if (!has_value || display_tempo_seen_) return;
-      TempoCandidate(LeadingReal(first));
+      TempoCandidate(ReadChartReal(first));
       DebugTrace("bpm_min/max: %lf - %lf\n", info_.bpm_min, info_.bpm_max);
     } else if (keyword == "#RANK") {
-      if (has_value) info_.rank = RankFactor(LeadingInt(value));
+      if (has_value) info_.rank = RankFactorOfRank(ReadChartInt(value));
     } else if (keyword == "#DEFEXRANK") {
       if (!has_value) return;
-      double rank = LeadingReal(value) * 0.01;
-      info_.rank = rank < 0.01 ? 0.01 : (rank > 2.0 ? 2.0 : rank);
+      info_.rank = ClampRankFactor(ReadChartReal(value) * 0.01);
     } else if (keyword == "#DEMO") {
       if (!has_value) return;
       if (first.find(',') == std::string::npos) {
-        info_.demo_start = LeadingInt(first);
+        info_.demo_start = ReadChartInt(first);
         info_.demo_end = -1;
       } else {
-        std::vector<std::string> parts = SplitText(first, ",");
+        const std::vector<std::string_view> parts = SplitAtCommas(first, EmptyPieces::kDrop);
         if (parts.size() >= 2) {
-          info_.demo_start = LeadingInt(parts[0]);
-          info_.demo_end = LeadingInt(parts[1]);
+          info_.demo_start = ReadChartInt(parts[0]);
+          info_.demo_end = ReadChartInt(parts[1]);
         }
       }
     } else if (keyword == "#DEMOFILE") {
@@ -313,15 +296,15 @@ class HeaderScan {
   void DisplayTempo(const std::string& t) {
     if (t.find('?') != std::string::npos) info_.bpm_question_mark = true;
     if (t.find(',') != std::string::npos) {
-      std::vector<std::string> parts = SplitText(t, ",");
+      const std::vector<std::string_view> parts = SplitAtCommas(t, EmptyPieces::kDrop);
       if (parts.size() >= 2) {
-        info_.bpm_min = LeadingReal(parts[0]);
-        info_.bpm_max = LeadingReal(parts[1]);
+        info_.bpm_min = ReadChartReal(parts[0]);
+        info_.bpm_max = ReadChartReal(parts[1]);
       } else {
         info_.bpm_string = t;
       }
     } else {
-      info_.bpm_default = LeadingReal(t);
+      info_.bpm_default = ReadChartReal(t);
       if (info_.bpm_default == 0) info_.bpm_string = t;
     }
   }
@@ -351,7 +334,7 @@ class HeaderScan {
     if (high == '0' && low == '3') {
       // Hex digits read the same in either case.
       for (size_t i = 0; i + 2 <= data.size(); i += 2) {
-        int bpm = LeadingDigits(data.substr(i, 2), 16);
+        int bpm = ReadChartInt(data.substr(i, 2), 16);
         if (bpm >= 1 && bpm <= 255) TempoCandidate(bpm);
       }
     } else if (high == '1' || high == '2') {
@@ -428,10 +411,15 @@ bool IsAbsolute(const std::string& path) {
 bool ScanChartFile(BMSInfoData* info, const std::string& chart_file, const std::string& chart_dir,
                    GraphicsDevice* device, const std::string& work_dir, bool in_package,
                    const ravo::ArchiveSecrets* archive_secrets) {
-  info->bms_hash = Sha1OfFile(chart_file);
+  // The chart's bytes, read once for the hash and the lines (a packed chart
+  // is hashed as the archive and read as the chart it unpacks to).
+  std::string bytes;
+  const bool packed = in_package && GetPathExtension(info->bms_filename) == "q2s";
+  const bool read =
+      !packed && ReadRegularFile(chart_file, kMaxChartFileBytes, &bytes) == FileReadStatus::kRead;
+  info->bms_hash = read ? Sha1OfText(bytes) : Sha1OfFile(chart_file);
 
-  TextFileBuffer text;
-  if (in_package && GetPathExtension(info->bms_filename) == "q2s") {
+  if (packed && GetPathExtension(info->bms_filename) == "q2s") {
     // The packed chart unpacks from inside its directory; the work directory
     // must therefore not depend on the current one.
     std::error_code ec;
@@ -446,17 +434,22 @@ bool ScanChartFile(BMSInfoData* info, const std::string& chart_file, const std::
       unpacked = ExtractPackageFile(ResolvePath(LastComponent(chart_file)), destination,
                                     archive_secrets ? *archive_secrets : ravo::ArchiveSecrets());
     }
-    if (!text.Load(unpacked)) return false;
-  } else if (!text.Load(chart_file)) {
+    if (ReadRegularFile(unpacked, kMaxChartFileBytes, &bytes) != FileReadStatus::kRead) {
+      return false;
+    }
+  } else if (!read) {
     return false;
   }
+  if (bytes.empty()) return false;  // an empty chart is no chart
+  std::vector<std::string_view> lines;
+  TextFileBuffer::SplitLines(bytes, &lines);
 
   SmartChangeDirectory guard;
   if (!ChangeDirectoryStepwise(chart_dir)) {
     DebugTrace("_chdir() failed.\n");
     return false;
   }
-  HeaderScan(info, device).Run(text.lines());
+  HeaderScan(info, device).Run(lines);
   return true;
 }
 
@@ -494,6 +487,10 @@ bool BMSInfoData::ScanHeader(const std::string& file_name, const std::string& di
 }
 
 void BMSInfoData::ScanHeaderLines(const std::vector<std::string>& lines) {
+  HeaderScan(this, nullptr).Run(lines);
+}
+
+void BMSInfoData::ScanHeaderLines(const std::vector<std::string_view>& lines) {
   HeaderScan(this, nullptr).Run(lines);
 }
 

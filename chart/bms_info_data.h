@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace q2 {
@@ -56,6 +57,8 @@ class BMSInfoData {
   // current directory; the caller resets the record and sets the names and
   // the hash. Any thread (the library scan reads headers in parallel).
   void ScanHeaderLines(const std::vector<std::string>& lines);
+  // The same over lines as TextFileBuffer::SplitLines gives them.
+  void ScanHeaderLines(const std::vector<std::string_view>& lines);
 
   // Loads the image textures whose file name is set and whose texture is not
   // loaded yet, relative to `bms_directory` (entered for the call and left

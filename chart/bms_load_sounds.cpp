@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
+#include <thread>
 
-#include "platform/threads.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -28,8 +27,7 @@ ChartSoundLoader::~ChartSoundLoader() {
 }
 
 void ChartSoundLoader::Join() {
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  workers_.Join();
 }
 
 void ChartSoundLoader::Start(std::vector<ChartSoundRequest> requests, SoundDevice* device,
@@ -44,25 +42,13 @@ void ChartSoundLoader::Start(std::vector<ChartSoundRequest> requests, SoundDevic
   decoded_.resize(count);
   ok_ = std::make_unique<bool[]>(count);  // zero-initialised
 
-  const int threads =
-      static_cast<int>(std::min<size_t>(static_cast<size_t>(ChartSoundThreadCount()), count));
-  auto next = std::make_shared<std::atomic<size_t>>(0);
-  workers_.reserve(static_cast<size_t>(threads));
   // Each worker takes the next undecoded line; every slot of decoded_ and
-  // ok_ is written by exactly one worker and read only after Join.
-  auto work = [this, next, ogg, count] {
-    for (size_t i = next->fetch_add(1); i < count; i = next->fetch_add(1)) {
-      ok_[i] = DecodeSoundFile(requests_[i].file, ogg, &decoded_[i]);
-    }
-  };
-  for (int t = 0; t < threads; ++t) {
-    try {
-      workers_.push_back(StartThread(work));
-    } catch (const std::system_error&) {
-      break;  // no more threads: the ones running (or this thread) do the rest
-    }
-  }
-  if (workers_.empty()) work();
+  // ok_ is written by exactly one worker and read only after Join. With no
+  // worker, this thread decodes them all at once.
+  const size_t started = workers_.Start(
+      count, static_cast<size_t>(ChartSoundThreadCount()),
+      [this, ogg](size_t i) { ok_[i] = DecodeSoundFile(requests_[i].file, ogg, &decoded_[i]); });
+  if (started == 0) workers_.Join();
 }
 
 int ChartSoundLoader::Finish(std::vector<std::unique_ptr<SoundBuffer>>* sounds) {

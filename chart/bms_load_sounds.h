@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "platform/sound.h"
 
 namespace q2 {
@@ -54,7 +55,7 @@ class ChartSoundLoader {
   std::vector<ChartSoundRequest> requests_;
   std::vector<DecodedSound> decoded_;
   std::unique_ptr<bool[]> ok_;
-  std::vector<std::thread> workers_;
+  WorkerPool workers_;
   SoundDevice* device_ = nullptr;
 };
 

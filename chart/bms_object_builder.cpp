@@ -183,7 +183,7 @@ std::vector<PlayObject> LaneObjects(LaneRecords* lane, int lnobj) {
     PlayObject object;
     object.position = record.position;
     object.sound_id = record.id;
-    object.kind = -1;
+    object.kind = kObjectInvisible;
     objects.push_back(object);
   }
 
@@ -381,7 +381,7 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
               previous.end_position > previous.position ? previous.end_position : previous.position;
           objects[i].judge_from = objects[i].position - (objects[i].position - p) / 2;
         }
-        if (objects[i].kind != -1) ++data->notes_count;
+        if (objects[i].kind != kObjectInvisible) ++data->notes_count;
       }
       data->lane(side + 1, l).objects = std::move(objects);
       std::vector<MineObject>& mines = data->mine_lane(side + 1, l).mines;

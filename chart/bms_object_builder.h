@@ -11,22 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bms_number_text.h"
 #include "chart/bms_play_data.h"
 
 namespace q2 {
 
 struct ChartSoundRequest;
-
-// Numbers as a chart writes them, read from the start of `text` the way the
-// C library reads them (leading blanks skipped, an optional sign): 0 when
-// the text does not begin with a number.
-// An integer in `radix` (2..36, letters either case), saturated to int.
-int ReadChartInt(std::string_view text, int radix = 10);
-// A decimal real: digits with an optional point and exponent (no hex, no
-// "inf"/"nan"). A number whose magnitude exceeds kMaxChartNumber reads as 0,
-// so every position, tempo and length derived from a chart stays finite.
-double ReadChartReal(std::string_view text);
-constexpr double kMaxChartNumber = 1e15;
 
 // The tokens of a header line: separated by blank, tab, CR and LF; a double
 // quote starts or ends a stretch in which separators are ordinary

@@ -22,25 +22,6 @@ bool EqualsUpper(std::string_view line, std::string_view upper_word) {
   return true;
 }
 
-// Pieces of `text` cut at ',' (empty pieces kept, as the numbers of a list
-// are counted by position).
-std::vector<std::string_view> CommaPieces(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    pieces.push_back(text.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return pieces;
-}
-
-double ClampRank(double factor) {
-  return std::clamp(factor, 0.01, 2.0);
-}
-
 // A header image line: the file name is stored for BMSInfoData::LoadImages;
 // a texture of another file held in the slot is released.
 void SetHeaderImage(std::string* name, std::unique_ptr<Texture>* texture,
@@ -134,27 +115,11 @@ class HeaderParser {
       info_.difficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 2;
     } else if (k == "#RANK") {
       if (!has_value_) return true;
-      switch (ReadChartInt(v)) {
-        case 0:
-          data_.initial_rank = 0.36;
-          break;
-        case 1:
-          data_.initial_rank = 0.64;
-          break;
-        case 3:
-          data_.initial_rank = 1.2;
-          break;
-        case 4:
-          data_.initial_rank = 1.4;
-          break;
-        default:
-          data_.initial_rank = 1.0;
-          break;
-      }
+      data_.initial_rank = RankFactorOfRank(ReadChartInt(v));
       DebugTrace("rank: %f\n", data_.initial_rank);
     } else if (k == "#DEFEXRANK") {
       if (!has_value_) return true;
-      data_.initial_rank = ClampRank(ReadChartReal(v) * 0.01);
+      data_.initial_rank = ClampRankFactor(ReadChartReal(v) * 0.01);
       DebugTrace("rank(ex): %f\n", data_.initial_rank);
     } else if (k == "#LNOBJ") {
       if (!has_value_) return true;
@@ -199,7 +164,7 @@ class HeaderParser {
       if (has_value_ && id >= 0 && id < capacity) sounds_.push_back(ChartSoundRequest{id, value_});
     } else if (MatchId("#EXRANK", &id)) {
       if (!object_id_ok()) return true;
-      tables_.ex_rank[static_cast<size_t>(id)] = ClampRank(ReadChartReal(value_) * 0.01);
+      tables_.ex_rank[static_cast<size_t>(id)] = ClampRankFactor(ReadChartReal(value_) * 0.01);
       DebugTrace("exrank(%d): %f\n", id, tables_.ex_rank[static_cast<size_t>(id)]);
     } else if (MatchId("#BPM", &id) || MatchId("#EXBPM", &id)) {
       if (!object_id_ok()) return true;
@@ -219,14 +184,14 @@ class HeaderParser {
       DebugTrace("text(%d): %s\n", id, tokens_[1].c_str());
     } else if (MatchId("#SETCURSOR", &id)) {
       if (!object_id_ok()) return true;
-      const std::vector<std::string_view> pieces = CommaPieces(value_);
+      const std::vector<std::string_view> pieces = SplitAtCommas(value_, EmptyPieces::kKeep);
       if (pieces.size() < 2) return true;
       tables_.cursor[static_cast<size_t>(id)] = {
           ReadChartInt(pieces[0]), ReadChartInt(pieces[1]),
           pieces.size() >= 3 ? ReadChartInt(pieces[2]) : 192};
     } else if (MatchId("#ARGB", &id)) {
       if (!object_id_ok()) return true;
-      const std::vector<std::string_view> pieces = CommaPieces(value_);
+      const std::vector<std::string_view> pieces = SplitAtCommas(value_, EmptyPieces::kKeep);
       if (pieces.size() < 4) return true;
       uint32_t argb = 0;
       for (int k = 0; k < 4; ++k) {

@@ -5,9 +5,13 @@
 
 namespace q2 {
 
-BMSPlayData::BMSPlayData() { Clear(true); }
+BMSPlayData::BMSPlayData() {
+  Clear(true);
+}
 
-BMSPlayData::~BMSPlayData() { Clear(true); }
+BMSPlayData::~BMSPlayData() {
+  Clear(true);
+}
 
 SoundBuffer* BMSPlayData::sound(int id) const {
   if (id < 0 || id >= static_cast<int>(sounds.size())) return nullptr;
@@ -56,7 +60,7 @@ void BMSPlayData::ResetForPlay() {
       lane->target_index = 0;
       lane->sound_index = 0;
       for (PlayObject& o : lane->objects) {
-        if (o.kind != -1) o.kind = 0;
+        if (o.kind != kObjectInvisible) o.kind = kObjectUnjudged;
       }
     }
     for (MineLane* lane : {&cDX_eventobject[l], &cEX_eventobject[l]}) {
@@ -68,8 +72,7 @@ void BMSPlayData::ResetForPlay() {
 }
 
 void BMSPlayData::UpdateJudgeWindows() {
-  static constexpr double kWindowConstants[7] = {0.15, 0.3, 0.6, 0.9, 1.2, 1.8, 2.4};
-  for (int k = 0; k < 7; ++k) judge_window[k] = current_bpm * kWindowConstants[k] * current_rank;
+  judge_window = JudgeWindowsAt(current_bpm, current_rank);
   scroll_factor = current_bpm / 120.0;
 }
 

@@ -32,7 +32,9 @@ constexpr int kMeasureCount = 1000;
 constexpr int kLaneCount = 36;
 
 // Ticks per second at `bpm`.
-inline double TicksPerSecond(double bpm) { return bpm / 240.0 * kTicksPerMeasure; }
+inline double TicksPerSecond(double bpm) {
+  return bpm / 240.0 * kTicksPerMeasure;
+}
 
 // A time-ordered list with the play engine's cursor into it.
 template <typename T>
@@ -63,14 +65,21 @@ struct TextEvent {
   int text_id = 0;
 };
 
-// A playable object (note). `kind`: 0 playable, -1 invisible (sound only).
-// During play `kind` is the judged state: 0 not judged, 1..5 judged with
-// JudgeKind 0..4, 6 missed.
+// A playable object (note). `kind`: kObjectUnjudged (playable) or
+// kObjectInvisible (sound only). During play `kind` is the judged state:
+// kObjectUnjudged, ObjectJudgedAs(JudgeKind 0..4) = 1..5, or kObjectMissed.
+constexpr int kObjectInvisible = -1;
+constexpr int kObjectUnjudged = 0;
+constexpr int kObjectMissed = 6;
+constexpr int ObjectJudgedAs(int judge_kind) {
+  return judge_kind + 1;
+}
+
 struct PlayObject {
   double position = 0;
   int sound_id = 0;
   double judge_from = 0;
-  int kind = 0;
+  int kind = kObjectUnjudged;
   double end_position = 0;  // > position exactly for a long note
   int end_sound_id = 0;     // the #LNOBJ id that closed a long note, else 0
   bool is_long_note() const { return end_position > position; }

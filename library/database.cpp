@@ -1,6 +1,8 @@
 #include "library/database.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "library/sqlite_exec.h"
@@ -39,6 +41,33 @@ namespace {
 
 // Milliseconds a statement waits for another process's write lock.
 constexpr int kBusyTimeoutMs = 5000;
+
+// The version of the header-scan rules behind the rows of bmsinfodata_001,
+// kept as the file's user_version. The rows are a cache of what the chart
+// files say; rows written under older rules are dropped on opening, and the
+// next library scan reads those charts again. 2: the scan reads numbers as
+// the chart parser does (a #BPM the play cannot use shows as 130).
+constexpr int64_t kChartInfoRulesVersion = 2;
+
+int StoreVersion(void* context, int count, char** values, char**) {
+  if (count >= 1) *static_cast<int64_t*>(context) = ColumnInteger(values[0]);
+  return 0;
+}
+
+// Drops the cached rows of older header-scan rules (a file of newer rules is
+// left alone).
+void RenewChartInfoCache(sqlite3* db) {
+  int64_t version = 0;
+  if (!sqlite_exec("pragma user_version;", db, {}, &StoreVersion, &version)) return;
+  if (version >= kChartInfoRulesVersion) return;
+  if (!sqlite_exec("begin immediate;", db)) return;
+  if (sqlite_exec("delete from bmsinfodata_001;", db) &&
+      sqlite_exec("pragma user_version = " + std::to_string(kChartInfoRulesVersion) + ";", db) &&
+      sqlite_exec("commit;", db)) {
+    return;
+  }
+  sqlite_exec("rollback;", db);
+}
 
 }  // namespace
 
@@ -88,6 +117,7 @@ bool DatabaseSet::Open(const std::string& root) {
     // Fails harmlessly when the table exists already.
     sqlite_exec(slot.table, *slot.db);
   }
+  RenewChartInfoCache(bmsinfo_db);
   return true;
 }
 

@@ -10,7 +10,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,11 +18,11 @@
 #include "base/smart_change_directory.h"
 #include "base/text_file_buffer.h"
 #include "base/text_util.h"
+#include "base/worker_pool.h"
 #include "library/bms_info_row.h"
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
 #include "platform/file_read.h"
-#include "platform/threads.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -39,22 +38,6 @@ int DefaultThreads() {
 }
 
 std::atomic<int> g_scan_threads{0};  // 0 = default
-
-// Up to `count` threads running `body`; fewer (none) when the system refuses
-// more, in which case the caller does the work that none took.
-std::vector<std::thread> StartWorkers(size_t count, const std::function<void()>& body) {
-  std::vector<std::thread> pool;
-  pool.reserve(count);
-  for (size_t t = 0; t < count; ++t) {
-    try {
-      pool.push_back(StartThread(body));
-    } catch (const std::system_error&) {
-      DebugTrace("LibraryScan: %zu of %zu worker threads started\n", pool.size(), count);
-      break;
-    }
-  }
-  return pool;
-}
 
 // ---------------------------------------------------------------------------
 // Remembered hashes
@@ -144,15 +127,34 @@ HashMemo& Memo() {
   return memo;
 }
 
-// The whole file, or nullopt when it cannot be read. Only regular files are
-// read: a chart name that leads to a device or a pipe (through a link or a
-// chart list) would otherwise block or never end.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::string bytes;
-  if (ReadRegularFile(path, kMaxChartFileBytes, &bytes) != FileReadStatus::kRead)
-    return std::nullopt;
-  return bytes;
-}
+// The bytes of the chart a thread has in hand (only regular files are
+// read: a chart name that leads to a device or a pipe, through a link or a
+// chart list, would otherwise block or never end). Kept from one file to the
+// next, so that reading a chart reuses memory the thread already touched
+// instead of mapping and faulting in fresh pages for every file; a buffer
+// grown by a very large chart is let go after it.
+class ChartBytes {
+ public:
+  // Reads all of `path`; false (and no bytes) when it cannot be read.
+  bool Read(const std::string& path) {
+    return ReadRegularFile(path, kMaxChartFileBytes, &bytes_) == FileReadStatus::kRead;
+  }
+  const std::string& bytes() const { return bytes_; }
+  ChartBytes() { bytes_.swap(Buffer()); }
+  ~ChartBytes() {
+    if (bytes_.capacity() <= kKeptCapacity) Buffer().swap(bytes_);
+  }
+  ChartBytes(const ChartBytes&) = delete;
+  ChartBytes& operator=(const ChartBytes&) = delete;
+
+ private:
+  static constexpr size_t kKeptCapacity = 4u << 20;
+  static std::string& Buffer() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+  std::string bytes_;
+};
 
 // ---------------------------------------------------------------------------
 // One chart file of a batch
@@ -179,29 +181,29 @@ void HeaderFromBytes(const ChartSource& source, const std::string& bytes, Item* 
   info.bms_hash = item->hash;
   item->header_read = true;
   if (bytes.empty()) return;  // an empty chart is no chart
-  TextFileBuffer text;
-  text.LoadFromBytes(bytes);
-  info.ScanHeaderLines(text.lines());
+  std::vector<std::string_view> lines;
+  TextFileBuffer::SplitLines(bytes, &lines);
+  info.ScanHeaderLines(lines);
   item->header_ok = true;
 }
 
-// Hashes the file (through the memo unless `need_bytes`) and hands back its
-// bytes when it had to read them. Any thread.
-std::optional<std::string> HashFile(const std::string& path, bool need_bytes, Item* item) {
+// Hashes the file (through the memo unless `need_bytes`); true when it read
+// the file into `bytes` for that. Any thread.
+bool HashFile(const std::string& path, bool need_bytes, Item* item, ChartBytes* bytes) {
   FileStamp stamp;
   const bool stamped = StampOf(path, &stamp);
-  if (stamped && !need_bytes && Memo().Find(path, stamp, &item->hash)) return std::nullopt;
+  if (stamped && !need_bytes && Memo().Find(path, stamp, &item->hash)) return false;
   const timespec hashed_at = RealTimeNow();
-  std::optional<std::string> bytes = ReadWholeFile(path);
-  item->hash = bytes ? Sha1OfText(*bytes) : std::string();
+  const bool read = bytes->Read(path);
+  item->hash = read ? Sha1OfText(bytes->bytes()) : std::string();
   if (stamped) Memo().Remember(path, stamp, item->hash, hashed_at);
-  return bytes;
+  return read;
 }
 
 // Reads the file once for its hash and its header. Any thread.
 void ReadHeaderAhead(const ChartSource& source, Item* item) {
-  std::optional<std::string> bytes = HashFile(item->path, true, item);
-  if (!bytes) {
+  ChartBytes bytes;
+  if (!HashFile(item->path, true, item, &bytes)) {
     // Unreadable: no header, as ScanHeader fails on it.
     item->header = std::make_unique<BMSInfoData>();
     item->header->ResetFields();
@@ -210,7 +212,7 @@ void ReadHeaderAhead(const ChartSource& source, Item* item) {
     item->header_read = true;
     return;
   }
-  HeaderFromBytes(source, *bytes, item);
+  HeaderFromBytes(source, bytes.bytes(), item);
 }
 
 // The header read on the calling thread, inside the chart's directory, by
@@ -296,18 +298,7 @@ void ForgetRememberedHashes() {
 }
 
 void ParallelFor(size_t count, const std::function<void(size_t)>& fn) {
-  const size_t threads = std::min(static_cast<size_t>(LibraryScanThreads()), count);
-  if (threads <= 1) {
-    for (size_t i = 0; i < count; ++i) fn(i);
-    return;
-  }
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < count;) fn(i);
-  };
-  std::vector<std::thread> pool = StartWorkers(threads, work);
-  if (pool.empty()) work();
-  for (std::thread& thread : pool) thread.join();
+  q2::ParallelFor(count, static_cast<size_t>(LibraryScanThreads()), fn);
 }
 
 std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSource>& sources,
@@ -334,14 +325,15 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
       ReadHeaderAhead(source, &item);
       return;
     }
-    std::optional<std::string> bytes = HashFile(item.path, false, &item);
+    ChartBytes bytes;
+    const bool read = HashFile(item.path, false, &item, &bytes);
     if (item.packed) return;
     auto row = snapshot.file_of_hash.find(item.hash);
     if (row == snapshot.file_of_hash.end() ||
         !FileExists(JoinPath(source.directory_path, row->second))) {
       // Changed or moved: needs its header.
-      if (bytes) {
-        HeaderFromBytes(source, *bytes, &item);
+      if (read) {
+        HeaderFromBytes(source, bytes.bytes(), &item);
       } else {
         ReadHeaderAhead(source, &item);
       }
@@ -387,27 +379,25 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
   std::mutex mutex;
   std::condition_variable done_changed;
   std::vector<char> done(n, 0);
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> pool = StartWorkers(threads, [&] {
-    for (size_t i; (i = next.fetch_add(1)) < n;) {
-      work(i);
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        done[i] = 1;
-      }
-      done_changed.notify_all();
+  WorkerPool pool;
+  const size_t started = pool.Start(n, threads, [&](size_t i) {
+    work(i);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done[i] = 1;
     }
+    done_changed.notify_all();
   });
+  // No worker could start: the calling thread does every file first.
+  if (started == 0) pool.Join();
   for (size_t i = 0; i < n; ++i) {
-    if (pool.empty()) {
-      work(i);  // no worker could start: the calling thread does it all
-    } else {
+    {
       std::unique_lock<std::mutex> lock(mutex);
       done_changed.wait(lock, [&] { return done[i] != 0; });
     }
     take(i);
   }
-  for (std::thread& thread : pool) thread.join();
+  pool.Join();
   transaction.reset();  // commits the last slice
   return results;
 }

@@ -14,7 +14,7 @@ ChartNoteCounts CountChartNotes(const BMSPlayData& chart) {
     for (const PlayLane& lane : *side) {
       bool used = false;
       for (const PlayObject& o : lane.objects) {
-        if (o.kind == -1) continue;
+        if (o.kind == kObjectInvisible) continue;
         used = true;
         ++counts.notes;
         if (o.is_long_note()) ++counts.long_notes;

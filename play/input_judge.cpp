@@ -55,7 +55,7 @@ void LaneJudge::Press() {
     play_.RestartSoundAt(lane_.objects[lane_.sound_index].sound_id, now_.ms);
 
   PlayObject* target = input_.target;
-  if (target && target->kind == 0) {
+  if (target && target->kind == kObjectUnjudged) {
     const int k = WindowIndex(std::fabs(now_.position - target->position), now_.window, 0);
     if (k >= 0) {
       if (k <= kJudgeSafe) {
@@ -64,12 +64,12 @@ void LaneJudge::Press() {
           effects.StartLongNoteExplosion(side_, lane_number_, k, now_.ms, now_.scroll_factor);
           DebugTrace("LN start[%d]: %s\n", lane_number_, JudgeKindName(k));
         } else {
-          target->kind = k + 1;
+          target->kind = ObjectJudgedAs(k);
           effects.StartExplosion(side_, lane_number_, k, now_.ms, now_.scroll_factor);
         }
         if (k <= kJudgeGood) effects.StartComboNumber(k, now_.ms, now_.scroll_factor);
       } else if (k == kJudgeMiss) {
-        target->kind = 6;
+        target->kind = kObjectMissed;
       }
       if (k <= kJudgeSafe) {
         for (int side = 1; side <= 2; ++side) {
@@ -83,7 +83,7 @@ void LaneJudge::Press() {
       play_.Judge(side_, lane_number_, k, now_.ms, input_.held_long_note != 0, false);
       // A poor leaves the note to be hit or missed later, so it stays the
       // target (moving on would leave it unjudged for good).
-      if (input_.held_long_note == 0 && target->kind != 0) AdvanceTarget();
+      if (input_.held_long_note == 0 && target->kind != kObjectUnjudged) AdvanceTarget();
       effects.StartJudgeDisplay(status.last_judge_display, now_.ms, now_.scroll_factor);
     }
   }
@@ -97,7 +97,7 @@ void LaneJudge::Held() {
       now_.position - (target->end_position + now_.window[kJudgeSafe]) >= 0) {
     play_.Judge(side_, lane_number_, kJudgeSafe, now_.ms, false, true);
     play_.status->EndLongNote(side_, lane_number_, kJudgeSafe);
-    target->kind = kJudgeSafe + 1;
+    target->kind = ObjectJudgedAs(kJudgeSafe);
     input_.held_long_note = 0;
     EndLongNoteSounds(*target, false);
     AdvanceTarget();
@@ -116,7 +116,7 @@ void LaneJudge::Release() {
   const int k =
       WindowIndex(std::fabs(now_.position - target->end_position), now_.window, start_kind);
   const int end_kind = k >= 0 ? k : kJudgePoor;
-  target->kind = k >= 0 && k <= kJudgeMiss ? k + 1 : 6;
+  target->kind = k >= 0 && k <= kJudgeMiss ? ObjectJudgedAs(k) : kObjectMissed;
   if (k >= 0 && k <= kJudgeGood) effects.StartComboNumber(k, now_.ms, now_.scroll_factor);
   if (k >= 0 && k <= kJudgeMiss) {
     DebugTrace("LN end(release)[%d]: %s\n", lane_number_, JudgeKindName(k));
@@ -145,7 +145,7 @@ void LaneJudge::CheckMine() {
 void LaneJudge::AdvanceTarget() {
   for (int i = lane_.target_index + 1; i < lane_.count(); ++i) {
     PlayObject& next = lane_.objects[i];
-    if (next.kind != 0) continue;
+    if (next.kind != kObjectUnjudged) continue;
     if (next.position - now_.window[kJudgeSafe] <= now_.position) {
       lane_.target_index = i;
       input_.target = &next;
@@ -169,36 +169,39 @@ void SampleLane(PlayContext& play, int side, int lane, bool down, uint32_t ms, b
   LaneInput& in = play.lane_input(side, lane);
   if (down) {
     switch (in.key_state) {
-      case 0:
+      case kKeyUp:
         if (is_change &&
             (!in.pressed_before || static_cast<int32_t>(ms - in.next_press_time) >= 0)) {
           in.next_press_time = ms + 32;
           in.pressed_before = true;
-          in.key_state = 1;
+          in.key_state = kKeyPressed;
         }
         break;
-      case 1:
-        in.key_state = 2;
+      case kKeyPressed:
+        in.key_state = kKeyHeld;
         break;
-      default:  // held stays held; released stays released until seen up
+      case kKeyHeld:      // held stays held
+      case kKeyReleased:  // released stays released until seen up
         break;
     }
   } else {
-    in.key_state = in.key_state == 1 || in.key_state == 2 ? 3 : 0;
+    in.key_state = in.key_state == kKeyPressed || in.key_state == kKeyHeld ? kKeyReleased : kKeyUp;
   }
-  if (in.key_state == 0) return;
+  if (in.key_state == kKeyUp) return;
 
   const PlayMoment moment = play.MomentAt(ms);
   LaneJudge judge(play, side, lane, moment);
   switch (in.key_state) {
-    case 1:
+    case kKeyPressed:
       judge.Press();
       break;
-    case 2:
+    case kKeyHeld:
       judge.Held();
       break;
-    case 3:
+    case kKeyReleased:
       judge.Release();
+      break;
+    case kKeyUp:
       break;
   }
 }
@@ -219,7 +222,7 @@ void InputPass(PlayContext& play, uint32_t now_ms, std::span<const LaneChange> c
   for (int l = 0; l < kLaneCount; ++l) {
     for (int side = 1; side <= 2; ++side) {
       const LaneInput& in = play.lane_input(side, l);
-      if (in.key_state == 0 && !in.down) continue;
+      if (in.key_state == kKeyUp && !in.down) continue;
       SampleLane(play, side, l, in.down, now_ms, false);
     }
   }

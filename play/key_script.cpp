@@ -112,7 +112,7 @@ std::vector<ScriptedKeyChange> AutoplayScript(const BMSPlayData& chart,
       const auto& objects = lanes[l].objects;
       std::vector<const PlayObject*> notes;
       for (const PlayObject& o : objects) {
-        if (o.kind == 0) notes.push_back(&o);
+        if (o.kind == kObjectUnjudged) notes.push_back(&o);
       }
       for (size_t i = 0; i < notes.size(); ++i) {
         const PlayObject& note = *notes[i];

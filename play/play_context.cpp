@@ -30,7 +30,7 @@ void PlayContext::Reset(BMSPlayData* chart_data, BMSPlayStatus* play_status,
       in = LaneInput{};
       PlayLane& lane = chart->lane(side, l);
       for (int i = 0; i < lane.count(); ++i) {
-        if (lane.objects[i].kind == 0) {
+        if (lane.objects[i].kind == kObjectUnjudged) {
           lane.target_index = i;
           in.target = &lane.objects[i];
           break;
@@ -72,7 +72,7 @@ void PlayContext::ScheduleAutoplaySounds() {
   for (int side = 1; side <= 2; ++side) {
     for (int l = 0; l < kLaneCount; ++l) {
       for (const PlayObject& o : chart->lane(side, l).objects) {
-        if (o.kind != 0) continue;
+        if (o.kind != kObjectUnjudged) continue;
         key_sounds.push_back(DueSound{time_map.TimeAtPosition(o.position), o.position, o.sound_id});
         if (o.is_long_note() && o.end_sound_id > 0) {
           key_sounds.push_back(

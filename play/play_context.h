@@ -20,9 +20,18 @@ namespace q2 {
 class BMSPlayStatus;
 class PlayEffects;
 
+// Where a lane's key is in one press: a press is seen once as kKeyPressed,
+// then kKeyHeld while down, then once as kKeyReleased, then kKeyUp.
+enum KeyState : int {
+  kKeyUp = 0,
+  kKeyPressed = 1,
+  kKeyHeld = 2,
+  kKeyReleased = 3,
+};
+
 // The key record of one side's lane.
 struct LaneInput {
-  int key_state = 0;             // 0 up, 1 pressed now, 2 held, 3 released now
+  KeyState key_state = kKeyUp;
   int held_long_note = 0;        // 0 none, else the held long note's start kind + 1
   PlayObject* target = nullptr;  // the object at the lane's target_index, or none
   // The earliest time (ms) a new press is accepted; meaningful once

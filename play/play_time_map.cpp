@@ -8,13 +8,6 @@
 
 namespace q2 {
 
-std::array<double, 7> JudgeWindowsAt(double bpm, double rank) {
-  static constexpr double kWindowFactors[7] = {0.15, 0.3, 0.6, 0.9, 1.2, 1.8, 2.4};
-  std::array<double, 7> windows;
-  for (int k = 0; k < 7; ++k) windows[k] = bpm * kWindowFactors[k] * rank;
-  return windows;
-}
-
 void PlayTimeMap::Build(const BMSPlayData& chart) {
   segments_.clear();
   PlaySegment state;

@@ -19,13 +19,11 @@
 #include <array>
 #include <vector>
 
+#include "chart/bms_judge_range.h"
+
 namespace q2 {
 
 class BMSPlayData;
-
-// judge_window[k] in ticks at `bpm` and rank factor `rank`: the chart's
-// window formula.
-std::array<double, 7> JudgeWindowsAt(double bpm, double rank);
 
 // One stretch of play time over which the tempo, rank and stop state are
 // constant.

@@ -22,24 +22,24 @@ void PassLane(PlayContext& play, int side, int lane_number, uint32_t now_ms) {
   const double divisor = chart.scroll_factor;
 
   PlayObject* target = input.target;
-  if (target && target->kind == 0 && input.held_long_note == 0) {
+  if (target && target->kind == kObjectUnjudged && input.held_long_note == 0) {
     const double w = target->is_long_note() ? window[kJudgeSafe] : window[kJudgeMiss];
     if (position > target->position + w) {
       play.Judge(side, lane_number, kJudgeMiss, now_ms, false, false);
-      target->kind = 6;
+      target->kind = kObjectMissed;
       effects.StartJudgeDisplay(status.last_judge_display, now_ms, divisor);
     }
   }
 
   for (int i = lane.target_index + 1; i < lane.count(); ++i) {
     PlayObject& next = lane.objects[i];
-    if (next.kind != 0) continue;
+    if (next.kind != kObjectUnjudged) continue;
     if (next.judge_from > position) break;
-    if (target && target->kind == 0) {
+    if (target && target->kind == kObjectUnjudged) {
       if (input.held_long_note != 0) {
         play.Judge(side, lane_number, kJudgeSafe, now_ms, false, true);
         status.EndLongNote(side, lane_number, kJudgeSafe);
-        target->kind = kJudgeSafe + 1;
+        target->kind = ObjectJudgedAs(kJudgeSafe);
         input.held_long_note = 0;
         if (target->end_sound_id > 0 && !play.autoplay_sounds) {
           play.RestartSoundAt(target->end_sound_id, now_ms);
@@ -48,7 +48,7 @@ void PassLane(PlayContext& play, int side, int lane_number, uint32_t now_ms) {
         DebugTrace("LN end(through,shift)[%d]: safe\n", lane_number);
       } else {
         play.Judge(side, lane_number, kJudgeMiss, now_ms, false, false);
-        target->kind = 6;
+        target->kind = kObjectMissed;
         effects.StartJudgeDisplay(status.last_judge_display, now_ms, divisor);
       }
     }

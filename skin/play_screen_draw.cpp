@@ -6,6 +6,7 @@
 #include "play/bms_play_status.h"
 #include "play/play_context.h"
 #include "skin/play_skin.h"
+#include "skin/screen_parts.h"
 
 namespace q2 {
 
@@ -18,17 +19,6 @@ constexpr const char* kLabelTarget = "自己ベスト";
 // Pixels above the judge line of a position `ticks` ahead at multiplier m.
 inline double NoteDistance(double m, double ticks) {
   return std::floor(m * ticks * 0.1 + 0.5);
-}
-
-// The integer part of v, and its first `figure` decimals as a number.
-int64_t IntegerPart(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int64_t>(std::clamp(std::trunc(v), -9e18, 9e18));
-}
-int64_t FractionDigits(double v, int figure) {
-  if (!std::isfinite(v) || figure <= 0) return 0;
-  const double scaled = std::pow(10.0, std::min(figure, 18)) * (v - std::floor(v));
-  return static_cast<int64_t>(std::clamp(std::trunc(scaled), 0.0, 9e18));
 }
 
 }  // namespace
@@ -48,7 +38,7 @@ void PlaySkin::DrawNotes(const PlayLaneSkin& lane, const PlayLane& objects, doub
   const int count = objects.count();
   for (int i = std::max(objects.target_index, 0); i < count; ++i) {
     const PlayObject& note = objects.objects[size_t(i)];
-    if (note.kind != 0) continue;
+    if (note.kind != kObjectUnjudged) continue;
     const float start_y = judge_y - float(NoteDistance(m, note.position - position));
     if (!note.is_long_note()) {
       if (start_y < band_top) break;  // every later note is higher still
@@ -196,14 +186,14 @@ void PlaySkin::DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms) {
   const double rate = status.score_multiplier / 100.0;
   const double gauge = status.gauge / 100.0;
   common_.DrawNumber(numbers_[kNumScore], &base, status.score);
-  common_.DrawNumber(numbers_[kNumBpm1], &base, IntegerPart(bpm));
-  common_.DrawNumber(numbers_[kNumBpm2], &base, FractionDigits(bpm, numbers_[kNumBpm2].figure));
-  common_.DrawNumber(numbers_[kNumScoreRate1], &base, IntegerPart(rate));
+  common_.DrawNumber(numbers_[kNumBpm1], &base, SkinIntegerPart(bpm));
+  common_.DrawNumber(numbers_[kNumBpm2], &base, SkinFractionDigits(bpm, numbers_[kNumBpm2].figure));
+  common_.DrawNumber(numbers_[kNumScoreRate1], &base, SkinIntegerPart(rate));
   common_.DrawNumber(numbers_[kNumScoreRate2], &base,
-                     FractionDigits(rate, numbers_[kNumScoreRate2].figure));
-  common_.DrawNumber(numbers_[kNumPlayGauge1], &base, IntegerPart(gauge));
+                     SkinFractionDigits(rate, numbers_[kNumScoreRate2].figure));
+  common_.DrawNumber(numbers_[kNumPlayGauge1], &base, SkinIntegerPart(gauge));
   common_.DrawNumber(numbers_[kNumPlayGauge2], &base,
-                     FractionDigits(gauge, numbers_[kNumPlayGauge2].figure));
+                     SkinFractionDigits(gauge, numbers_[kNumPlayGauge2].figure));
   common_.DrawNumber(numbers_[kNumMaxCombo], &base, status.max_combo);
   for (int k = 0; k < 5; ++k) {
     common_.DrawNumber(numbers_[kNumJudgePerfect + k], &base, status.judge_count[size_t(k)]);

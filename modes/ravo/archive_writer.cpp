@@ -8,7 +8,8 @@
 #include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
+
+#include "platform/file_read.h"
 
 namespace q2::ravo {
 namespace {
@@ -202,14 +203,11 @@ bool ArchiveWriter::Finish(std::string* archive, std::string* error) const {
 
 namespace {
 
+// A member file to pack: a regular file no larger than an archive's 32-bit
+// offsets can place.
 bool ReadWholeFile(const fs::path& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  *bytes = std::move(buffer).str();
-  return true;
+  constexpr size_t kMaxMemberBytes = 0xFFFFFFFEu;
+  return ReadRegularFile(path.string(), kMaxMemberBytes, bytes) == FileReadStatus::kRead;
 }
 
 std::string StoredName(const fs::path& path) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <climits>
@@ -50,6 +49,21 @@ TEST(TextUtilTest, SplitAndJoin) {
   EXPECT_EQ(buffers[2].size(), 1023u);
 }
 
+TEST(TextUtilTest, CommaPiecesKeptOrDropped) {
+  using Pieces = std::vector<std::string_view>;
+  const struct {
+    const char* text;
+    Pieces kept, dropped;
+  } cases[] = {{"", {""}, {}},
+               {"1,,3", {"1", "", "3"}, {"1", "3"}},
+               {",a,", {"", "a", ""}, {"a"}},
+               {"120,180", {"120", "180"}, {"120", "180"}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitAtCommas(c.text, EmptyPieces::kKeep), c.kept) << c.text;
+    EXPECT_EQ(SplitAtCommas(c.text, EmptyPieces::kDrop), c.dropped) << c.text;
+  }
+}
+
 TEST(TextUtilTest, PathExtension) {
   EXPECT_EQ(GetPathExtension("dir.v2\\song.q2s"), "q2s");
   EXPECT_EQ(GetPathExtension("dir.v2\\song"), "v2\\song");
@@ -63,8 +77,11 @@ TEST(TextUtilTest, Numbers) {
   EXPECT_EQ(IndexOfMax(b, 2), 0);
   struct Step {
     int value, step, low, high, wrap, expected;
-  } steps[] = {{9, 1, 0, 9, 1, 0}, {9, 1, 0, 9, 0, 9}, {0, -1, 0, 9, 1, 9},
-               {0, -1, 0, 9, 0, 0}, {4, 1, 0, 9, 1, 5}};
+  } steps[] = {{9, 1, 0, 9, 1, 0},
+               {9, 1, 0, 9, 0, 9},
+               {0, -1, 0, 9, 1, 9},
+               {0, -1, 0, 9, 0, 0},
+               {4, 1, 0, 9, 1, 5}};
   for (const Step& s : steps) {
     EXPECT_EQ(StepInRange(s.value, s.step, s.low, s.high, s.wrap), s.expected);
     EXPECT_EQ(StepInRange(double(s.value), double(s.step), double(s.low), double(s.high), s.wrap),

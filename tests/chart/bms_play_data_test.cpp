@@ -50,6 +50,10 @@ TEST(BMSJudgeRangeTest, ParseNeedsSixPiecesAndNeverSetsTheSeventh) {
   EXPECT_EQ(seven.multiplier[3], 0.0);
   EXPECT_EQ(seven.multiplier[5], 6.0);
   EXPECT_EQ(seven.multiplier[6], 1.0);
+  // Pieces read as every chart number: no infinite or undefined window.
+  BMSJudgeRange odd;
+  odd.Parse("inf,nan,0x10,1e400, 2.5,-1");
+  EXPECT_EQ(odd.multiplier, (std::array<double, 7>{0.0, 0.0, 0.0, 0.0, 2.5, -1.0, 1.0}));
 }
 
 }  // namespace

@@ -24,10 +24,6 @@
 namespace q2 {
 namespace reference_scan {
 
-using bms_numbers::LeadingDigits;
-using bms_numbers::LeadingInt;
-using bms_numbers::LeadingReal;
-
 // Tokens of a header line: blanks, tabs, CR and LF separate; a double quote
 // starts or ends a stretch in which they do not; the quotes are dropped.
 std::vector<std::string> HeaderTokens(std::string_view line) {
@@ -78,7 +74,7 @@ double RankFactor(int rank) {
 
 int PlaylevelNumber(const std::string& first_token) {
   if (first_token == "0") return 0;
-  int level = LeadingInt(first_token);
+  int level = ReadChartInt(first_token);
   return level == 0 ? -1 : level;
 }
 
@@ -171,33 +167,33 @@ class HeaderScan {
       if (has_value) DisplayTempo(first);
     } else if (keyword == "#DIFFICULTY") {
       if (!has_value) return;
-      int difficulty = LeadingInt(value);
+      int difficulty = ReadChartInt(value);
       info_.difficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 2;
     } else if (keyword == "#BPM") {
       if (!has_value || display_tempo_seen_) return;
-      double bpm = LeadingReal(value);
+      double bpm = ReadChartReal(value);
       info_.bpm_default = bpm <= 0 ? 130.0 : bpm;
       start_tempo_seen_ = true;
     } else if ((keyword.find("#BPM") != std::string::npos && keyword.size() > 4) ||
                (keyword.find("#EXBPM") != std::string::npos && keyword.size() > 6)) {
       if (!has_value || display_tempo_seen_) return;
-      TempoCandidate(LeadingReal(first));
+      TempoCandidate(ReadChartReal(first));
     } else if (keyword == "#RANK") {
-      if (has_value) info_.rank = RankFactor(LeadingInt(value));
+      if (has_value) info_.rank = RankFactor(ReadChartInt(value));
     } else if (keyword == "#DEFEXRANK") {
       if (!has_value) return;
-      double rank = LeadingReal(value) * 0.01;
+      double rank = ReadChartReal(value) * 0.01;
       info_.rank = rank < 0.01 ? 0.01 : (rank > 2.0 ? 2.0 : rank);
     } else if (keyword == "#DEMO") {
       if (!has_value) return;
       if (first.find(',') == std::string::npos) {
-        info_.demo_start = LeadingInt(first);
+        info_.demo_start = ReadChartInt(first);
         info_.demo_end = -1;
       } else {
         std::vector<std::string> parts = SplitText(first, ",");
         if (parts.size() >= 2) {
-          info_.demo_start = LeadingInt(parts[0]);
-          info_.demo_end = LeadingInt(parts[1]);
+          info_.demo_start = ReadChartInt(parts[0]);
+          info_.demo_end = ReadChartInt(parts[1]);
         }
       }
     } else if (keyword == "#DEMOFILE") {
@@ -212,13 +208,13 @@ class HeaderScan {
     if (t.find(',') != std::string::npos) {
       std::vector<std::string> parts = SplitText(t, ",");
       if (parts.size() >= 2) {
-        info_.bpm_min = LeadingReal(parts[0]);
-        info_.bpm_max = LeadingReal(parts[1]);
+        info_.bpm_min = ReadChartReal(parts[0]);
+        info_.bpm_max = ReadChartReal(parts[1]);
       } else {
         info_.bpm_string = t;
       }
     } else {
-      info_.bpm_default = LeadingReal(t);
+      info_.bpm_default = ReadChartReal(t);
       if (info_.bpm_default == 0) info_.bpm_string = t;
     }
   }
@@ -231,7 +227,7 @@ class HeaderScan {
     const std::string& data = parts[1];
     if (high == '0' && low == '3') {
       for (size_t i = 0; i + 2 <= data.size(); i += 2) {
-        int bpm = LeadingDigits(std::string_view(data).substr(i, 2), 16);
+        int bpm = ReadChartInt(std::string_view(data).substr(i, 2), 16);
         if (bpm >= 1 && bpm <= 255) TempoCandidate(bpm);
       }
     } else if (high == '1' || high == '2') {

@@ -10,6 +10,7 @@
 #include "chart/bms_info_data.h"
 #include "modes/ravo/archive_writer.h"
 #include "platform/graphics.h"
+#include "tests/chart/load_chart_text.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {
@@ -180,6 +181,32 @@ TEST_F(HeaderScanTest, Tempo) {
     ASSERT_TRUE(Scan(c.chart, &info));
     c.check(info);
   }
+}
+
+// The library shows the tempo that plays: both read #BPM, #BPMxx and
+// channel 03 with the one chart number reader, out-of-range texts included.
+TEST_F(HeaderScanTest, TempoReadsAsItPlays) {
+  // The text, and the largest tempo it gives the chart (none below 0: -1).
+  const struct {
+    const char* text;
+    double tempo;
+  } cases[] = {{"150.5", 150.5}, {"1e20", 0},   {"2e15", 0}, {"1e15", 1e15}, {"-5", -1},
+               {"1e400", 0},     {"1e-400", 0}, {"abc", 0},  {"+90", 90}};
+  for (const auto& [text, tempo] : cases) {
+    SCOPED_TRACE(text);
+    const std::string chart =
+        std::string("#BPM ") + text + "\n#BPM01 " + text + "\n#00108:01\n#00111:01\n#WAV01 a.wav\n";
+    BMSInfoData info;
+    ASSERT_TRUE(Scan(chart, &info));
+    BMSPlayData data;
+    ASSERT_TRUE(q2test::LoadChartText(dir_, chart, &data));
+    EXPECT_DOUBLE_EQ(info.bpm_default, data.initial_bpm);
+    EXPECT_DOUBLE_EQ(info.bpm_max, tempo);
+  }
+  // Channel 03 digits with a sign play (and show) as the signed number.
+  BMSInfoData info;
+  ASSERT_TRUE(Scan("#00103:+F\n", &info));
+  EXPECT_DOUBLE_EQ(info.bpm_max, 15);
 }
 
 TEST_F(HeaderScanTest, Marks) {

@@ -126,6 +126,38 @@ TEST(DatabaseTest, SecondOpenKeepsEveryRow) {
   EXPECT_EQ(rows[0][1], "4");
 }
 
+// The chart rows are a cache of the header scan: rows from a file written
+// before the scan's current rules are dropped once, so the next scan reads
+// those charts again; rows of the current rules, and the scores, stay.
+TEST(DatabaseTest, ChartRowsOfOlderScanRulesAreDroppedOnce) {
+  q2test::ScratchDir root;
+  auto insert_chart = [](sqlite3* db, const char* hash) {
+    return sqlite_exec("insert into bmsinfodata_001(bms_hash,bms_filename) values(?,?);", db,
+                       {hash, "a.bms"});
+  };
+  {
+    DatabaseSet dbs;
+    ASSERT_TRUE(dbs.Open(root.path()));
+    ASSERT_TRUE(insert_chart(dbs.bmsinfo_db, "old"));
+    ASSERT_TRUE(sqlite_exec("insert into bmsscore_002(bms_hash,player_key) values(?,?);",
+                            dbs.hiscore_db, {"old", "p"}));
+    // As a file of the earlier rules carries it.
+    ASSERT_TRUE(sqlite_exec("pragma user_version = 0;", dbs.bmsinfo_db));
+  }
+  {
+    DatabaseSet dbs;
+    ASSERT_TRUE(dbs.Open(root.path()));
+    EXPECT_TRUE(Query(dbs.bmsinfo_db, "select * from bmsinfodata_001").empty());
+    EXPECT_EQ(Query(dbs.hiscore_db, "select bms_hash from bmsscore_002").size(), 1u);
+    ASSERT_TRUE(insert_chart(dbs.bmsinfo_db, "new"));
+  }
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  auto rows = Query(dbs.bmsinfo_db, "select bms_hash from bmsinfodata_001");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "new");
+}
+
 TEST(DatabaseTest, ValuesAreBoundSoQuotesAndStatementTextStayData) {
   q2test::ScratchDir root;
   DatabaseSet dbs;

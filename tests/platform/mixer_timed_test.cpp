@@ -14,7 +14,7 @@
 namespace q2 {
 namespace {
 
-DecodedSound Level(uint32_t frames, int16_t value) {
+DecodedSound ConstantLevel(uint32_t frames, int16_t value) {
   DecodedSound sound;
   sound.samples.assign(static_cast<size_t>(frames) * 2, value);
   return sound;
@@ -55,8 +55,8 @@ class MixerTimedTest : public ::testing::Test {
 };
 
 TEST_F(MixerTimedTest, StartsAndCutsOnTheirFramesInsideABuffer) {
-  auto a = Buffer(Level(30, 100));
-  auto b = Buffer(Level(1000, 7));
+  auto a = Buffer(ConstantLevel(30, 100));
+  auto b = Buffer(ConstantLevel(1000, 7));
   ASSERT_TRUE(a->schedulable());
   a->RestartAt(1000 + 100 / 44.1);  // frame 100
   a->RestartAt(1000 + 400 / 44.1);  // the same voice again: not folded into one start
@@ -72,7 +72,7 @@ TEST_F(MixerTimedTest, StartsAndCutsOnTheirFramesInsideABuffer) {
 }
 
 TEST_F(MixerTimedTest, CommandsAcrossBuffersAndLateOnes) {
-  auto a = Buffer(Level(10, 5));
+  auto a = Buffer(ConstantLevel(10, 5));
   a->RestartAt(1000 + 1000 / 44.1);  // frame 1000: in the fourth buffer of 256
   EXPECT_TRUE(Runs(Mix(256)).empty());
   EXPECT_EQ(mixer().timed_waiting(), 1);
@@ -87,17 +87,17 @@ TEST_F(MixerTimedTest, CommandsAcrossBuffersAndLateOnes) {
 }
 
 TEST_F(MixerTimedTest, ACommandForARemovedVoiceIsDropped) {
-  auto a = Buffer(Level(10, 5));
+  auto a = Buffer(ConstantLevel(10, 5));
   a->RestartAt(1000 + 100 / 44.1);
   a.reset();
-  auto b = Buffer(Level(10, 9));  // takes the freed slot
+  auto b = Buffer(ConstantLevel(10, 9));  // takes the freed slot
   EXPECT_TRUE(Runs(Mix(512)).empty());
   EXPECT_EQ(mixer().timed_waiting(), 0);
 }
 
 TEST(MixerTimedNoLineTest, WithoutAClockLineTimedCommandsActAtOnce) {
   auto device = SoundDevice::CreateSilent();
-  auto buffer = CreateSoundBuffer(device.get(), Level(10, 3));
+  auto buffer = CreateSoundBuffer(device.get(), ConstantLevel(10, 3));
   ASSERT_NE(buffer, nullptr);
   EXPECT_FALSE(buffer->schedulable());
   buffer->RestartAt(1e9);
@@ -132,7 +132,7 @@ TEST(MixerTimedConcurrencyTest, TimedCommandsAndMixingRunConcurrently) {
   auto device = SoundDevice::CreateSilent();
   std::shared_ptr<Mixer> mixer = device->mixer();
   std::vector<std::unique_ptr<SoundBuffer>> buffers;
-  for (int i = 0; i < 8; ++i) buffers.push_back(CreateSoundBuffer(device.get(), Level(300, 10)));
+  for (int i = 0; i < 8; ++i) buffers.push_back(CreateSoundBuffer(device.get(), ConstantLevel(300, 10)));
   std::atomic<bool> running{true};
   std::atomic<int> callbacks{0};
   std::atomic<double> now_ms{0};

@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "tests/support/test_util.h"
+#include "tests/tools/tool_json.h"
 
 namespace {
 
 using q2test::RunQ2Tool;
 using q2test::ScratchDir;
 
-// A small JSON reader for checking the tool's output: objects, arrays,
-// strings (with the escapes the writer uses), numbers, true/false/null.
+// The tool's output as read by q2tool's JSON reader, in a form the checks
+// index by key and position.
 struct Json {
   enum Type { kNull, kBool, kNumber, kString, kArray, kObject } type = kNull;
   double number = 0;
@@ -37,122 +38,40 @@ struct Json {
   size_t size() const { return type == kArray ? items.size() : fields.size(); }
 };
 
-class JsonReader {
- public:
-  explicit JsonReader(const std::string& text) : s_(text) {}
-  bool Read(Json* out) {
-    if (!Value(out)) return false;
-    Blank();
-    return i_ == s_.size();
+Json FromValue(const q2tool::JsonValue& value) {
+  using Type = q2tool::JsonValue::Type;
+  Json json;
+  switch (value.type()) {
+    case Type::kNull:
+      break;
+    case Type::kBool:
+      json.type = Json::kBool;
+      json.boolean = value.boolean();
+      break;
+    case Type::kNumber:
+      json.type = Json::kNumber;
+      json.number = value.number();
+      break;
+    case Type::kString:
+      json.type = Json::kString;
+      json.text = value.text();
+      break;
+    case Type::kArray:
+      json.type = Json::kArray;
+      for (const q2tool::JsonValue& item : value.items()) json.items.push_back(FromValue(item));
+      break;
+    case Type::kObject:
+      json.type = Json::kObject;
+      for (const auto& [key, member] : value.members()) json.fields[key] = FromValue(member);
+      break;
   }
-
- private:
-  void Blank() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r'))
-      ++i_;
-  }
-  bool Literal(const char* word) {
-    const std::string w = word;
-    if (s_.compare(i_, w.size(), w) != 0) return false;
-    i_ += w.size();
-    return true;
-  }
-  bool String(std::string* out) {
-    if (s_[i_] != '"') return false;
-    for (++i_; i_ < s_.size(); ++i_) {
-      char c = s_[i_];
-      if (c == '"') {
-        ++i_;
-        return true;
-      }
-      if (c == '\\') {
-        if (++i_ >= s_.size()) return false;
-        const char e = s_[i_];
-        if (e == 'u') {
-          if (i_ + 4 >= s_.size()) return false;
-          const unsigned code =
-              static_cast<unsigned>(std::strtoul(s_.substr(i_ + 1, 4).c_str(), nullptr, 16));
-          i_ += 4;
-          if (code < 0x80)
-            out->push_back(static_cast<char>(code));
-          else
-            out->append("?");
-          continue;
-        }
-        const std::string from = "\"\\/bfnrt", to = "\"\\/\b\f\n\r\t";
-        const size_t k = from.find(e);
-        if (k == std::string::npos) return false;
-        out->push_back(to[k]);
-      } else {
-        out->push_back(c);
-      }
-    }
-    return false;
-  }
-  bool Value(Json* out) {
-    Blank();
-    if (i_ >= s_.size()) return false;
-    const char c = s_[i_];
-    if (c == '{') {
-      out->type = Json::kObject;
-      ++i_;
-      Blank();
-      if (s_[i_] == '}') return ++i_, true;
-      while (true) {
-        Blank();
-        std::string key;
-        if (!String(&key)) return false;
-        Blank();
-        if (s_[i_++] != ':') return false;
-        if (!Value(&out->fields[key])) return false;
-        Blank();
-        if (s_[i_] == ',') {
-          ++i_;
-          continue;
-        }
-        return s_[i_++] == '}';
-      }
-    }
-    if (c == '[') {
-      out->type = Json::kArray;
-      ++i_;
-      Blank();
-      if (s_[i_] == ']') return ++i_, true;
-      while (true) {
-        out->items.emplace_back();
-        if (!Value(&out->items.back())) return false;
-        Blank();
-        if (s_[i_] == ',') {
-          ++i_;
-          continue;
-        }
-        return s_[i_++] == ']';
-      }
-    }
-    if (c == '"') {
-      out->type = Json::kString;
-      return String(&out->text);
-    }
-    if (Literal("true")) return out->type = Json::kBool, out->boolean = true, true;
-    if (Literal("false")) return out->type = Json::kBool, true;
-    if (Literal("null")) return true;
-    char* end = nullptr;
-    out->number = std::strtod(s_.c_str() + i_, &end);
-    if (end == s_.c_str() + i_) return false;
-    out->type = Json::kNumber;
-    i_ = static_cast<size_t>(end - s_.c_str());
-    return true;
-  }
-
-  const std::string& s_;
-  size_t i_ = 0;
-};
+  return json;
+}
 
 Json Dump(const std::vector<std::string>& args, std::string* raw = nullptr) {
   q2test::ToolResult r = RunQ2Tool(args);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  Json json;
-  EXPECT_TRUE(JsonReader(r.out).Read(&json)) << r.out.substr(0, 400);
+  const Json json = FromValue(q2test::ParseToolJson(r.out));
   if (raw) *raw = r.out;
   return json;
 }

@@ -23,6 +23,7 @@
 #include "platform/text_encoding.h"
 #include "platform/texture_image.h"
 #include "tests/support/test_util.h"
+#include "tests/tools/tool_json.h"
 
 namespace {
 
@@ -316,8 +317,10 @@ TEST_F(ContentTree, AutoplayPlaysEveryChartToAnAllCool) {
     }
     const q2test::ToolResult r = RunQ2Tool({"play", path, "--autoplay"});
     ASSERT_EQ(0, r.exit_code) << r.err;
-    EXPECT_NE(r.out.find("\"result_name\": \"allcool\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"mine_count\": 0"), std::string::npos);
+    const q2tool::JsonValue report = q2test::ParseToolJson(r.out);
+    EXPECT_EQ(q2test::Member(report, "result_name").text(), "allcool") << r.out;
+    EXPECT_TRUE(q2test::Member(report, "mine_count").is_number()) << r.out;
+    EXPECT_EQ(q2test::Member(report, "mine_count").number(), 0);
     if (c.features & kPacked) fs::remove(path);
   }
 }
@@ -454,7 +457,8 @@ TEST_F(ContentTree, FreeModeSearchesTheChartFolderAndUnlocksOneChartByAList) {
       RunQ2Tool({"scan", "--root", root_dir.path(), "--list-file",
                  PackagePath(TextOf(list, "list_file")), "--search", PackagePath(search)});
   ASSERT_EQ(0, r.exit_code) << r.err;
-  EXPECT_NE(r.out.find("\"count\": 6"), std::string::npos) << r.out.substr(0, 200);
+  EXPECT_EQ(q2test::Member(q2test::ParseToolJson(r.out), "count").number(), 6)
+      << r.out.substr(0, 200);
   EXPECT_EQ(r.out.find("Encore Lights"), std::string::npos);
 }
 

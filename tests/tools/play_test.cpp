@@ -10,11 +10,13 @@
 
 #include "platform/sound_fixtures.h"
 #include "tests/support/test_util.h"
+#include "tests/tools/tool_json.h"
 
 namespace {
 
 using q2test::RunQ2Tool;
 using q2test::ScratchDir;
+using q2tool::JsonValue;
 
 // 120 BPM, #RANK 2, measure 1 at 2000 ms: four notes on side 1 lane 1 500 ms
 // apart, one each on lanes 2 and 3, a long note on lane 5 from 4000 to
@@ -52,19 +54,52 @@ const char* const kChangingChart =
     "#00308:0102\n"
     "#00313:0101010101\n";
 
-// The value text of the first `"key": value` at or after `from` (strings
-// without their quotes; arrays from '[' to ']').
-std::string Field(const std::string& json, const std::string& key, size_t from = 0) {
-  const size_t at = json.find("\"" + key + "\":", from);
-  if (at == std::string::npos) return "<missing>";
-  size_t i = at + key.size() + 3;
-  while (i < json.size() && json[i] == ' ') ++i;
-  if (i < json.size() && json[i] == '"') {
-    const size_t end = json.find('"', i + 1);
-    return json.substr(i + 1, end - i - 1);
+// The first member named `key` in document order (depth first), or null.
+const JsonValue* FindFirst(const JsonValue& value, const std::string& key) {
+  for (const auto& [name, member] : value.members()) {
+    if (name == key) return &member;
+    if (const JsonValue* inner = FindFirst(member, key)) return inner;
   }
-  const size_t end = json[i] == '[' ? json.find(']', i) + 1 : json.find_first_of(",\n}", i);
-  return json.substr(i, end - i);
+  for (const JsonValue& item : value.items()) {
+    if (const JsonValue* inner = FindFirst(item, key)) return inner;
+  }
+  return nullptr;
+}
+
+// A value as text: integers in decimal, other numbers shortest, strings
+// without quotes, arrays as "[a,b,...]".
+std::string Text(const JsonValue& value) {
+  using Type = JsonValue::Type;
+  switch (value.type()) {
+    case Type::kNull:
+      return "null";
+    case Type::kBool:
+      return value.boolean() ? "true" : "false";
+    case Type::kNumber: {
+      int64_t whole = 0;
+      if (value.AsInt64(&whole)) return std::to_string(whole);
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", value.number());
+      return text;
+    }
+    case Type::kString:
+      return value.text();
+    case Type::kArray: {
+      std::string out = "[";
+      for (const JsonValue& item : value.items()) out += (out.size() > 1 ? "," : "") + Text(item);
+      return out + "]";
+    }
+    case Type::kObject:
+      return "{...}";
+  }
+  return "";
+}
+
+// The value text of the first member named `key` of the document `json`.
+std::string Field(const std::string& json, const std::string& key) {
+  const JsonValue doc = q2test::ParseToolJson(json);
+  const JsonValue* found = FindFirst(doc, key);
+  return found ? Text(*found) : "<missing>";
 }
 
 // "[1, 2, ...]" without blanks and brackets.
@@ -79,17 +114,17 @@ std::string JudgeCounts(const std::string& json) {
 // The events as "<ms> <side>:<lane> <kind>[ start| end]".
 std::vector<std::string> Events(const std::string& json) {
   std::vector<std::string> events;
-  size_t at = json.find("\"events\":");
-  if (at == std::string::npos) return events;
-  while ((at = json.find("\"ms\":", at)) != std::string::npos) {
+  const JsonValue doc = q2test::ParseToolJson(json);
+  const JsonValue* list = FindFirst(doc, "events");
+  if (!list) return events;
+  for (const JsonValue& event : list->items()) {
     char ms[32];
-    std::snprintf(ms, sizeof ms, "%g", std::stod(Field(json, "ms", at)));
-    std::string e = std::string(ms) + " " + Field(json, "side", at) + ":" +
-                    Field(json, "lane", at) + " " + Field(json, "kind", at);
-    if (Field(json, "long_note_start", at) == "true") e += " start";
-    if (Field(json, "long_note_end", at) == "true") e += " end";
+    std::snprintf(ms, sizeof ms, "%g", q2test::Member(event, "ms").number());
+    std::string e = std::string(ms) + " " + Text(q2test::Member(event, "side")) + ":" +
+                    Text(q2test::Member(event, "lane")) + " " + Text(q2test::Member(event, "kind"));
+    if (q2test::Member(event, "long_note_start").boolean()) e += " start";
+    if (q2test::Member(event, "long_note_end").boolean()) e += " end";
     events.push_back(e);
-    ++at;
   }
   return events;
 }
@@ -229,10 +264,9 @@ TEST(ToolPlayTest, RenderAudioWritesThePlaysSoundWithEveryClickOnItsFrame) {
   }
   std::vector<double> due_ms;
   const q2test::ToolResult dump = RunQ2Tool({"chart-dump", chart});
-  for (size_t at = dump.out.find("\"c01_bgm\""); at < dump.out.find("\"c99_text\"");) {
-    at = dump.out.find("\"time_ms\":", at + 1);
-    if (at >= dump.out.find("\"c99_text\"")) break;
-    due_ms.push_back(std::stod(dump.out.substr(at + 10)));
+  const JsonValue chart_doc = q2test::ParseToolJson(dump.out);
+  for (const JsonValue& bgm : q2test::Member(chart_doc, "c01_bgm").items()) {
+    due_ms.push_back(q2test::Member(bgm, "time_ms").number());
   }
   ASSERT_EQ(due_ms.size(), 9u);
   for (double due : due_ms) {

@@ -15,7 +15,7 @@ using namespace q2test;
 // 120 BPM (a measure is 2000 ms): side 1 lane 1 notes at measures 1 and 2,
 // a long note on lane 3 from measure 1 to 1.5, a mine on lane 4 (channel
 // D4) at measure 1.
-const char* const kChart =
+const char* const kRenderChart =
     "#TITLE render test\n"
     "#BPM 120\n"
     "#00111:01\n"
@@ -29,7 +29,7 @@ class RenderPlay : public ::testing::Test {
     dir_.Write("skin/.keep", "");
     ASSERT_TRUE(q2::WritePng(PlaySkinPicture(), dir_.Path("skin/play.png")));
     skin_ = dir_.Write("skin/play.xml", PlaySkinXml());
-    chart_ = dir_.Write("chart/test.bms", kChart);
+    chart_ = dir_.Write("chart/test.bms", kRenderChart);
   }
 
   q2::ArgbImage Render(const std::vector<std::string>& extra, ToolResult* result = nullptr) {

@@ -14,6 +14,7 @@
 #include "library/database.h"
 #include "library/system_condition.h"
 #include "tests/support/test_util.h"
+#include "tests/tools/tool_json.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(RootWritersTest, ConcurrentPlaysKeepTheBestAndCountEverySuccess) {
   for (const q2test::ToolResult& r : results) {
     if (r.exit_code == 0) {
       ++succeeded;
-      EXPECT_NE(r.out.find("\"hiscore\""), std::string::npos) << r.out;
+      EXPECT_TRUE(q2test::Member(q2test::ParseToolJson(r.out), "hiscore").is_object()) << r.out;
     } else {
       // A refusal says why and writes nothing.
       EXPECT_EQ(r.exit_code, 1) << r.err;
@@ -159,7 +160,7 @@ TEST(RootWritersTest, FifosDevicesAndHugeFilesFailAtOnce) {
   EXPECT_EQ(scan.exit_code, 0);
   EXPECT_NE(scan.err.find("--list-file " + fifo + ": not a regular file"), std::string::npos)
       << scan.err;
-  EXPECT_NE(scan.out.find("\"count\": 0"), std::string::npos) << scan.out;
+  EXPECT_EQ(q2test::Member(q2test::ParseToolJson(scan.out), "count").number(), 0) << scan.out;
 }
 
 TEST(RootWritersTest, ScanWarnsAboutPathsThatNameNothing) {
@@ -176,7 +177,7 @@ TEST(RootWritersTest, ScanWarnsAboutPathsThatNameNothing) {
   EXPECT_NE(r.err.find("--list-file " + dir.Path("none.xml") + ": no such file"), std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("charts"), std::string::npos) << r.err;  // the real one is quiet
-  EXPECT_NE(r.out.find("\"count\": 1"), std::string::npos) << r.out;
+  EXPECT_EQ(q2test::Member(q2test::ParseToolJson(r.out), "count").number(), 1) << r.out;
 }
 
 }  // namespace

@@ -5,13 +5,10 @@
 #include "base/sha1.h"
 #include "modes/ravo/archive_writer.h"
 #include "tests/support/test_util.h"
+#include "tests/tools/tool_json.h"
 
 namespace q2 {
 namespace {
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 TEST(ScanHeaderToolTest, RecordAsJson) {
   q2test::ScratchDir dir;
@@ -22,21 +19,29 @@ TEST(ScanHeaderToolTest, RecordAsJson) {
                                "#SWITCH 2\r\n#00151:01\r\n#DEMO 5,9\r\n");
   q2test::ToolResult result = q2test::RunQ2Tool({"scan-header", path});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  const std::string& out = result.out;
-  EXPECT_TRUE(Has(out, "\"bms_hash\": \"" + Sha1OfFile(path) + "\"")) << out;
-  EXPECT_TRUE(Has(out, "\"bms_directory\": \"" + dir.Path("Song") + "\"")) << out;
-  EXPECT_TRUE(Has(out, "\"bms_filename\": \"chart.bms\"")) << out;
-  EXPECT_TRUE(Has(out, "\"title\": \"テスト\"")) << out;
-  EXPECT_TRUE(Has(out, "\"artist\": \"a \\\\q\\\\\"")) << out;  // quotes dropped, backslashes kept
-  EXPECT_TRUE(Has(out, "\"playlevel\": 11,")) << out;
-  EXPECT_TRUE(Has(out, "\"playlevel_text\": \"11\"")) << out;
-  EXPECT_TRUE(Has(out, "\"use_random\": true")) << out;
-  EXPECT_TRUE(Has(out, "\"use_longnote\": true")) << out;
-  EXPECT_TRUE(Has(out, "\"use_mine\": false")) << out;
-  EXPECT_TRUE(Has(out, "\"demo_start\": 5,")) << out;
-  EXPECT_TRUE(Has(out, "\"demo_end\": 9,")) << out;
-  EXPECT_TRUE(Has(out, "\"rank\": 0.36")) << out;
-  EXPECT_TRUE(Has(out, "\"bpm_max\": 1")) << out;
+  const q2tool::JsonValue record = q2test::ParseToolJson(result.out);
+  auto text = [&](const char* key) { return q2test::Member(record, key).text(); };
+  auto number = [&](const char* key) { return q2test::Member(record, key).number(); };
+  auto flag = [&](const char* key) {
+    const q2tool::JsonValue& value = q2test::Member(record, key);
+    EXPECT_TRUE(value.is_bool()) << key;
+    return value.boolean();
+  };
+  EXPECT_EQ(text("bms_hash"), Sha1OfFile(path));
+  EXPECT_EQ(text("bms_directory"), dir.Path("Song"));
+  EXPECT_EQ(text("bms_filename"), "chart.bms");
+  EXPECT_EQ(text("title"), "テスト");
+  EXPECT_EQ(text("artist"), "a \\q\\");  // quotes dropped, backslashes kept
+  EXPECT_EQ(number("playlevel"), 11);
+  EXPECT_EQ(text("playlevel_text"), "11");
+  EXPECT_TRUE(flag("use_random"));
+  EXPECT_TRUE(flag("use_longnote"));
+  EXPECT_FALSE(flag("use_mine"));
+  EXPECT_EQ(number("demo_start"), 5);
+  EXPECT_EQ(number("demo_end"), 9);
+  EXPECT_EQ(number("rank"), 0.36);
+  EXPECT_EQ(number("bpm_min"), 120);
+  EXPECT_EQ(number("bpm_max"), 180);
 }
 
 TEST(ScanHeaderToolTest, PackedChart) {
@@ -47,7 +52,7 @@ TEST(ScanHeaderToolTest, PackedChart) {
   ASSERT_TRUE(writer.Finish(&archive, &error)) << error;
   q2test::ToolResult result = q2test::RunQ2Tool({"scan-header", dir.Write("p.q2s", archive)});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_TRUE(Has(result.out, "\"title\": \"packed one\"")) << result.out;
+  EXPECT_EQ(q2test::Member(q2test::ParseToolJson(result.out), "title").text(), "packed one");
 }
 
 TEST(ScanHeaderToolTest, Failures) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/sha1.h"
 #include "library/bms_hi_score.h"
@@ -9,15 +10,41 @@
 #include "library/sqlite_exec.h"
 #include "play/bms_play_status.h"
 #include "tests/support/test_util.h"
+#include "tests/tools/tool_json.h"
 
 namespace {
 
 using q2test::RunQ2Tool;
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
+using q2test::Member;
+using q2tool::JsonValue;
+
+// The entries of a scan document in list order.
+std::vector<JsonValue> Entries(const std::string& out) {
+  const JsonValue doc = q2test::ParseToolJson(out);
+  return Member(doc, "entries").items();
+}
+
+int64_t Count(const std::string& out) {
+  int64_t count = -1;
+  EXPECT_TRUE(Member(q2test::ParseToolJson(out), "count").AsInt64(&count)) << out;
+  return count;
+}
+
+const JsonValue& Info(const JsonValue& entry, const char* key) {
+  return Member(Member(entry, "info"), key);
+}
+
+const JsonValue& Score(const JsonValue& entry, const char* key) {
+  return Member(Member(entry, "hiscore"), key);
+}
+
+// The entry whose title is `title`, or null.
+const JsonValue* Titled(const std::vector<JsonValue>& entries, const std::string& title) {
+  for (const JsonValue& entry : entries) {
+    if (Info(entry, "title").text() == title) return &entry;
+  }
+  return nullptr;
 }
 
 class ScanToolTest : public ::testing::Test {
@@ -46,20 +73,18 @@ class ScanToolTest : public ::testing::Test {
 TEST_F(ScanToolTest, PrintsListFilesThenSearchedChartsWithTheirFieldsAndScores) {
   q2test::ToolResult r = Scan();
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("\"count\": 3"), std::string::npos) << r.out;
-  size_t listed = r.out.find("\"title\": \"listed\"");
-  size_t smile = r.out.find("\"title\": \"\\\\(^o^)/\"");
-  size_t plain = r.out.find("\"title\": \"plain\"");
-  ASSERT_NE(listed, std::string::npos) << r.out;
-  ASSERT_NE(smile, std::string::npos) << r.out;
-  ASSERT_NE(plain, std::string::npos) << r.out;
-  EXPECT_LT(listed, smile);
-  EXPECT_LT(smile, plain);                             // deeper directories first
-  EXPECT_EQ(r.out.find("locked"), std::string::npos);  // no play recorded yet
-  EXPECT_NE(r.out.find("\"artist\": \"It's\""), std::string::npos);
-  EXPECT_NE(r.out.find("\"bms_hash\": \"" + q2::Sha1OfText(smile_) + "\""), std::string::npos);
-  EXPECT_NE(r.out.find("\"use_longnote\": true"), std::string::npos);
-  EXPECT_EQ(Count(r.out, "\"result\": 7"), 3u);
+  EXPECT_EQ(Count(r.out), 3) << r.out;
+  const std::vector<JsonValue> entries = Entries(r.out);
+  ASSERT_EQ(entries.size(), 3u) << r.out;
+  // List files first, then deeper directories first; the locked chart not
+  // yet (no play recorded).
+  EXPECT_EQ(Info(entries[0], "title").text(), "listed");
+  EXPECT_EQ(Info(entries[1], "title").text(), "\\(^o^)/");
+  EXPECT_EQ(Info(entries[2], "title").text(), "plain");
+  EXPECT_EQ(Info(entries[1], "artist").text(), "It's");
+  EXPECT_EQ(Info(entries[1], "bms_hash").text(), q2::Sha1OfText(smile_));
+  EXPECT_TRUE(Info(entries[1], "use_longnote").boolean());
+  for (const JsonValue& entry : entries) EXPECT_EQ(Score(entry, "result").number(), 7);
   for (const char* file : {"system", "bmsinfodata", "hiscoredata"}) {
     EXPECT_TRUE(std::filesystem::exists(root_.Path(std::string("game/quorel2_data/data/") + file)));
   }
@@ -84,11 +109,16 @@ TEST_F(ScanToolTest, ShowsStoredScoresAndUsesTheCountersForUnlocks) {
   }
   q2test::ToolResult r = Scan();
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("\"count\": 4"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\"title\": \"locked\""), std::string::npos);
-  EXPECT_NE(r.out.find("\"score\": 4321"), std::string::npos);
-  EXPECT_NE(r.out.find("\"play_count3\": 1"), std::string::npos);
-  EXPECT_EQ(Count(r.out, "\"result\": 2"), 1u);
+  EXPECT_EQ(Count(r.out), 4) << r.out;
+  const std::vector<JsonValue> entries = Entries(r.out);
+  EXPECT_NE(Titled(entries, "locked"), nullptr);
+  const JsonValue* smile = Titled(entries, "\\(^o^)/");
+  ASSERT_NE(smile, nullptr);
+  EXPECT_EQ(Score(*smile, "score").number(), 4321);
+  EXPECT_EQ(Score(*smile, "play_count3").number(), 1);
+  int with_result_2 = 0;
+  for (const JsonValue& entry : entries) with_result_2 += Score(entry, "result").number() == 2;
+  EXPECT_EQ(with_result_2, 1);
 }
 
 TEST_F(ScanToolTest, APlayRecordedUnderTheRootShowsInTheNextScan) {
@@ -98,18 +128,21 @@ TEST_F(ScanToolTest, APlayRecordedUnderTheRootShowsInTheNextScan) {
     q2test::ToolResult r =
         RunQ2Tool({"play", chart, "--autoplay", "--seed", "1", "--root", root_.Path("game")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("\"hiscore\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"play_count1\": " + std::to_string(play)), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"bms_hash\": \"" + q2::Sha1OfFile(chart) + "\""), std::string::npos);
+    const JsonValue report = q2test::ParseToolJson(r.out);
+    const JsonValue& hiscore = Member(report, "hiscore");
+    ASSERT_TRUE(hiscore.is_object()) << r.out;
+    EXPECT_EQ(Member(hiscore, "play_count1").number(), play) << r.out;
+    EXPECT_EQ(Member(hiscore, "bms_hash").text(), q2::Sha1OfFile(chart));
   }
   q2test::ToolResult scan = Scan();
   ASSERT_EQ(scan.exit_code, 0) << scan.err;
-  size_t played = scan.out.find("\"title\": \"played\"");
-  ASSERT_NE(played, std::string::npos);
+  const std::vector<JsonValue> entries = Entries(scan.out);
+  const JsonValue* played = Titled(entries, "played");
+  ASSERT_NE(played, nullptr) << scan.out;
   // Two plays counted: the locked chart unlocks, the played one reads allcool twice.
-  EXPECT_NE(scan.out.find("\"title\": \"locked\""), std::string::npos);
-  EXPECT_NE(scan.out.find("\"play_count1\": 2", played), std::string::npos);
-  EXPECT_NE(scan.out.find("\"result\": 0", played), std::string::npos);
+  EXPECT_NE(Titled(entries, "locked"), nullptr);
+  EXPECT_EQ(Score(*played, "play_count1").number(), 2);
+  EXPECT_EQ(Score(*played, "result").number(), 0);
 
   root_.Write("bad_root/quorel2_data", "not a directory");
   q2test::ToolResult bad =
@@ -133,7 +166,7 @@ TEST_F(ScanToolTest, BadArgumentsAndUnusableRoots) {
   q2test::ToolResult empty =
       RunQ2Tool({"scan", "--root", root_.Path("game"), "--search", root_.Path("nowhere")});
   EXPECT_EQ(empty.exit_code, 0);
-  EXPECT_NE(empty.out.find("\"count\": 0"), std::string::npos);
+  EXPECT_EQ(Count(empty.out), 0);
 }
 
 }  // namespace

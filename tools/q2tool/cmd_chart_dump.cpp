@@ -171,10 +171,15 @@ int RunChartDump(const std::vector<std::string>& args) {
   option.shuffle = shuffle;
   q2::BMSPlayData data;
   if (!PrepareChart("chart-dump", file, seeded, seed, option, &data)) return 1;
-  JsonWriter json;
+  // Written out as it is made: the document of a large chart runs to tens
+  // of megabytes.
+  JsonWriter json(true, stdout);
   WriteChart(data, &json);
-  std::fwrite(json.text().data(), 1, json.text().size(), stdout);
-  std::fputc('\n', stdout);
+  const bool written = json.Finish() && std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+  if (!written) {
+    std::fprintf(stderr, "chart-dump: writing the output failed\n");
+    return 1;
+  }
   return 0;
 }
 

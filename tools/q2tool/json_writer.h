@@ -1,9 +1,10 @@
 // A small streaming JSON writer for q2tool's output. Keys and strings are
-// written as UTF-8 with the escapes JSON requires; doubles are written with
-// up to 17 significant digits so that values round-trip.
+// written as UTF-8 with the escapes JSON requires; doubles are written in
+// their shortest form that reads back to the same value.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,11 @@ namespace q2tool {
 class JsonWriter {
  public:
   explicit JsonWriter(bool pretty = true) : pretty_(pretty) {}
+  // Writes the text to `sink` as it grows, in pieces of about 64 KiB, so a
+  // large document is never held whole; Finish writes the rest.
+  JsonWriter(bool pretty, std::FILE* sink) : pretty_(pretty), sink_(sink) {
+    out_.reserve(2 * kFlushBytes);
+  }
 
   JsonWriter& BeginObject();
   JsonWriter& EndObject();
@@ -37,16 +43,29 @@ class JsonWriter {
   JsonWriter& Field(std::string_view key, double value) { return Key(key).Double(value); }
   JsonWriter& Field(std::string_view key, bool value) { return Key(key).Bool(value); }
 
+  // The text written so far (with a sink: the part not yet handed to it).
   const std::string& text() const { return out_; }
+  // Hands the rest of the text to the sink; false when writing to it failed.
+  bool Finish();
 
  private:
   void BeforeValue();
+  // A comma (when `comma`), then in pretty form a new line and indentation.
+  void Break(bool comma);
   void NewLine();
 
+  void FlushIfLarge() {
+    if (sink_ && out_.size() >= kFlushBytes) Flush();
+  }
+  void Flush();
+
+  static constexpr size_t kFlushBytes = 64 * 1024;
   bool pretty_;
+  std::FILE* sink_ = nullptr;
+  bool sink_failed_ = false;
   std::string out_;
-  // One entry per open container: true when it already holds an element.
-  std::vector<bool> has_element_;
+  // One entry per open container: 1 when it already holds an element.
+  std::vector<char> has_element_;
   bool after_key_ = false;
 };
 
