@@ -46,8 +46,9 @@ constexpr int kBusyTimeoutMs = 5000;
 // kept as the file's user_version. The rows are a cache of what the chart
 // files say; rows written under older rules are dropped on opening, and the
 // next library scan reads those charts again. 2: the scan reads numbers as
-// the chart parser does (a #BPM the play cannot use shows as 130).
-constexpr int64_t kChartInfoRulesVersion = 2;
+// the chart parser does (a #BPM the play cannot use shows as 130). 3: the
+// start tempo is part of the tempo range of a chart whose tempo changes.
+constexpr int64_t kChartInfoRulesVersion = 3;
 
 int StoreVersion(void* context, int count, char** values, char**) {
   if (count >= 1) *static_cast<int64_t*>(context) = ColumnInteger(values[0]);
