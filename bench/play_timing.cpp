@@ -27,6 +27,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/bench_chart_text.h"
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
 #include "platform/clock.h"
@@ -45,15 +46,11 @@ namespace {
 
 using namespace q2;
 
+using q2bench::Base36;
+
 uint32_t g_random = 12345;
 int RandomBelow(int n) {
-  g_random = g_random * 1103515245u + 12345u;
-  return static_cast<int>((g_random >> 16) % static_cast<uint32_t>(n));
-}
-
-std::string Base36(int v) {
-  const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  return std::string{digits[v / 36], digits[v % 36]};
+  return q2bench::RandomBelow(&g_random, n);
 }
 
 // A chart of `measures` measures at varying tempo: `tempo_changes` extended

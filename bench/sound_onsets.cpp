@@ -21,10 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_chart_text.h"
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
 #include "platform/mixer.h"
 #include "platform/sound.h"
+#include "platform/sound_fixtures.h"
 #include "play/headless_play.h"
 #include "play/play_option.h"
 
@@ -32,19 +34,11 @@ namespace {
 
 using namespace q2;
 
+using q2bench::Base36;
+
 uint32_t g_random = 4242;
 int RandomBelow(int n) {
-  g_random = g_random * 1103515245u + 12345u;
-  return static_cast<int>((g_random >> 16) % static_cast<uint32_t>(n));
-}
-
-std::string Base36(int v) {
-  const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  return std::string{digits[v / 36], digits[v % 36]};
-}
-
-void PutLe(std::string* out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  return q2bench::RandomBelow(&g_random, n);
 }
 
 // 40 frames of stereo: an impulse and a fast decay.
@@ -52,22 +46,10 @@ std::string ClickWav() {
   std::string data;
   for (int f = 0; f < 40; ++f) {
     const auto v = static_cast<uint32_t>(static_cast<uint16_t>(24000 * std::pow(0.8, f)));
-    PutLe(&data, v, 2);
-    PutLe(&data, v, 2);
+    q2test::PutLe(&data, v, 2);
+    q2test::PutLe(&data, v, 2);
   }
-  std::string file = "RIFF";
-  PutLe(&file, static_cast<uint32_t>(36 + data.size()), 4);
-  file += "WAVEfmt ";
-  PutLe(&file, 16, 4);
-  PutLe(&file, 1, 2);
-  PutLe(&file, 2, 2);
-  PutLe(&file, 44100, 4);
-  PutLe(&file, 44100 * 4, 4);
-  PutLe(&file, 4, 2);
-  PutLe(&file, 16, 2);
-  file += "data";
-  PutLe(&file, static_cast<uint32_t>(data.size()), 4);
-  return file + data;
+  return q2test::MakeWav(q2test::kWavPcm, 16, 2, 44100, data);
 }
 
 // `tempo_changes` tempo changes and `stops` stops over the chart; six

@@ -1,6 +1,6 @@
-// Sound files made in memory for the decoder tests and the fuzz seeds: WAV
-// files of any sample format and Ogg Vorbis files encoded with libvorbisenc.
-// Header-only; nothing of the game uses it.
+// Sound files made in memory for the decoder tests, the fuzz seeds and the
+// content generator: WAV files of any sample format and Ogg Vorbis files
+// encoded with libvorbisenc. Header-only; nothing of the game uses it.
 #pragma once
 
 #include <vorbis/vorbisenc.h>
@@ -93,12 +93,15 @@ inline std::vector<float> NoisySine(int frames, int channels, int rate) {
   return out;
 }
 
-// An Ogg Vorbis file of the interleaved samples.
-inline std::string EncodeOgg(int channels, int rate, const std::vector<float>& interleaved) {
+// An Ogg Vorbis file of the interleaved samples, VBR at `quality` (-0.1..1)
+// in a stream of the given serial number: the same input gives the same
+// bytes. Empty when the encoder refuses the settings.
+inline std::string EncodeOgg(int channels, int rate, const std::vector<float>& interleaved,
+                             float quality = 0.4f, int serial = 12345) {
   std::string out;
   vorbis_info info;
   vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) {
+  if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
     vorbis_info_clear(&info);
     return out;
   }
@@ -109,7 +112,7 @@ inline std::string EncodeOgg(int channels, int rate, const std::vector<float>& i
   vorbis_block block;
   vorbis_block_init(&dsp, &block);
   ogg_stream_state stream;
-  ogg_stream_init(&stream, 12345);
+  ogg_stream_init(&stream, serial);
   ogg_packet header, header_comment, header_code;
   vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
   ogg_stream_packetin(&stream, &header);

@@ -94,10 +94,7 @@ StandardLoadingSkin::StandardLoadingSkin(const std::string& skin_path, const std
                                          GraphicsDevice* device)
     : common_(device) {
   tinyxml2::XMLDocument document;
-  const tinyxml2::XMLElement* root = common_.Load(
-      skin_path, work_dir, SkinLoadOptions{"StandardLoadingSkin", true, false}, &document);
-  if (!root) return;
-  ReadLayout(root->FirstChildElement("layout"));
+  ReadLayout(LoadScreenLayout(&common_, skin_path, work_dir, "StandardLoadingSkin", &document));
 }
 
 StandardLoadingSkin::~StandardLoadingSkin() = default;
@@ -106,13 +103,8 @@ void StandardLoadingSkin::ReadLayout(const tinyxml2::XMLElement* layout) {
   if (!layout) return;
   ReadSprite(SkinChild(layout, "background"), &background_);
   ReadSprite(SkinChild(layout, "mainframe"), &mainframe_);
-  ReadPicture(SkinChild(layout, "backbmp"), &backbmp_);
-  ReadPicture(SkinChild(layout, "stagefile"), &stagefile_);
-  ReadPicture(SkinChild(layout, "banner"), &banner_);
-  ReadCategoryPictures(layout, &category_pictures_);
-  for (size_t i = 0; i < difficulty_images_.size(); ++i) {
-    ReadImageObject(SkinChild(layout, kSkinDifficultyImageNames[i]), &difficulty_images_[i]);
-  }
+  ReadChartPictures(layout, SkinChartPictures{&backbmp_, &stagefile_, &banner_, &category_pictures_,
+                                              &difficulty_images_});
   tempo_.Read(layout);
   texts_.Read(layout, true);
   ReadTextObject(SkinChild(layout, "playlevel_text"), &playlevel_text_);

@@ -90,10 +90,7 @@ StandardResultSkin::StandardResultSkin(const std::string& skin_path, const std::
                                        GraphicsDevice* device)
     : common_(device) {
   tinyxml2::XMLDocument document;
-  const tinyxml2::XMLElement* root = common_.Load(
-      skin_path, work_dir, SkinLoadOptions{"StandardResultSkin", true, false}, &document);
-  if (!root) return;
-  ReadLayout(root->FirstChildElement("layout"));
+  ReadLayout(LoadScreenLayout(&common_, skin_path, work_dir, "StandardResultSkin", &document));
 }
 
 StandardResultSkin::~StandardResultSkin() = default;
@@ -106,13 +103,8 @@ void StandardResultSkin::ReadLayout(const tinyxml2::XMLElement* layout) {
   ReadSpriteSlots(layout, "result_background_list", "result_background", result_backgrounds_.data(),
                   result_backgrounds_.size());
   ReadSprite(SkinChild(layout, "mainframe"), &mainframe_);
-  ReadPicture(SkinChild(layout, "backbmp"), &backbmp_);
-  ReadPicture(SkinChild(layout, "stagefile"), &stagefile_);
-  ReadPicture(SkinChild(layout, "banner"), &banner_);
-  ReadCategoryPictures(layout, &category_pictures_);
-  for (size_t i = 0; i < difficulty_images_.size(); ++i) {
-    ReadImageObject(SkinChild(layout, kSkinDifficultyImageNames[i]), &difficulty_images_[i]);
-  }
+  ReadChartPictures(layout, SkinChartPictures{&backbmp_, &stagefile_, &banner_, &category_pictures_,
+                                              &difficulty_images_});
   texts_.Read(layout, false);
   numbers_.Read(layout);
   ReadImageSlots(layout, "playrank_image_list", "playrank_image", rank_images_.data(),
@@ -165,10 +157,7 @@ TotalResultSkin::TotalResultSkin(const std::string& skin_path, const std::string
                                  GraphicsDevice* device)
     : common_(device) {
   tinyxml2::XMLDocument document;
-  const tinyxml2::XMLElement* root =
-      common_.Load(skin_path, work_dir, SkinLoadOptions{"TotalResultSkin", true, false}, &document);
-  if (!root) return;
-  ReadLayout(root->FirstChildElement("layout"));
+  ReadLayout(LoadScreenLayout(&common_, skin_path, work_dir, "TotalResultSkin", &document));
 }
 
 TotalResultSkin::~TotalResultSkin() = default;

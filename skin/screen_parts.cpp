@@ -148,6 +148,25 @@ void ReadCategoryPictures(const tinyxml2::XMLElement* layout,
                    });
 }
 
+void ReadChartPictures(const tinyxml2::XMLElement* layout, const SkinChartPictures& pictures) {
+  ReadPicture(SkinChild(layout, "backbmp"), pictures.backbmp);
+  ReadPicture(SkinChild(layout, "stagefile"), pictures.stagefile);
+  ReadPicture(SkinChild(layout, "banner"), pictures.banner);
+  ReadCategoryPictures(layout, pictures.categories);
+  for (size_t i = 0; i < pictures.difficulties->size(); ++i) {
+    ReadImageObject(SkinChild(layout, kSkinDifficultyImageNames[i]), &(*pictures.difficulties)[i]);
+  }
+}
+
+const tinyxml2::XMLElement* LoadScreenLayout(SkinCommon* common, const std::string& skin_path,
+                                             const std::string& work_dir, const char* class_name,
+                                             tinyxml2::XMLDocument* document) {
+  const tinyxml2::XMLElement* root =
+      common->Load(skin_path, work_dir, SkinLoadOptions{class_name, true, false}, document);
+  if (!root) return nullptr;
+  return root->FirstChildElement("layout");
+}
+
 void DrawCategoryPictures(const SkinCommon& common, const std::array<SkinPicture, 3>& pictures,
                           const BMSInfoData& chart) {
   for (size_t i = 0; i < pictures.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "skin/skin_common.h"
 
@@ -98,5 +99,22 @@ Texture* ChartBanner(const BMSInfoData& chart);
 void DrawCategoryPictures(const SkinCommon& common, const std::array<SkinPicture, 3>& pictures,
                           const BMSInfoData& chart);
 void ReadCategoryPictures(const tinyxml2::XMLElement* layout, std::array<SkinPicture, 3>* pictures);
+
+// The chart pictures of a "layout": "backbmp", "stagefile", "banner", the
+// category pictures and the difficulty images.
+struct SkinChartPictures {
+  SkinPicture* backbmp;
+  SkinPicture* stagefile;
+  SkinPicture* banner;
+  std::array<SkinPicture, 3>* categories;
+  std::array<SkinImageObject, 5>* difficulties;
+};
+void ReadChartPictures(const tinyxml2::XMLElement* layout, const SkinChartPictures& pictures);
+
+// Loads a screen skin (numbers read, no beat sync) into `document` and
+// returns its "layout" element; null when the file did not load or has none.
+const tinyxml2::XMLElement* LoadScreenLayout(SkinCommon* common, const std::string& skin_path,
+                                             const std::string& work_dir, const char* class_name,
+                                             tinyxml2::XMLDocument* document);
 
 }  // namespace q2

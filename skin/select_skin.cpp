@@ -93,10 +93,7 @@ StandardBMSSelectSkin::StandardBMSSelectSkin(const std::string& skin_path,
                                              const std::string& work_dir, GraphicsDevice* device)
     : common_(device) {
   tinyxml2::XMLDocument document;
-  const tinyxml2::XMLElement* root = common_.Load(
-      skin_path, work_dir, SkinLoadOptions{"StandardBMSSelectSkin", true, false}, &document);
-  if (!root) return;
-  ReadLayout(root->FirstChildElement("layout"));
+  ReadLayout(LoadScreenLayout(&common_, skin_path, work_dir, "StandardBMSSelectSkin", &document));
 }
 
 StandardBMSSelectSkin::~StandardBMSSelectSkin() = default;
@@ -106,13 +103,8 @@ void StandardBMSSelectSkin::ReadLayout(const tinyxml2::XMLElement* layout) {
   ReadSprite(SkinChild(layout, "background"), &background_);
   ReadSprite(SkinChild(layout, "mainframe"), &mainframe_);
   ReadNumberObject(SkinChild(layout, "num_stage"), &num_stage_);
-  ReadPicture(SkinChild(layout, "backbmp"), &backbmp_);
-  ReadPicture(SkinChild(layout, "stagefile"), &stagefile_);
-  ReadPicture(SkinChild(layout, "banner"), &banner_);
-  ReadCategoryPictures(layout, &category_pictures_);
-  for (size_t i = 0; i < difficulty_images_.size(); ++i) {
-    ReadImageObject(SkinChild(layout, kSkinDifficultyImageNames[i]), &difficulty_images_[i]);
-  }
+  ReadChartPictures(layout, SkinChartPictures{&backbmp_, &stagefile_, &banner_, &category_pictures_,
+                                              &difficulty_images_});
   ReadImageObject(SkinChild(layout, "icon_use_random"), &icon_random_);
   ReadImageObject(SkinChild(layout, "icon_use_longnote"), &icon_longnote_);
   ReadImageObject(SkinChild(layout, "icon_use_mine"), &icon_mine_);

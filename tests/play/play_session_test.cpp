@@ -132,26 +132,36 @@ struct ThreadedPlay {
   }
 };
 
+// Runs the play on its threads, the clock driven fast, until it asks to
+// finish (or a minute passes), then stops it.
+void PlayUntilFinished(PlaySession* session, ThreadedPlay* t, ScriptedSource* source,
+                       ManualClock& clock) {
+  FastClockDriver driver(clock);
+  session->Start(&t->play, source, t->keys, clock);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!session->finish_requested() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  session->Stop();
+}
+
+// Notes judged, a long note's missed end counted too.
+int NotesConsumed(const BMSPlayStatus& status) {
+  int consumed = status.poor_long_note_ends;
+  for (int k = 0; k <= 5; ++k) consumed += status.judge_count[k];
+  return consumed;
+}
+
 TEST(PlaySessionTest, APlayOnTheRealThreadsEndsByItselfWithEveryNoteJudged) {
   ManualClock clock(50000);
   ThreadedPlay t;
   ScriptedSource source(clock, t.Script(clock.NowMs()));
   PlaySession session;
-  {
-    FastClockDriver driver(clock);
-    session.Start(&t.play, &source, t.keys, clock);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!session.finish_requested() && std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    session.Stop();
-  }
+  PlayUntilFinished(&session, &t, &source, clock);
   ASSERT_TRUE(session.finish_requested());
   EXPECT_FALSE(session.running());
   t.status.SetResult(t.options);
-  int consumed = t.status.poor_long_note_ends;
-  for (int k = 0; k <= 5; ++k) consumed += t.status.judge_count[k];
-  EXPECT_EQ(consumed, 13);
+  EXPECT_EQ(NotesConsumed(t.status), 13);
   EXPECT_NE(t.status.result, kResultUndecided);
   // The input thread judged presses (the exact kinds depend on how late the
   // threads ran).
@@ -173,20 +183,10 @@ TEST(PlaySessionTest, BothThreadsHandSoundsToADeviceMixingOnItsOwnThread) {
   ThreadedPlay t(device.get());
   ScriptedSource source(clock, t.Script(clock.NowMs()));
   PlaySession session;
-  {
-    FastClockDriver driver(clock);
-    session.Start(&t.play, &source, t.keys, clock);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!session.finish_requested() && std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    session.Stop();
-  }
+  PlayUntilFinished(&session, &t, &source, clock);
   ASSERT_TRUE(session.finish_requested());
   EXPECT_EQ(t.chart.c01_bgm.cursor, 16);  // every background sound handed over
-  int consumed = t.status.poor_long_note_ends;
-  for (int k = 0; k <= 5; ++k) consumed += t.status.judge_count[k];
-  EXPECT_EQ(consumed, 13);
+  EXPECT_EQ(NotesConsumed(t.status), 13);
 }
 
 TEST(PlaySessionTest, StopJoinsBothThreadsAndANextPlayStartsFresh) {

@@ -4,16 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <system_error>
+#include <thread>
 
 #include "platform/threads.h"
 
@@ -51,13 +51,32 @@ std::string ReadFileBytes(const std::string& path) {
   return ss.str();
 }
 
-static std::string ReadAll(int fd) {
-  std::string out;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  return out;
+namespace {
+
+// In a forked child: runs q2tool with `args`, its output and errors going to
+// the two files; never returns.
+[[noreturn]] void ExecQ2Tool(const std::vector<std::string>& args, const std::string& out_path,
+                             const std::string& err_path) {
+  int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(out_fd, 1);
+  dup2(err_fd, 2);
+  std::vector<char*> argv;
+  std::string tool = Q2TOOL_PATH;
+  argv.push_back(tool.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(tool.c_str(), argv.data());
+  _exit(127);
 }
+
+// The exit code of a waited-for child; 128 + the signal that ended it.
+int ExitCode(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
 
 ToolResult RunQ2Tool(const std::vector<std::string>& args) {
   ToolResult result;
@@ -65,29 +84,12 @@ ToolResult RunQ2Tool(const std::vector<std::string>& args) {
   std::string out_path = dir.Path("out"), err_path = dir.Path("err");
   pid_t pid = fork();
   if (pid < 0) return result;
-  if (pid == 0) {
-    int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    std::vector<char*> argv;
-    std::string tool = Q2TOOL_PATH;
-    argv.push_back(tool.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(tool.c_str(), argv.data());
-    _exit(127);
-  }
+  if (pid == 0) ExecQ2Tool(args, out_path, err_path);
   int status = 0;
   waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  int fd = open(out_path.c_str(), O_RDONLY);
-  result.out = ReadAll(fd);
-  close(fd);
-  fd = open(err_path.c_str(), O_RDONLY);
-  result.err = ReadAll(fd);
-  close(fd);
+  result.exit_code = ExitCode(status);
+  result.out = ReadFileBytes(out_path);
+  result.err = ReadFileBytes(err_path);
   return result;
 }
 
@@ -101,20 +103,7 @@ std::vector<ToolResult> RunQ2ToolsAtOnce(const std::vector<std::vector<std::stri
     const std::string err_path = dir.Path("err" + std::to_string(r));
     const pid_t pid = fork();
     if (pid < 0) continue;
-    if (pid == 0) {
-      int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out_fd, 1);
-      dup2(err_fd, 2);
-      std::vector<char*> argv;
-      std::string tool = Q2TOOL_PATH;
-      argv.push_back(tool.data());
-      std::vector<std::string> copy = runs[r];
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(tool.c_str(), argv.data());
-      _exit(127);
-    }
+    if (pid == 0) ExecQ2Tool(runs[r], out_path, err_path);
     pids[r] = pid;
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -132,7 +121,7 @@ std::vector<ToolResult> RunQ2ToolsAtOnce(const std::vector<std::vector<std::stri
       } else if (done == 0) {
         continue;
       } else {
-        results[r].exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        results[r].exit_code = ExitCode(status);
       }
       pids[r] = -1;
       --running;

@@ -1,10 +1,10 @@
 #include "tools/content/audio.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "platform/sound_fixtures.h"
 
 namespace q2content {
 namespace {
@@ -228,84 +228,18 @@ void FadeEdges(Samples* samples, double fade_in_seconds, double fade_out_seconds
 }
 
 std::string EncodeWav(const Samples& samples) {
-  auto put = [](std::string* out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out->push_back(char((value >> (8 * i)) & 0xFF));
-  };
-  const uint32_t data_size = uint32_t(samples.size() * 2);
-  std::string out = "RIFF";
-  put(&out, 36 + data_size, 4);
-  out += "WAVEfmt ";
-  put(&out, 16, 4);
-  put(&out, 1, 2);  // PCM
-  put(&out, 1, 2);  // mono
-  put(&out, kSampleRate, 4);
-  put(&out, kSampleRate * 2, 4);
-  put(&out, 2, 2);
-  put(&out, 16, 2);
-  out += "data";
-  put(&out, data_size, 4);
+  std::string data;
+  data.reserve(samples.size() * 2);
   for (float v : samples) {
     const long s = std::lround(std::clamp(double(v), -1.0, 1.0) * 32767.0);
-    put(&out, uint32_t(int32_t(s)) & 0xFFFF, 2);
+    q2test::PutLe(&data, uint32_t(int32_t(s)) & 0xFFFF, 2);
   }
-  return out;
+  return q2test::MakeWav(q2test::kWavPcm, 16, 1, kSampleRate, data);
 }
 
 std::string EncodeOgg(const Samples& samples, float quality) {
-  std::string out;
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 1, kSampleRate, quality) != 0) {
-    vorbis_info_clear(&info);
-    return out;
-  }
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 0x51322);  // fixed serial: same input, same bytes
-  ogg_packet header, header_comment, header_code;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &header_comment);
-  ogg_stream_packetin(&stream, &header_code);
-  ogg_page page;
-  auto write_page = [&] {
-    out.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
-    out.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
-  };
-  while (ogg_stream_flush(&stream, &page) != 0) write_page();
-
-  constexpr size_t kStep = 1024;
-  for (size_t done = 0;;) {
-    const size_t n = std::min(kStep, samples.size() - done);
-    if (n > 0) {
-      float** buffer = vorbis_analysis_buffer(&dsp, int(n));
-      std::copy(samples.begin() + long(done), samples.begin() + long(done + n), buffer[0]);
-    }
-    vorbis_analysis_wrote(&dsp, int(n));  // 0 marks the end of the stream
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page) != 0) write_page();
-      }
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  while (ogg_stream_flush(&stream, &page) != 0) write_page();
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  return out;
+  // Fixed serial: same input, same bytes.
+  return q2test::EncodeOgg(1, kSampleRate, samples, quality, 0x51322);
 }
 
 }  // namespace q2content

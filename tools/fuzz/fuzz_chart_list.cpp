@@ -14,23 +14,12 @@
 #include "library/system_condition.h"
 #include "tools/fuzz/mode_fuzz_tree.h"
 
-namespace {
-
-q2fuzz::ModeTree& Tree() {
-  static q2fuzz::ModeTree* tree = new q2fuzz::ModeTree("chartlist");
-  return *tree;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Tree();
-  std::atexit([] { delete &Tree(); });
-  return 0;
+  return q2fuzz::InitModeTree("chartlist");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  q2fuzz::ModeTree& tree = Tree();
+  q2fuzz::ModeTree& tree = q2fuzz::TheModeTree();
   q2fuzz::Bytes in(data, size);
   const uint8_t flags = in.Next();
   q2::CourseStatus course;

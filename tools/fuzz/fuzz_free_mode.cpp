@@ -11,23 +11,12 @@
 #include "modes/free_mode.h"
 #include "tools/fuzz/mode_fuzz_tree.h"
 
-namespace {
-
-q2fuzz::ModeTree& Tree() {
-  static q2fuzz::ModeTree* tree = new q2fuzz::ModeTree("free");
-  return *tree;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Tree();
-  std::atexit([] { delete &Tree(); });
-  return 0;
+  return q2fuzz::InitModeTree("free");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  q2fuzz::ModeTree& tree = Tree();
+  q2fuzz::ModeTree& tree = q2fuzz::TheModeTree();
   q2fuzz::WriteFile(tree.pkg() / "free.xml",
                     std::string_view(reinterpret_cast<const char*>(data), size));
   q2::SmartChangeDirectory guard;

@@ -15,11 +15,6 @@
 
 namespace {
 
-q2fuzz::ModeTree& Tree() {
-  static q2fuzz::ModeTree* tree = new q2fuzz::ModeTree("package");
-  return *tree;
-}
-
 void CheckCursor(const q2::Package& package) {
   const int c = package.menu_cursor;
   if (c < 0 || c > 2) std::abort();
@@ -30,13 +25,11 @@ void CheckCursor(const q2::Package& package) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Tree();
-  std::atexit([] { delete &Tree(); });
-  return 0;
+  return q2fuzz::InitModeTree("package");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  q2fuzz::ModeTree& tree = Tree();
+  q2fuzz::ModeTree& tree = q2fuzz::TheModeTree();
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   const char* const kNames[] = {"package.xml", "standard.xml", "free.xml"};
   for (const char* name : kNames) {

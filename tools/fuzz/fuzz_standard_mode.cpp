@@ -13,23 +13,12 @@
 #include "modes/standard.h"
 #include "tools/fuzz/mode_fuzz_tree.h"
 
-namespace {
-
-q2fuzz::ModeTree& Tree() {
-  static q2fuzz::ModeTree* tree = new q2fuzz::ModeTree("standard");
-  return *tree;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Tree();
-  std::atexit([] { delete &Tree(); });
-  return 0;
+  return q2fuzz::InitModeTree("standard");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  q2fuzz::ModeTree& tree = Tree();
+  q2fuzz::ModeTree& tree = q2fuzz::TheModeTree();
   q2fuzz::Bytes in(data, size);
   uint8_t play[8];
   for (uint8_t& b : play) b = in.Next();

@@ -86,6 +86,25 @@ class ModeTree {
 };
 
 // Whether a chart source text stays inside the tree.
+// The one tree of a target process. InitModeTree, called from the target's
+// LLVMFuzzerInitialize, makes it under `name` and removes it at exit;
+// TheModeTree is that tree.
+inline ModeTree*& ModeTreeSlot() {
+  static ModeTree* tree = nullptr;
+  return tree;
+}
+inline int InitModeTree(const std::string& name) {
+  ModeTreeSlot() = new ModeTree(name);
+  std::atexit([] {
+    delete ModeTreeSlot();
+    ModeTreeSlot() = nullptr;
+  });
+  return 0;
+}
+inline ModeTree& TheModeTree() {
+  return *ModeTreeSlot();
+}
+
 inline bool StaysInside(const std::string& text) {
   if (!text.empty() && (text[0] == '/' || text[0] == '\\')) return false;
   return text.find("..") == std::string::npos;

@@ -7,11 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chart/bms_play_data.h"
 #include "platform/graphics.h"
+#include "play/play_option.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/render.h"
 #include "tools/q2tool/tool_common.h"
@@ -110,6 +113,16 @@ void ReportSkinLoad(const std::string& skin_path, const q2::SkinCommon& skin) {
     std::fprintf(stderr, "q2tool render: warning: %s:%d: %s\n", skin.parsed_path().c_str(),
                  warning.line, warning.message.c_str());
   }
+}
+
+bool LoadRenderChart(const RenderRequest& request, const q2::PlayOption& options,
+                     q2::BMSPlayData* chart) {
+  if (!PrepareChart("render", request.Get("--chart"), true, 0, options, chart)) return false;
+  std::error_code ec;
+  chart->info.bms_directory =
+      std::filesystem::absolute(request.Get("--chart"), ec).parent_path().string();
+  chart->info.LoadImages(request.device);
+  return true;
 }
 
 bool ParseRenderMs(const std::string& text, double* ms) {

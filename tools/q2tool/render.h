@@ -14,8 +14,10 @@
 #include "skin/skin_common.h"
 
 namespace q2 {
+class BMSPlayData;
 class GraphicsDevice;
-}
+class PlayOption;
+}  // namespace q2
 
 namespace q2tool {
 
@@ -48,6 +50,12 @@ bool RegisterRenderScreen(const RenderScreen& screen);
 // Writes "q2tool render: warning: ..." lines for a skin that did not load
 // (it is drawn as the empty skin) and for the notes of its reading.
 void ReportSkinLoad(const std::string& skin_path, const q2::SkinCommon& skin);
+
+// Loads the "--chart" of `request` as a play with `options` (random lanes
+// seeded with 0) and its images from the chart's folder onto the device;
+// false after one line on standard error when the chart cannot be read.
+bool LoadRenderChart(const RenderRequest& request, const q2::PlayOption& options,
+                     q2::BMSPlayData* chart);
 
 // Reads a millisecond count option; false for a malformed value.
 bool ParseRenderMs(const std::string& text, double* ms);

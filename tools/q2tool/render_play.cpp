@@ -2,7 +2,6 @@
 // The play screen of a chart played by autoplay up to MS (ms from the start
 // of measure 0; default 0), drawn at that moment.
 #include <cstdio>
-#include <filesystem>
 
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
@@ -23,11 +22,7 @@ int RenderPlay(RenderRequest& request) {
 
   q2::PlayOption options;
   q2::BMSPlayData chart;
-  if (!PrepareChart("render", request.Get("--chart"), true, 0, options, &chart)) return 1;
-  std::error_code ec;
-  chart.info.bms_directory =
-      std::filesystem::absolute(request.Get("--chart"), ec).parent_path().string();
-  chart.info.LoadImages(request.device);
+  if (!LoadRenderChart(request, options, &chart)) return 1;
 
   q2::PlaySkin skin(request.skin, request.work_dir, request.device);
   ReportSkinLoad(request.skin, skin.common());

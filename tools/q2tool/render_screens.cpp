@@ -133,11 +133,7 @@ int RenderResult(RenderRequest& request) {
   if (!request.Has("--chart")) return 2;
   q2::PlayOption options;
   q2::BMSPlayData chart;
-  if (!PrepareChart("render", request.Get("--chart"), true, 0, options, &chart)) return 1;
-  std::error_code ec;
-  chart.info.bms_directory =
-      std::filesystem::absolute(request.Get("--chart"), ec).parent_path().string();
-  chart.info.LoadImages(request.device);
+  if (!LoadRenderChart(request, options, &chart)) return 1;
 
   q2::HeadlessPlayer player(chart, options);
   const q2::ChartTimeMap times(chart);
