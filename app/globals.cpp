@@ -3,6 +3,6 @@
 namespace q2 {
 
 std::atomic<int> g_scene{kSceneStartUp};
-std::atomic<int> g_play_mode{kModeStandard};
+std::atomic<PlayMode> g_play_mode{PlayMode::kStandard};
 
 }  // namespace q2

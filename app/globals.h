@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+#include "modes/play_mode.h"
+
 namespace q2 {
 
 // Scene numbers (1 is not used).
@@ -24,16 +26,11 @@ constexpr int kSceneTotalResult = 9;
 // Scene numbers are 0 .. kSceneCount - 1.
 constexpr int kSceneCount = 10;
 
-// Play modes.
-constexpr int kModeStandard = 0;
-constexpr int kModeFree = 1;
-constexpr int kModeDirectPlay = 2;
-
 // The window title, window class name and application core title.
 inline constexpr char kWindowTitle[] = "Quorel 2 beta";
 
 // 0 until start-up completes.
 extern std::atomic<int> g_scene;
-extern std::atomic<int> g_play_mode;
+extern std::atomic<PlayMode> g_play_mode;
 
 }  // namespace q2

@@ -83,15 +83,15 @@ SceneMachine::~SceneMachine() {
   chart_.Clear(true);
 }
 
-void SceneMachine::set_play_mode(int mode) {
+void SceneMachine::set_play_mode(PlayMode mode) {
   play_mode_ = mode;
   g_play_mode.store(mode);
 }
 
 SceneMode* SceneMachine::current_mode() {
   if (!package_) return nullptr;
-  if (play_mode_ == kModeStandard) return package_->standard();
-  if (play_mode_ == kModeFree) return package_->free_mode();
+  if (play_mode_ == PlayMode::kStandard) return package_->standard();
+  if (play_mode_ == PlayMode::kFree) return package_->free_mode();
   return nullptr;
 }
 
@@ -248,7 +248,7 @@ bool SceneMachine::StartUpToDirectPlay() {
     // otherwise only see an empty screen.
     std::fprintf(stderr, "quorel2: cannot read the chart %s\n", chart.c_str());
   }
-  set_play_mode(kModeDirectPlay);
+  set_play_mode(PlayMode::kDirect);
   return true;
 }
 
@@ -277,7 +277,7 @@ bool SceneMachine::MenuToSelect() {
     Music(kMusicMenu);
     return false;
   }
-  Music(play_mode_ == kModeStandard ? kMusicStandardSelect : kMusicFreeSelect);
+  Music(play_mode_ == PlayMode::kStandard ? kMusicStandardSelect : kMusicFreeSelect);
   mode->Start(services_.device, services_.work_dir);
   skins_ = &mode->skins();
   if (!BuildModeList(*mode, false)) {
@@ -292,7 +292,7 @@ bool SceneMachine::MenuToSelect() {
     return false;
   }
   SetSelectDifficultyFromList();
-  if (play_mode_ == kModeStandard) ForceStageOptions(*mode);
+  if (play_mode_ == PlayMode::kStandard) ForceStageOptions(*mode);
   return true;
 }
 
@@ -331,8 +331,8 @@ bool SceneMachine::OptionToLoading() {
 }
 
 bool SceneMachine::BackToSelect() {
-  if (play_mode_ == kModeStandard) Music(kMusicStandardSelect);
-  if (play_mode_ == kModeFree) Music(kMusicFreeSelect);
+  if (play_mode_ == PlayMode::kStandard) Music(kMusicStandardSelect);
+  if (play_mode_ == PlayMode::kFree) Music(kMusicFreeSelect);
   return true;
 }
 
@@ -385,7 +385,7 @@ bool SceneMachine::PlayToResult() {
   // score hear of it.
   if (!services_.autoplay) {
     ChartEntry* entry = current_list_ ? current_list_->Current() : nullptr;
-    BMSHiScore* best = entry && play_mode_ != kModeDirectPlay ? &entry->hiscore : nullptr;
+    BMSHiScore* best = entry && play_mode_ != PlayMode::kDirect ? &entry->hiscore : nullptr;
     const BMSInfoData& info = entry ? entry->info : direct_chart_info_;
     RecordFinishedPlay(*status, info, play_mode_, services_.counters, best, services_.system_db,
                        services_.hiscore_db);
@@ -398,7 +398,7 @@ bool SceneMachine::ResultToSelect() {
   if (services_.options) services_.options->Restore();
   SceneMode* mode = current_mode();
   if (!mode) return true;
-  if (play_mode_ == kModeFree) {
+  if (play_mode_ == PlayMode::kFree) {
     Music(kMusicFreeSelect);
     ReleasePreviewImages();
     SetSelectDifficultyFromList();
@@ -431,7 +431,7 @@ bool SceneMachine::TotalToMenu() {
   current_list_ = nullptr;
   current_status_ = nullptr;
   if (services_.options) services_.options->Restore();
-  if (play_mode_ == kModeStandard) {
+  if (play_mode_ == PlayMode::kStandard) {
     Music(kMusicMenu);
     if (SceneMode* mode = current_mode()) mode->End();
   }
@@ -446,7 +446,7 @@ void SceneMachine::AfterPaint() {
 }
 
 void SceneMachine::RunChartLoadStep() {
-  if (play_mode_ == kModeDirectPlay) {
+  if (play_mode_ == PlayMode::kDirect) {
     ChartLoadRequest request;
     request.chart_file = services_.direct_chart;
     if (LoadChartForPlay(services_, request, branch_conditions_, &chart_)) {

@@ -28,6 +28,7 @@
 #include "chart/bms_branch.h"
 #include "chart/bms_info_data.h"
 #include "chart/bms_play_data.h"
+#include "modes/play_mode.h"
 #include "play/bms_play_status.h"
 #include "play/play_context.h"
 #include "play/play_key_assign.h"
@@ -98,8 +99,8 @@ class SceneMachine {
   void RunChartLoadStep();
 
   int scene() const { return scene_; }
-  int play_mode() const { return play_mode_; }
-  void set_play_mode(int mode);
+  PlayMode play_mode() const { return play_mode_; }
+  void set_play_mode(PlayMode mode);
 
   // State of the scenes (Part of the scene machine's own state).
   BranchConditions& branch_conditions() { return branch_conditions_; }
@@ -171,7 +172,7 @@ class SceneMachine {
   GameServices services_;
   std::array<std::unique_ptr<Scene>, 10> scenes_;
   int scene_ = 0;
-  int play_mode_ = 0;
+  PlayMode play_mode_ = PlayMode::kStandard;
   // Set by a transition that goes straight on to another scene.
   int chain_target_ = -1;
 

@@ -56,7 +56,7 @@ class PackageMenuScene final : public SceneBase {
         const int item = package ? package->menu_cursor() : 2;
         if (item == 0 || item == 1) {
           m_.Effect(kEffectDecide);
-          m_.set_play_mode(item == 0 ? kModeStandard : kModeFree);
+          m_.set_play_mode(item == 0 ? PlayMode::kStandard : PlayMode::kFree);
           m_.ChangeScene(kSceneSelect);
         } else {
           m_.Quit();
@@ -105,7 +105,8 @@ class SelectScene final : public SceneBase {
   void Key(int key, uint32_t now) override {
     switch (key) {
       case kVkReturn:
-        m_.Effect(m_.play_mode() == kModeStandard ? kEffectStandardDecide : kEffectFreeDecide);
+        m_.Effect(m_.play_mode() == PlayMode::kStandard ? kEffectStandardDecide
+                                                        : kEffectFreeDecide);
         m_.ChangeScene(kSceneLoading);
         break;
       case kVkEscape:
@@ -161,7 +162,7 @@ class DirectPlayOptionScene final : public SceneBase {
 
 // The chart the loading, play and result screens show.
 const BMSInfoData& ShownChart(SceneMachine& m) {
-  if (m.play_mode() == kModeDirectPlay || !m.current_list() || !m.current_list()->Current()) {
+  if (m.play_mode() == PlayMode::kDirect || !m.current_list() || !m.current_list()->Current()) {
     return m.direct_chart_info();
   }
   return m.current_list()->Current()->info;
@@ -198,7 +199,7 @@ class LoadingScene final : public SceneBase {
         }
         break;
       case kVkEscape:
-        if (m_.play_mode() == kModeDirectPlay) {
+        if (m_.play_mode() == PlayMode::kDirect) {
           m_.ChangeScene(kSceneDirectPlayOption);
         } else {
           m_.Effect(kEffectCancel);
@@ -250,7 +251,7 @@ class PlayScene final : public SceneBase {
     state.play = &m_.play();
     state.lock = &m_.session().lock();
     state.options = m_.services().options;
-    if (m_.play_mode() != kModeDirectPlay && m_.current_list() && m_.current_list()->Current()) {
+    if (m_.play_mode() != PlayMode::kDirect && m_.current_list() && m_.current_list()->Current()) {
       state.best_play_rate = m_.current_list()->Current()->hiscore.play_rate;
     }
     state.now_ms = now;
@@ -298,7 +299,7 @@ class ResultScene final : public SceneBase {
   void Key(int key, uint32_t) override {
     if (key != kVkReturn && key != kVkEscape) return;
     switch (m_.play_mode()) {
-      case kModeStandard: {
+      case PlayMode::kStandard: {
         static const SystemCondition no_counters;
         SceneMode* course = m_.current_mode();
         const SystemCondition& counters =
@@ -307,7 +308,7 @@ class ResultScene final : public SceneBase {
         m_.ChangeScene(more ? kSceneSelect : kSceneTotalResult);
         break;
       }
-      case kModeFree:
+      case PlayMode::kFree:
         m_.ChangeScene(kSceneSelect);
         break;
       default:

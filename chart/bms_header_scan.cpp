@@ -12,6 +12,7 @@
 #include "base/smart_change_directory.h"
 #include "base/text_file_buffer.h"
 #include "base/text_util.h"
+#include "chart/bms_header_keywords.h"
 #include "chart/bms_info_data.h"
 #include "chart/bms_judge_range.h"
 #include "chart/bms_object_builder.h"
@@ -61,39 +62,46 @@ bool ContainsUpper(std::string_view text, std::string_view needle) {
   return false;
 }
 
-// The branch commands whose presence marks a chart as having branches.
-bool IsBranchWord(const std::string& word) {
-  return word == "#RANDOM" || word == "#SETRANDOM" || word == "#SWITCH" || word == "#SETSWITCH" ||
-         word == "#STATICBRANCH";
-}
+// The prefixes of the tempo definitions and of #LNOBJ, which the full line
+// treatment acts on.
+constexpr std::string_view kActivePrefixes[] = {header_id_prefix::kBpm, header_id_prefix::kExBpm,
+                                                header_id_prefix::kLnObj};
 
-// Every first token that the full line treatment acts on: the keywords of
-// the header table, the branch words, and the prefixes of the tempo
-// definitions and of #LNOBJ. Upper case.
-constexpr std::string_view kActiveWords[] = {
-    "#LANETYPE",      "#BMSFMT_QRLSETSKIN",
-    "#TITLE",         "#SUBTITLE",
-    "#GENRE",         "#ARTIST",
-    "#SUBARTIST",     "#PLAYLEVEL",
-    "#COMMENT",       "#STAGEFILE",
-    "#BANNER",        "#BACKBMP",
-    "#CATEGORYIMAGE", "#DISPLAYBPM",
-    "#DIFFICULTY",    "#RANK",
-    "#DEFEXRANK",     "#DEMO",
-    "#DEMOFILE",      "#RANDOM",
-    "#SETRANDOM",     "#SWITCH",
-    "#SETSWITCH",     "#STATICBRANCH",
-};
-constexpr std::string_view kActivePrefixes[] = {"#BPM", "#EXBPM", "#LNOBJ"};
+// Whether a keyword of the table is one the full line treatment acts on:
+// the keywords the library record reads, and the branch words.
+bool IsActiveWord(HeaderKeyword word) {
+  switch (word) {
+    case HeaderKeyword::kLaneType:
+    case HeaderKeyword::kSkin:
+    case HeaderKeyword::kTitle:
+    case HeaderKeyword::kSubtitle:
+    case HeaderKeyword::kGenre:
+    case HeaderKeyword::kArtist:
+    case HeaderKeyword::kSubartist:
+    case HeaderKeyword::kPlaylevel:
+    case HeaderKeyword::kComment:
+    case HeaderKeyword::kStageFile:
+    case HeaderKeyword::kBanner:
+    case HeaderKeyword::kBackBmp:
+    case HeaderKeyword::kCategoryImage:
+    case HeaderKeyword::kDisplayBpm:
+    case HeaderKeyword::kDifficulty:
+    case HeaderKeyword::kRank:
+    case HeaderKeyword::kDefExRank:
+    case HeaderKeyword::kDemo:
+    case HeaderKeyword::kDemoFile:
+      return true;
+    default:
+      return IsBranchKeyword(word);
+  }
+}
 
 // Whether a "#" line whose first token is `keyword` (no quotes in it, and no
 // other "#" in the line) can do anything but be a channel line.
 bool IsActiveKeyword(std::string_view keyword) {
   // Every active word has a letter after its "#"; channel lines a digit.
   if (keyword.size() < 2 || !IsAsciiLetter(keyword[1])) return false;
-  for (std::string_view word : kActiveWords) {
-    if (EqualsUpper(keyword, word)) return true;
-  }
+  if (IsActiveWord(FindHeaderKeyword(keyword))) return true;
   for (std::string_view prefix : kActivePrefixes) {
     if (StartsWithUpper(keyword, prefix)) return true;
   }
@@ -185,9 +193,9 @@ class HeaderScan {
     {
       std::vector<std::string> tokens;
       SplitHeaderTokens(upper, &tokens);
-      if (upper.find("#LNOBJ") != std::string::npos) {
+      if (upper.find(header_id_prefix::kLnObj) != std::string::npos) {
         if (tokens.size() >= 2) longnote_end_ = tokens[1];
-      } else if (!tokens.empty() && IsBranchWord(tokens[0])) {
+      } else if (!tokens.empty() && IsBranchKeyword(FindHeaderKeyword(tokens[0]))) {
         info_.use_random = true;
       }
     }
@@ -200,88 +208,132 @@ class HeaderScan {
     std::string value = JoinTokens(tokens, 1, " ");
     const std::string& first = has_value ? tokens[1] : value;
 
-    if (keyword == "#LANETYPE") {
-      info_.lanetype = value;
-    } else if (keyword == "#BMSFMT_QRLSETSKIN") {
-      info_.skin_filename = value;
-    } else if (keyword == "#TITLE") {
-      info_.title = value;
-    } else if (keyword == "#SUBTITLE") {
-      info_.subtitle = value;
-    } else if (keyword == "#GENRE") {
-      info_.genre = value;
-    } else if (keyword == "#ARTIST") {
-      info_.artist = value;
-    } else if (keyword == "#SUBARTIST") {
-      for (std::string* slot : {&info_.subartist1, &info_.subartist2, &info_.subartist3}) {
-        if (slot->empty()) {
-          *slot = value;
-          break;
-        }
+    switch (FindHeaderKeyword(keyword)) {
+      case HeaderKeyword::kLaneType: {
+        info_.lanetype = value;
+        return;
       }
-    } else if (keyword == "#PLAYLEVEL") {
-      if (!has_value) return;
-      info_.playlevel = PlaylevelNumber(first);
-      info_.playlevel_text = value;
-    } else if (keyword == "#COMMENT") {
-      info_.comment = value;
-    } else if (keyword == "#STAGEFILE") {
-      info_.stagefile_filename = value;
-      LoadSlot(device_, value, &info_.stagefile_texture);
-    } else if (keyword == "#BANNER") {
-      info_.banner_filename = value;
-      LoadSlot(device_, value, &info_.banner_texture);
-    } else if (keyword == "#BACKBMP") {
-      info_.backbmp_filename = value;
-      LoadSlot(device_, value, &info_.backbmp_texture);
-    } else if (keyword == "#CATEGORYIMAGE") {
-      std::string* names[3] = {&info_.categoryimage1_filename, &info_.categoryimage2_filename,
-                               &info_.categoryimage3_filename};
-      for (int i = 0; i < 3; ++i) {
-        if (names[i]->empty()) {
-          *names[i] = value;
-          LoadSlot(device_, value, &info_.category_textures[i]);
-          break;
-        }
+      case HeaderKeyword::kSkin: {
+        info_.skin_filename = value;
+        return;
       }
-    } else if (keyword == "#DISPLAYBPM") {
-      display_tempo_seen_ = true;
-      DebugTrace("#DISPLAYBPM\n");
-      if (has_value) DisplayTempo(first);
-    } else if (keyword == "#DIFFICULTY") {
-      if (!has_value) return;
-      int difficulty = ReadChartInt(value);
-      info_.difficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 2;
-    } else if (keyword == "#BPM") {
-      if (!has_value || display_tempo_seen_) return;
-      double bpm = ReadChartReal(value);
-      info_.bpm_default = bpm <= 0 ? 130.0 : bpm;
-      start_tempo_seen_ = true;
-      DebugTrace("bpm_default: %lf\n", info_.bpm_default);
-    } else if ((keyword.find("#BPM") != std::string::npos && keyword.size() > 4) ||
-               (keyword.find("#EXBPM") != std::string::npos && keyword.size() > 6)) {
+      case HeaderKeyword::kTitle: {
+        info_.title = value;
+        return;
+      }
+      case HeaderKeyword::kSubtitle: {
+        info_.subtitle = value;
+        return;
+      }
+      case HeaderKeyword::kGenre: {
+        info_.genre = value;
+        return;
+      }
+      case HeaderKeyword::kArtist: {
+        info_.artist = value;
+        return;
+      }
+      case HeaderKeyword::kSubartist: {
+        for (std::string* slot : {&info_.subartist1, &info_.subartist2, &info_.subartist3}) {
+          if (slot->empty()) {
+            *slot = value;
+            break;
+          }
+        }
+        return;
+      }
+      case HeaderKeyword::kPlaylevel: {
+        if (!has_value) return;
+        info_.playlevel = PlaylevelNumber(first);
+        info_.playlevel_text = value;
+        return;
+      }
+      case HeaderKeyword::kComment: {
+        info_.comment = value;
+        return;
+      }
+      case HeaderKeyword::kStageFile: {
+        info_.stagefile_filename = value;
+        LoadSlot(device_, value, &info_.stagefile_texture);
+        return;
+      }
+      case HeaderKeyword::kBanner: {
+        info_.banner_filename = value;
+        LoadSlot(device_, value, &info_.banner_texture);
+        return;
+      }
+      case HeaderKeyword::kBackBmp: {
+        info_.backbmp_filename = value;
+        LoadSlot(device_, value, &info_.backbmp_texture);
+        return;
+      }
+      case HeaderKeyword::kCategoryImage: {
+        std::string* names[3] = {&info_.categoryimage1_filename, &info_.categoryimage2_filename,
+                                 &info_.categoryimage3_filename};
+        for (int i = 0; i < 3; ++i) {
+          if (names[i]->empty()) {
+            *names[i] = value;
+            LoadSlot(device_, value, &info_.category_textures[i]);
+            break;
+          }
+        }
+        return;
+      }
+      case HeaderKeyword::kDisplayBpm: {
+        display_tempo_seen_ = true;
+        DebugTrace("#DISPLAYBPM\n");
+        if (has_value) DisplayTempo(first);
+        return;
+      }
+      case HeaderKeyword::kDifficulty: {
+        if (!has_value) return;
+        int difficulty = ReadChartInt(value);
+        info_.difficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 2;
+        return;
+      }
+      case HeaderKeyword::kBpm: {
+        if (!has_value || display_tempo_seen_) return;
+        double bpm = ReadChartReal(value);
+        info_.bpm_default = bpm <= 0 ? 130.0 : bpm;
+        start_tempo_seen_ = true;
+        DebugTrace("bpm_default: %lf\n", info_.bpm_default);
+        return;
+      }
+      case HeaderKeyword::kRank: {
+        if (has_value) info_.rank = RankFactorOfRank(ReadChartInt(value));
+        return;
+      }
+      case HeaderKeyword::kDefExRank: {
+        if (!has_value) return;
+        info_.rank = ClampRankFactor(ReadChartReal(value) * 0.01);
+        return;
+      }
+      case HeaderKeyword::kDemo: {
+        if (!has_value) return;
+        if (first.find(',') == std::string::npos) {
+          info_.demo_start = ReadChartInt(first);
+          info_.demo_end = -1;
+        } else {
+          const std::vector<std::string_view> parts = SplitAtCommas(first, EmptyPieces::kDrop);
+          if (parts.size() >= 2) {
+            info_.demo_start = ReadChartInt(parts[0]);
+            info_.demo_end = ReadChartInt(parts[1]);
+          }
+        }
+        return;
+      }
+      case HeaderKeyword::kDemoFile: {
+        info_.demo_filename = value;
+        return;
+      }
+      default:
+        break;
+    }
+    if ((keyword.find(header_id_prefix::kBpm) != std::string::npos && keyword.size() > 4) ||
+        (keyword.find(header_id_prefix::kExBpm) != std::string::npos && keyword.size() > 6)) {
       if (!has_value || display_tempo_seen_) return;
       TempoCandidate(ReadChartReal(first));
       DebugTrace("bpm_min/max: %lf - %lf\n", info_.bpm_min, info_.bpm_max);
-    } else if (keyword == "#RANK") {
-      if (has_value) info_.rank = RankFactorOfRank(ReadChartInt(value));
-    } else if (keyword == "#DEFEXRANK") {
-      if (!has_value) return;
-      info_.rank = ClampRankFactor(ReadChartReal(value) * 0.01);
-    } else if (keyword == "#DEMO") {
-      if (!has_value) return;
-      if (first.find(',') == std::string::npos) {
-        info_.demo_start = ReadChartInt(first);
-        info_.demo_end = -1;
-      } else {
-        const std::vector<std::string_view> parts = SplitAtCommas(first, EmptyPieces::kDrop);
-        if (parts.size() >= 2) {
-          info_.demo_start = ReadChartInt(parts[0]);
-          info_.demo_end = ReadChartInt(parts[1]);
-        }
-      }
-    } else if (keyword == "#DEMOFILE") {
-      info_.demo_filename = value;
     } else if (line.size() >= 9 && line[6] == ':') {
       // The upper-cased copy as it stands (ToUpper stops at a NUL byte).
       ChannelLine<false>(upper);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/text_util.h"
+#include "chart/bms_header_keywords.h"
 #include "chart/bms_load_sounds.h"
 #include "chart/bms_object_builder.h"
 #include "platform/graphics.h"
@@ -61,85 +62,125 @@ class HeaderParser {
   // The keywords that must equal the whole keyword. True when one matched
   // (a matched keyword without a value is skipped).
   bool FixedKeyword() {
-    const std::string& k = keyword_;
     const std::string& v = value_;
-    if (k == "#LANETYPE") {
-      if (has_value_) DebugTrace("lane_type: %s\n", v.c_str());
-    } else if (k == "#TITLE") {
-      if (has_value_) info_.title = v;
-    } else if (k == "#SUBTITLE") {
-      if (has_value_) info_.subtitle = v;
-    } else if (k == "#GENRE") {
-      if (has_value_) info_.genre = v;
-    } else if (k == "#ARTIST") {
-      if (has_value_) info_.artist = v;
-    } else if (k == "#SUBARTIST") {
-      if (!has_value_) return true;
-      for (std::string* slot : {&info_.subartist1, &info_.subartist2, &info_.subartist3}) {
-        if (slot->empty()) {
-          *slot = v;
-          break;
-        }
+    switch (FindHeaderKeyword(keyword_)) {
+      case HeaderKeyword::kLaneType: {
+        if (has_value_) DebugTrace("lane_type: %s\n", v.c_str());
+        break;
       }
-    } else if (k == "#PLAYLEVEL") {
-      if (has_value_) info_.playlevel_text = v;
-    } else if (k == "#BACKBMP") {
-      if (has_value_) SetHeaderImage(&info_.backbmp_filename, &info_.backbmp_texture, v);
-    } else if (k == "#STAGEFILE") {
-      if (has_value_) SetHeaderImage(&info_.stagefile_filename, &info_.stagefile_texture, v);
-    } else if (k == "#BANNER") {
-      if (has_value_) SetHeaderImage(&info_.banner_filename, &info_.banner_texture, v);
-    } else if (k == "#CATEGORYIMAGE") {
-      if (!has_value_) return true;
-      std::string* names[3] = {&info_.categoryimage1_filename, &info_.categoryimage2_filename,
-                               &info_.categoryimage3_filename};
-      for (int slot = 0; slot < 3; ++slot) {
-        if (names[slot]->empty() && !info_.category_textures[slot]) {
-          *names[slot] = v;
-          break;
-        }
+      case HeaderKeyword::kTitle: {
+        if (has_value_) info_.title = v;
+        break;
       }
-    } else if (k == "#BPM") {
-      if (!has_value_) return true;
-      const double bpm = ReadChartReal(v);
-      data_.initial_bpm = bpm > 0 ? bpm : 130.0;
-      DebugTrace("bpm(default): %f\n", data_.initial_bpm);
-    } else if (k == "#TOTAL") {
-      if (!has_value_) return true;
-      const double total = ReadChartReal(v);
-      data_.total = total > 0 ? total * 0.01 : 3.0;
-      DebugTrace("total(/100): %f\n", data_.total);
-    } else if (k == "#DIFFICULTY") {
-      if (!has_value_) return true;
-      const int difficulty = ReadChartInt(v);
-      info_.difficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 2;
-    } else if (k == "#RANK") {
-      if (!has_value_) return true;
-      data_.initial_rank = RankFactorOfRank(ReadChartInt(v));
-      DebugTrace("rank: %f\n", data_.initial_rank);
-    } else if (k == "#DEFEXRANK") {
-      if (!has_value_) return true;
-      data_.initial_rank = ClampRankFactor(ReadChartReal(v) * 0.01);
-      DebugTrace("rank(ex): %f\n", data_.initial_rank);
-    } else if (k == "#LNOBJ") {
-      if (!has_value_) return true;
-      const int id = ReadChartInt(v, tables_.id_radix);
-      tables_.lnobj = id < 0 || id > tables_.id_capacity ? 0 : id;
-      DebugTrace("lnobj: %s\n", v.c_str());
-    } else if (k == "#POORBGA") {
-      if (!has_value_) return true;
-      data_.poorbga = 0;
-      const int poorbga = ReadChartInt(v);
-      if (poorbga >= 0 && poorbga <= 2) data_.poorbga = poorbga;
-      DebugTrace("poorbga: %d\n", data_.poorbga);
-    } else if (k == "#OPTION") {
-      // Read by nothing.
-    } else if (k == "#DEFJUDGERANGE") {
-      if (!has_value_) return true;
-      data_.default_judge_range.Parse(tokens_[1]);
-      data_.current_judge_range.multiplier = data_.default_judge_range.multiplier;
-    } else {
-      return false;
+      case HeaderKeyword::kSubtitle: {
+        if (has_value_) info_.subtitle = v;
+        break;
+      }
+      case HeaderKeyword::kGenre: {
+        if (has_value_) info_.genre = v;
+        break;
+      }
+      case HeaderKeyword::kArtist: {
+        if (has_value_) info_.artist = v;
+        break;
+      }
+      case HeaderKeyword::kSubartist: {
+        if (!has_value_) return true;
+        for (std::string* slot : {&info_.subartist1, &info_.subartist2, &info_.subartist3}) {
+          if (slot->empty()) {
+            *slot = v;
+            break;
+          }
+        }
+        break;
+      }
+      case HeaderKeyword::kPlaylevel: {
+        if (has_value_) info_.playlevel_text = v;
+        break;
+      }
+      case HeaderKeyword::kBackBmp: {
+        if (has_value_) SetHeaderImage(&info_.backbmp_filename, &info_.backbmp_texture, v);
+        break;
+      }
+      case HeaderKeyword::kStageFile: {
+        if (has_value_) SetHeaderImage(&info_.stagefile_filename, &info_.stagefile_texture, v);
+        break;
+      }
+      case HeaderKeyword::kBanner: {
+        if (has_value_) SetHeaderImage(&info_.banner_filename, &info_.banner_texture, v);
+        break;
+      }
+      case HeaderKeyword::kCategoryImage: {
+        if (!has_value_) return true;
+        std::string* names[3] = {&info_.categoryimage1_filename, &info_.categoryimage2_filename,
+                                 &info_.categoryimage3_filename};
+        for (int slot = 0; slot < 3; ++slot) {
+          if (names[slot]->empty() && !info_.category_textures[slot]) {
+            *names[slot] = v;
+            break;
+          }
+        }
+        break;
+      }
+      case HeaderKeyword::kBpm: {
+        if (!has_value_) return true;
+        const double bpm = ReadChartReal(v);
+        data_.initial_bpm = bpm > 0 ? bpm : 130.0;
+        DebugTrace("bpm(default): %f\n", data_.initial_bpm);
+        break;
+      }
+      case HeaderKeyword::kTotal: {
+        if (!has_value_) return true;
+        const double total = ReadChartReal(v);
+        data_.total = total > 0 ? total * 0.01 : 3.0;
+        DebugTrace("total(/100): %f\n", data_.total);
+        break;
+      }
+      case HeaderKeyword::kDifficulty: {
+        if (!has_value_) return true;
+        const int difficulty = ReadChartInt(v);
+        info_.difficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 2;
+        break;
+      }
+      case HeaderKeyword::kRank: {
+        if (!has_value_) return true;
+        data_.initial_rank = RankFactorOfRank(ReadChartInt(v));
+        DebugTrace("rank: %f\n", data_.initial_rank);
+        break;
+      }
+      case HeaderKeyword::kDefExRank: {
+        if (!has_value_) return true;
+        data_.initial_rank = ClampRankFactor(ReadChartReal(v) * 0.01);
+        DebugTrace("rank(ex): %f\n", data_.initial_rank);
+        break;
+      }
+      case HeaderKeyword::kLnObj: {
+        if (!has_value_) return true;
+        const int id = ReadChartInt(v, tables_.id_radix);
+        tables_.lnobj = id < 0 || id > tables_.id_capacity ? 0 : id;
+        DebugTrace("lnobj: %s\n", v.c_str());
+        break;
+      }
+      case HeaderKeyword::kPoorBga: {
+        if (!has_value_) return true;
+        data_.poorbga = 0;
+        const int poorbga = ReadChartInt(v);
+        if (poorbga >= 0 && poorbga <= 2) data_.poorbga = poorbga;
+        DebugTrace("poorbga: %d\n", data_.poorbga);
+        break;
+      }
+      case HeaderKeyword::kOption: {
+        // Read by nothing.
+        break;
+      }
+      case HeaderKeyword::kDefJudgeRange: {
+        if (!has_value_) return true;
+        data_.default_judge_range.Parse(tokens_[1]);
+        data_.current_judge_range.multiplier = data_.default_judge_range.multiplier;
+        break;
+      }
+      default:
+        return false;
     }
     return true;
   }
@@ -160,36 +201,36 @@ class HeaderParser {
     const int capacity = tables_.id_capacity;
     int id = 0;
     auto object_id_ok = [&] { return has_value_ && id >= 1 && id < capacity; };
-    if (MatchId("#WAV", &id)) {
+    if (MatchId(header_id_prefix::kWav, &id)) {
       if (has_value_ && id >= 0 && id < capacity) sounds_.push_back(ChartSoundRequest{id, value_});
-    } else if (MatchId("#EXRANK", &id)) {
+    } else if (MatchId(header_id_prefix::kExRank, &id)) {
       if (!object_id_ok()) return true;
       tables_.ex_rank[static_cast<size_t>(id)] = ClampRankFactor(ReadChartReal(value_) * 0.01);
       DebugTrace("exrank(%d): %f\n", id, tables_.ex_rank[static_cast<size_t>(id)]);
-    } else if (MatchId("#BPM", &id) || MatchId("#EXBPM", &id)) {
+    } else if (MatchId(header_id_prefix::kBpm, &id) || MatchId(header_id_prefix::kExBpm, &id)) {
       if (!object_id_ok()) return true;
       tables_.ex_bpm[static_cast<size_t>(id)] = ReadChartReal(value_);
       DebugTrace("exbpm(%d): %f\n", id, tables_.ex_bpm[static_cast<size_t>(id)]);
-    } else if (MatchId("#CHANGEOPTION", &id)) {
+    } else if (MatchId(header_id_prefix::kChangeOption, &id)) {
       if (!object_id_ok()) return true;
       tables_.change_option[static_cast<size_t>(id)] = tokens_[1];
       DebugTrace("changeoption(%d): %s\n", id, tokens_[1].c_str());
-    } else if (MatchId("#STOP", &id)) {
+    } else if (MatchId(header_id_prefix::kStop, &id)) {
       if (!object_id_ok()) return true;
       tables_.stop_value[static_cast<size_t>(id)] = ReadChartReal(value_);
       DebugTrace("stop(%d): %f\n", id, tables_.stop_value[static_cast<size_t>(id)]);
-    } else if (MatchId("#TEXT", &id)) {
+    } else if (MatchId(header_id_prefix::kText, &id)) {
       if (!object_id_ok()) return true;
       data_.texts[static_cast<size_t>(id)] = tokens_[1];
       DebugTrace("text(%d): %s\n", id, tokens_[1].c_str());
-    } else if (MatchId("#SETCURSOR", &id)) {
+    } else if (MatchId(header_id_prefix::kSetCursor, &id)) {
       if (!object_id_ok()) return true;
       const std::vector<std::string_view> pieces = SplitAtCommas(value_, EmptyPieces::kKeep);
       if (pieces.size() < 2) return true;
       tables_.cursor[static_cast<size_t>(id)] = {
           ReadChartInt(pieces[0]), ReadChartInt(pieces[1]),
           pieces.size() >= 3 ? ReadChartInt(pieces[2]) : 192};
-    } else if (MatchId("#ARGB", &id)) {
+    } else if (MatchId(header_id_prefix::kArgb, &id)) {
       if (!object_id_ok()) return true;
       const std::vector<std::string_view> pieces = SplitAtCommas(value_, EmptyPieces::kKeep);
       if (pieces.size() < 4) return true;
@@ -199,10 +240,10 @@ class HeaderParser {
         argb = argb << 8 | static_cast<uint32_t>(component);
       }
       tables_.argb[static_cast<size_t>(id)] = argb;
-    } else if (MatchId("#SEEK", &id)) {
+    } else if (MatchId(header_id_prefix::kSeek, &id)) {
       if (!object_id_ok()) return true;
       tables_.seek[static_cast<size_t>(id)] = ReadChartInt(value_);
-    } else if (MatchId("#JUDGERANGE", &id)) {
+    } else if (MatchId(header_id_prefix::kJudgeRange, &id)) {
       if (!object_id_ok()) return true;
       data_.judge_ranges[static_cast<size_t>(id)].Parse(tokens_[1]);
     } else {

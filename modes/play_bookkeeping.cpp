@@ -11,7 +11,7 @@
 
 namespace q2 {
 
-bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int play_mode,
+bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, PlayMode play_mode,
                         SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
                         sqlite3* hiscore_db, int64_t now) {
   bool ok = true;
@@ -19,7 +19,7 @@ bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int pl
     counters->AddPlay(s);
     ok &= counters->SaveAll(system_db, now);
   }
-  const bool keeps_score = play_mode == kPlayModeStandard || play_mode == kPlayModeFree;
+  const bool keeps_score = play_mode == PlayMode::kStandard || play_mode == PlayMode::kFree;
   if (keeps_score && !s.aborted && hiscore) {
     ok &= hiscore->MergeAndSave(s, hiscore_db, chart.bms_hash, kPlayerKey, now);
   }
@@ -27,8 +27,8 @@ bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int pl
 }
 
 bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
-                int play_mode, SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
-                sqlite3* hiscore_db, int64_t now) {
+                PlayMode play_mode, SystemCondition* counters, BMSHiScore* hiscore,
+                sqlite3* system_db, sqlite3* hiscore_db, int64_t now) {
   s->SetResult(options);
   return RecordFinishedPlay(*s, chart, play_mode, counters, hiscore, system_db, hiscore_db, now);
 }
@@ -53,8 +53,8 @@ bool RecordFreePlayUnderRoot(const std::string& root, const std::string& chart_p
   counters.launch_count -= 1;  // Load counted a launch; a tool run is none
   if (counters.launch_count < 0) counters.launch_count = 0;
   // RecordFinishedPlay reads the stored row again inside its transaction.
-  if (!RecordFinishedPlay(s, chart, kPlayModeFree, &counters, saved, dbs.system_db, dbs.hiscore_db,
-                          now)) {
+  if (!RecordFinishedPlay(s, chart, PlayMode::kFree, &counters, saved, dbs.system_db,
+                          dbs.hiscore_db, now)) {
     *error = "cannot write the play into the databases under " + root + "/quorel2_data/data";
     return false;
   }

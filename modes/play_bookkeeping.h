@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "modes/play_mode.h"
 #include "platform/clock.h"
 
 namespace q2 {
@@ -24,13 +25,6 @@ class BMSPlayStatus;
 class PlayOption;
 class SystemCondition;
 
-// Play modes of the scene machine.
-enum PlayMode : int {
-  kPlayModeStandard = 0,
-  kPlayModeFree = 1,
-  kPlayModeDirect = 2,
-};
-
 // For a status whose result is already set (SetResult has run): AddPlay and
 // SaveAll of `counters` on `system_db`; then, in the standard and free modes
 // and unless s.aborted, MergeAndSave of `hiscore` with `chart`'s bms_hash and
@@ -39,14 +33,14 @@ enum PlayMode : int {
 // replaced). `now` (seconds since 1970) is the moment of the change: the
 // running time and the high score's update time are taken at it. True when
 // every write that was due succeeded.
-bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, int play_mode,
+bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, PlayMode play_mode,
                         SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
                         sqlite3* hiscore_db, int64_t now = WallClockSeconds());
 
 // SetResult of `s` with `options`, then RecordFinishedPlay.
 bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
-                int play_mode, SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
-                sqlite3* hiscore_db, int64_t now = WallClockSeconds());
+                PlayMode play_mode, SystemCondition* counters, BMSHiScore* hiscore,
+                sqlite3* system_db, sqlite3* hiscore_db, int64_t now = WallClockSeconds());
 
 // The same for a free-mode play of the chart file `chart_path` (status after
 // SetResult) against the databases of the runtime tree `root` (opened, and

@@ -257,7 +257,7 @@ TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
   static_cast<TestPackage*>(m->package())->cursor = 1;
   m->Key(kVkReturn);
   ASSERT_EQ(m->scene(), kSceneSelect);
-  EXPECT_EQ(m->play_mode(), kModeFree);
+  EXPECT_EQ(m->play_mode(), PlayMode::kFree);
   ASSERT_EQ(m->current_list()->Count(), 2);
   EXPECT_TRUE(Logged("sound music 2"));
   auto& skins = static_cast<RecordingSkins&>(free_->skins());
@@ -348,7 +348,7 @@ TEST_F(SceneMachineTest, CourseSkipsTheSelectOfAOneChartStageAndEndsInTheTotal) 
   ASSERT_TRUE(m->StartUp());
   m->Key(kVkReturn);  // cursor 0: the course
   ASSERT_EQ(m->scene(), kSceneSelect);
-  EXPECT_EQ(m->play_mode(), kModeStandard);
+  EXPECT_EQ(m->play_mode(), PlayMode::kStandard);
   EXPECT_TRUE(options_.shuffle_locked);
   EXPECT_EQ(options_.shuffle, 1);
   m->Key(kVkReturn);
@@ -381,7 +381,7 @@ TEST_F(SceneMachineTest, AModeWithoutChartsStaysOnTheMenu) {
   auto m = MakeMachine();
   ASSERT_TRUE(m->StartUp());
   static_cast<TestPackage*>(m->package())->cursor = 1;
-  m->set_play_mode(kModeFree);
+  m->set_play_mode(PlayMode::kFree);
   EXPECT_FALSE(m->ChangeScene(kSceneSelect));
   EXPECT_EQ(m->scene(), kScenePackageMenu);
   EXPECT_FALSE(free_->started_);
@@ -397,7 +397,7 @@ TEST_F(SceneMachineTest, DirectPlayGoesThroughTheOptionScreen) {
   auto m = MakeMachine(chart);
   ASSERT_TRUE(m->StartUp());
   ASSERT_EQ(m->scene(), kSceneDirectPlayOption);
-  EXPECT_EQ(m->play_mode(), kModeDirectPlay);
+  EXPECT_EQ(m->play_mode(), PlayMode::kDirect);
   EXPECT_EQ(m->direct_chart_info().title, "Beta");
   ASSERT_NE(content_.direct_skins, nullptr);
   EXPECT_EQ(content_.direct_skins->loading_difficulty, 3);

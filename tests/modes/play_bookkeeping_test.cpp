@@ -54,7 +54,7 @@ TEST_F(PlayBookkeepingTest, FreeAndStandardPlaysAreCountedAndSavedAtOnce) {
   // One process-wide counter object and the chart entry's score, as in the game.
   SystemCondition running;
   BMSHiScore entry;
-  for (int mode : {kPlayModeFree, kPlayModeStandard}) {
+  for (PlayMode mode : {PlayMode::kFree, PlayMode::kStandard}) {
     BMSPlayStatus s = PerfectPlay();
     ASSERT_TRUE(
         FinishPlay(&s, options_, chart_, mode, &running, &entry, dbs_.system_db, dbs_.hiscore_db));
@@ -74,9 +74,9 @@ TEST_F(PlayBookkeepingTest, FreeAndStandardPlaysAreCountedAndSavedAtOnce) {
 
 TEST_F(PlayBookkeepingTest, DirectPlayAndAbortedPlaysCountButKeepNoScore) {
   struct Case {
-    int mode;
+    PlayMode mode;
     bool aborted;
-  } cases[] = {{kPlayModeDirect, false}, {kPlayModeFree, true}, {kPlayModeStandard, true}};
+  } cases[] = {{PlayMode::kDirect, false}, {PlayMode::kFree, true}, {PlayMode::kStandard, true}};
   SystemCondition running;
   BMSHiScore entry;
   for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST_F(PlayBookkeepingTest, DirectPlayAndAbortedPlaysCountButKeepNoScore) {
     s.aborted = c.aborted;
     ASSERT_TRUE(FinishPlay(&s, options_, chart_, c.mode, &running, &entry, dbs_.system_db,
                            dbs_.hiscore_db));
-    EXPECT_EQ(entry.result, 7) << c.mode;
+    EXPECT_EQ(entry.result, 7) << static_cast<int>(c.mode);
     if (c.aborted) {
       EXPECT_EQ(s.result, 6);
       EXPECT_EQ(s.score, 0);
@@ -104,7 +104,7 @@ TEST_F(PlayBookkeepingTest, FailedWritesAreReported) {
   BMSHiScore score;
   BMSPlayStatus s = PerfectPlay();
   s.SetResult(options_);
-  EXPECT_FALSE(RecordFinishedPlay(s, chart_, kPlayModeFree, &counters, &score, dbs_.system_db,
+  EXPECT_FALSE(RecordFinishedPlay(s, chart_, PlayMode::kFree, &counters, &score, dbs_.system_db,
                                   dbs_.hiscore_db));
   EXPECT_EQ(counters.total_playcount, 1);  // counted and saved regardless
   SystemCondition again;
