@@ -4,12 +4,14 @@
 # ThreadSanitizer; then builds the fuzz targets with clang and runs each one
 # briefly on its seeds (./fuzz.sh --smoke), so that they keep building and
 # starting. First of all, the includes are checked against the order of the
-# folder libraries.
+# folder libraries and every source against the repository's .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")"
 echo "== Include order"
 scripts/check_includes.sh
 scripts/deps.sh
+echo "== Formatting"
+scripts/check_format.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -40,11 +40,20 @@ static std::string FixedSix(double value) {
 void TextFormat::Put(char conversion, const std::string& as_s, const std::string& as_d,
                      const std::string& as_u, const std::string& as_f) {
   switch (conversion) {
-    case 's': out_ += as_s; break;
-    case 'd': out_ += as_d; break;
-    case 'u': out_ += as_u; break;
-    case 'f': out_ += as_f; break;
-    default: break;  // no conversion left, or one this formatter does not know
+    case 's':
+      out_ += as_s;
+      break;
+    case 'd':
+      out_ += as_d;
+      break;
+    case 'u':
+      out_ += as_u;
+      break;
+    case 'f':
+      out_ += as_f;
+      break;
+    default:
+      break;  // no conversion left, or one this formatter does not know
   }
 }
 

@@ -6,7 +6,9 @@ namespace q2 {
 
 BMSInfoData::BMSInfoData() = default;
 
-BMSInfoData::~BMSInfoData() { Clear(); }
+BMSInfoData::~BMSInfoData() {
+  Clear();
+}
 
 void BMSInfoData::Clear() {
   stagefile_filename.clear();

@@ -132,7 +132,8 @@ TEST(MixerTimedConcurrencyTest, TimedCommandsAndMixingRunConcurrently) {
   auto device = SoundDevice::CreateSilent();
   std::shared_ptr<Mixer> mixer = device->mixer();
   std::vector<std::unique_ptr<SoundBuffer>> buffers;
-  for (int i = 0; i < 8; ++i) buffers.push_back(CreateSoundBuffer(device.get(), ConstantLevel(300, 10)));
+  for (int i = 0; i < 8; ++i)
+    buffers.push_back(CreateSoundBuffer(device.get(), ConstantLevel(300, 10)));
   std::atomic<bool> running{true};
   std::atomic<int> callbacks{0};
   std::atomic<double> now_ms{0};

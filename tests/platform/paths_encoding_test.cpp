@@ -36,8 +36,13 @@ TEST(DisplayTextTest, Utf8KeptShiftJisConvertedBadBytesReplaced) {
   EXPECT_EQ(DisplayText(kUtf8Song), kUtf8Song);
   EXPECT_EQ(DisplayText(kSjisSong), kUtf8Song);
   EXPECT_EQ(DisplayText("\x87\x40"), "\xE2\x91\xA0");  // circled one, a CP932 extension
-  EXPECT_EQ(DisplayText("a\x5C" "b"), "a\\b");          // 0x5C stays a backslash
-  EXPECT_EQ(DisplayText("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(DisplayText("a\x5C"
+                        "b"),
+            "a\\b");  // 0x5C stays a backslash
+  EXPECT_EQ(DisplayText("a\xFF"
+                        "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(DisplayText("a\x8B"), "a\xEF\xBF\xBD");  // lead byte cut off at the end
   EXPECT_EQ(Utf8ToCp932(kUtf8Song), kSjisSong);
   EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));

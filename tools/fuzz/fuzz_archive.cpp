@@ -60,10 +60,10 @@ class Reader {
 bool BuildArchive(const uint8_t* data, size_t size, std::string* archive) {
   Reader in(data, size);
   const bool encrypted = (in.Byte() & 1) != 0;
-  q2::ravo::ArchiveWriter writer = encrypted ? q2::ravo::ArchiveWriter(
-                                                   q2::ravo::SystemArchiveKeys(),
-                                                   q2::Secrets().archive_pass_word)
-                                             : q2::ravo::ArchiveWriter();
+  q2::ravo::ArchiveWriter writer =
+      encrypted
+          ? q2::ravo::ArchiveWriter(q2::ravo::SystemArchiveKeys(), q2::Secrets().archive_pass_word)
+          : q2::ravo::ArchiveWriter();
   struct Mutation {
     uint16_t position;
     uint8_t value;
@@ -129,10 +129,10 @@ void WriteSeeds(const fs::path& dir) {
     WriteFile(dir / ("seed_" + std::to_string(n++)), bytes);
   };
   for (bool encrypted : {false, true}) {
-    q2::ravo::ArchiveWriter writer =
-        encrypted ? q2::ravo::ArchiveWriter(q2::ravo::SystemArchiveKeys(),
-                                            q2::Secrets().archive_pass_word)
-                  : q2::ravo::ArchiveWriter();
+    q2::ravo::ArchiveWriter writer = encrypted
+                                         ? q2::ravo::ArchiveWriter(q2::ravo::SystemArchiveKeys(),
+                                                                   q2::Secrets().archive_pass_word)
+                                         : q2::ravo::ArchiveWriter();
     writer.EnterDirectory("wav");
     writer.AddFile("a.wav", std::string(300, 'a'));
     writer.EnterDirectory("sub");
@@ -144,8 +144,16 @@ void WriteSeeds(const fs::path& dir) {
     if (writer.Finish(&archive, &error)) put(std::string(1, '\0') + archive);
   }
   // Writer programs: plain and encrypted, a directory, files, a hostile name.
-  const std::string program = std::string("\x00\x03wav\x02\x05" "a.wav\x04" "abcd\x01", 16) +
-                              std::string("\x02\x03" "../\x02xy\x02\x08" "main.bms\x03#A\n", 19);
+  const std::string program = std::string(
+                                  "\x00\x03wav\x02\x05"
+                                  "a.wav\x04"
+                                  "abcd\x01",
+                                  16) +
+                              std::string(
+                                  "\x02\x03"
+                                  "../\x02xy\x02\x08"
+                                  "main.bms\x03#A\n",
+                                  19);
   put(std::string(1, '\x01') + std::string(1, '\x00') + program.substr(1));
   put(std::string(1, '\x01') + std::string(1, '\x01') + program.substr(1));
 }
@@ -186,7 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path previous = fs::current_path();
   fs::current_path(cwd);
 
-  const std::string result = q2::ExtractPackageFile((root / "in.q2s").string(), destination.string());
+  const std::string result =
+      q2::ExtractPackageFile((root / "in.q2s").string(), destination.string());
   if (result.compare(0, destination.string().size(), destination.string()) != 0) __builtin_trap();
   CheckTree(root, destination, cwd);
   if (!fs::is_empty(cwd)) __builtin_trap();

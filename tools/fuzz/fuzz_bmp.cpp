@@ -83,8 +83,8 @@ void WriteSeeds(const std::filesystem::path& dir) {
     spec.bits = 8;
     spec.compression = 1;
     spec.palette = {0, 0xFF0000, 0x00FF00};
-    spec.pixels = std::string("\x03\x01\x00\x03\x02\x01\x02\x00\x00\x00\x00\x02\x01\x01\x00\x01",
-                              16);
+    spec.pixels =
+        std::string("\x03\x01\x00\x03\x02\x01\x02\x00\x00\x00\x00\x02\x01\x01\x00\x01", 16);
     put(q2test::MakeBmp(spec));
   }
   {
@@ -112,8 +112,8 @@ void WriteSeeds(const std::filesystem::path& dir) {
 }
 
 std::string ScratchFile() {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("q2fuzz_bmp_" + std::to_string(getpid()) + ".png");
+  const auto path =
+      std::filesystem::temp_directory_path() / ("q2fuzz_bmp_" + std::to_string(getpid()) + ".png");
   return path.string();
 }
 

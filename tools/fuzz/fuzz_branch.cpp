@@ -18,8 +18,8 @@ namespace {
 
 const std::filesystem::path& ScratchDirectory() {
   static const std::filesystem::path dir = [] {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("q2fuzz-branch-" + std::to_string(::getpid()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("q2fuzz-branch-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path / "work");
     return path;
   }();
@@ -38,9 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(dir / "chart.bms", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data + 4), static_cast<std::streamsize>(size - 4));
   }
-  const std::string resolved = q2::BMSBranchParseMain(dir.string(), "chart.bms",
-                                                      q2::BranchConditions(),
-                                                      (dir / "work").string());
+  const std::string resolved = q2::BMSBranchParseMain(
+      dir.string(), "chart.bms", q2::BranchConditions(), (dir / "work").string());
   if (!resolved.empty()) {
     std::error_code error;
     std::filesystem::remove(resolved, error);

@@ -3,14 +3,14 @@
 // the shuffle chosen by the first byte, and a chart that loads through the
 // headless play engine with autoplay for a bounded time.
 // Input: [shuffle + 3 * devices][seed byte][chart bytes...].
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"

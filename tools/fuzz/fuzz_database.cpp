@@ -54,7 +54,9 @@ fs::path Root() {
   return root;
 }
 
-fs::path DataDir(const fs::path& root) { return root / "quorel2_data" / "data"; }
+fs::path DataDir(const fs::path& root) {
+  return root / "quorel2_data" / "data";
+}
 
 void ReadAll(const q2::DatabaseSet& set) {
   if (set.system_db != nullptr) {
@@ -139,8 +141,8 @@ void WriteProgram(Reader& in, const fs::path& root) {
   static const char* const kTables[] = {"system_condition", "bmsinfodata_001", "bmsscore_002"};
   static const char* const kDefinitions[] = {q2::kSystemConditionTable, q2::kBmsInfoDataTable,
                                              q2::kBmsScoreTable};
-  static const char* const kKeys[] = {"launch_count", "play_count", "total_minutes",
-                                      "clear_count", "miss_count"};
+  static const char* const kKeys[] = {"launch_count", "play_count", "total_minutes", "clear_count",
+                                      "miss_count"};
   for (int file = 0; file < 3 && !in.done(); ++file) {
     sqlite3* db = nullptr;
     if (sqlite3_open((DataDir(root) / kFiles[file]).c_str(), &db) != SQLITE_OK) {
@@ -210,14 +212,15 @@ void WriteSeeds(const fs::path& dir) {
     }
   }
   for (int file = 0; file < 3; ++file) {
-    WriteFile(dir / ("seed_file_" + std::to_string(file)),
-              std::string(1, '\0') + std::string(1, char(file)) +
-                  ReadFile(DataDir(root) / kFiles[file]));
+    WriteFile(
+        dir / ("seed_file_" + std::to_string(file)),
+        std::string(1, '\0') + std::string(1, char(file)) + ReadFile(DataDir(root) / kFiles[file]));
   }
   // Row programs: system table rows, a typed row for each other table.
-  WriteFile(dir / "seed_rows_0", std::string("\x01\x01\x02\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x07"
-                                             "\x01\x03\x05\x01\x05\x05\x01\x00\x00\x00\x00\x00\x00\x00\x2a",
-                                             29));
+  WriteFile(dir / "seed_rows_0",
+            std::string("\x01\x01\x02\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x07"
+                        "\x01\x03\x05\x01\x05\x05\x01\x00\x00\x00\x00\x00\x00\x00\x2a",
+                        29));
   fs::remove_all(Root());
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 const std::filesystem::path& ScratchDirectory() {
   static const std::filesystem::path dir = [] {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("q2fuzz-header-" + std::to_string(::getpid()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("q2fuzz-header-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path / "work");
     return path;
   }();

@@ -96,10 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CheckSound(Decoder().DecodeToMemory(bytes, length, &sound), sound);
       break;
     default: {
-      static const std::string path =
-          (std::filesystem::temp_directory_path() /
-           ("q2fuzz_sound_" + std::to_string(getpid()) + ".wav"))
-              .string();
+      static const std::string path = (std::filesystem::temp_directory_path() /
+                                       ("q2fuzz_sound_" + std::to_string(getpid()) + ".wav"))
+                                          .string();
       WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes), length));
       CheckSound(q2::DecodeSoundFile(path, &Decoder(), &sound), sound);
       std::remove(path.c_str());

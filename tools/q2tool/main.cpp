@@ -19,7 +19,9 @@ bool RegisterCommand(const Command& command) {
   return true;
 }
 
-const std::vector<Command>& Commands() { return Registry(); }
+const std::vector<Command>& Commands() {
+  return Registry();
+}
 
 int UsageError(const char* name) {
   for (const Command& c : Commands()) {
