@@ -129,10 +129,14 @@ void PlaySkin::DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms) {
   const BMSPlayData& chart = *state.chart;
   const BMSPlayStatus& status = *state.status;
   const BMSInfoData& info = chart.info;
-  const double position = PlayScreenPosition(state, now_ms);
-  const double bpm = state.play && state.play->started
-                         ? state.play->MomentAt(now_ms).scroll_factor * 120.0
-                         : chart.current_bpm;
+  // One moment of the running play serves both the notes and the tempo.
+  double position = chart.current_position;
+  double bpm = chart.current_bpm;
+  if (state.play && state.play->started) {
+    const auto moment = state.play->MomentAt(now_ms);
+    position = moment.position;
+    bpm = moment.scroll_factor * 120.0;
+  }
   const SkinPoint base = mainframe_.position;
   const SkinPoint judge_point{base.x + judge_bar_.position.x, base.y + judge_bar_.position.y};
   const SkinPoint explosion_base{base.x, judge_point.y};
