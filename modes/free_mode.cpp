@@ -6,6 +6,7 @@
 #include "modes/mode_files.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "platform/xml_file.h"
 
 namespace q2 {
 
@@ -14,7 +15,7 @@ FreeMode::FreeMode(const std::string& path, const std::string& app_dir, const st
     : title("フリーモード") {
   const std::string file = UnpackedPathOf(path, work_dir);
   tinyxml2::XMLDocument document;
-  if (document.LoadFile(ResolvePath(file).c_str()) != tinyxml2::XML_SUCCESS) {
+  if (LoadXmlFile(&document, ResolvePath(file)) != tinyxml2::XML_SUCCESS) {
     DebugTrace("FreeMode: cannot read %s\n", file.c_str());
     return;
   }
