@@ -16,7 +16,7 @@
 #include "chart/bms_info_data.h"
 #include "chart/bms_judge_range.h"
 #include "chart/bms_object_builder.h"
-#include "modes/ravo/zip_extend_archiver.h"
+#include "archive/zip_extend_archiver.h"
 #include "platform/file_read.h"
 #include "platform/graphics.h"
 #include "platform/paths.h"

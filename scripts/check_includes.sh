@@ -2,7 +2,7 @@
 # Checks every #include "..." of the project's own headers against the order
 # of the folder libraries:
 #
-#   platform <- base <- modes/ravo <- chart <- play <- library <- skin <- modes <- app
+#   platform <- base <- archive <- chart <- play <- library <- skin <- modes <- app
 #
 # A folder includes only itself and the folders before it. tests/X includes
 # what X may include, tests/X itself and tests/support (which includes only
@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-folders=(platform base modes chart play library skin app tests tools bench)
+folders=(platform base archive modes chart play library skin app tests tools bench)
 existing=()
 for folder in "${folders[@]}"; do
   [[ -d $folder ]] && existing+=("$folder")
@@ -21,14 +21,13 @@ done
 find "${existing[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) \
   -print0 | sort -z | xargs -0 awk '
   BEGIN {
-    split("platform base ravo chart play library skin modes app", order, " ")
+    split("platform base archive chart play library skin modes app", order, " ")
     for (i in order) level[order[i]] = i
     failures = 0
   }
   # The library a project path belongs to ("" when it is none of them).
   function library_of(path,   parts, n) {
     n = split(path, parts, "/")
-    if (parts[1] == "modes" && n > 2 && parts[2] == "ravo") return "ravo"
     if (parts[1] in level && n > 1) return parts[1]
     return ""
   }
@@ -43,12 +42,11 @@ find "${existing[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -
       if (parts[2] == "support") { kind = "support"; own = "base"; return }
       if (parts[2] == "tools" || !(parts[2] in level)) { kind = "free"; own = ""; return }
       kind = "test"; own = parts[2]
-      if (parts[2] == "modes" && n > 3 && parts[3] == "ravo") own = "ravo"
       return
     }
     kind = "library"; own = library_of(file)
   }
-  function folder_name(library) { return library == "ravo" ? "modes/ravo" : library "/" }
+  function folder_name(library) { return library "/" }
   function fail(message) {
     printf "%s:%d: %s\n", FILENAME, FNR, message
     failures++
@@ -83,7 +81,7 @@ find "${existing[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -
     if (level[target] > level[own]) {
       fail("includes \"" header "\": " (kind == "library" ? "" : "tests of ") folder_name(own) \
            " come before " folder_name(target) " in the order " \
-           "platform <- base <- modes/ravo <- chart <- play <- library <- skin <- modes <- app")
+           "platform <- base <- archive <- chart <- play <- library <- skin <- modes <- app")
     }
   }
   END { exit failures > 0 ? 1 : 0 }

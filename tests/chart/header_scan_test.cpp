@@ -8,7 +8,7 @@
 
 #include "base/sha1.h"
 #include "chart/bms_info_data.h"
-#include "modes/ravo/archive_writer.h"
+#include "archive/archive_writer.h"
 #include "platform/graphics.h"
 #include "tests/chart/load_chart_text.h"
 #include "tests/support/test_util.h"

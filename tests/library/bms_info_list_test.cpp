@@ -18,7 +18,7 @@
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
 #include "library/system_condition.h"
-#include "modes/ravo/archive_writer.h"
+#include "archive/archive_writer.h"
 #include "play/bms_play_status.h"
 #include "tests/support/test_util.h"
 

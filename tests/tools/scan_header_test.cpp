@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/sha1.h"
-#include "modes/ravo/archive_writer.h"
+#include "archive/archive_writer.h"
 #include "tests/support/test_util.h"
 #include "tests/tools/tool_json.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "library/package_file.h"
-#include "modes/ravo/archive_writer.h"
+#include "archive/archive_writer.h"
 #include "tools/content/canvas.h"
 #include "tools/content/generator.h"
 #include "tools/content/music.h"

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modes/ravo/archive_format.h"
+#include "archive/archive_format.h"
 
 namespace q2::ravo {
 

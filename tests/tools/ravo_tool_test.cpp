@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "library/system_settings.h"
-#include "modes/ravo/archive_format.h"
+#include "archive/archive_format.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {

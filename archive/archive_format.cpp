@@ -1,4 +1,4 @@
-#include "modes/ravo/archive_format.h"
+#include "archive/archive_format.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

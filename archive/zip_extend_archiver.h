@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "modes/ravo/archive_format.h"
+#include "archive/archive_format.h"
 
 namespace q2::ravo {
 

@@ -1,4 +1,4 @@
-#include "modes/ravo/zip_extend_archiver.h"
+#include "archive/zip_extend_archiver.h"
 
 #include <fcntl.h>
 #include <openssl/crypto.h>

@@ -9,9 +9,9 @@
 
 #include "library/package_file.h"
 #include "library/system_settings.h"
-#include "modes/ravo/archive_format.h"
-#include "modes/ravo/archive_writer.h"
-#include "modes/ravo/zip_extend_archiver.h"
+#include "archive/archive_format.h"
+#include "archive/archive_writer.h"
+#include "archive/zip_extend_archiver.h"
 #include "tests/support/test_util.h"
 
 namespace q2::ravo {

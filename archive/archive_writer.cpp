@@ -1,4 +1,4 @@
-#include "modes/ravo/archive_writer.h"
+#include "archive/archive_writer.h"
 
 #include <openssl/crypto.h>
 #include <zlib.h>
