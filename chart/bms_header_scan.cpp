@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/zip_extend_archiver.h"
 #include "base/bms_number_text.h"
 #include "base/sha1.h"
 #include "base/smart_change_directory.h"
@@ -16,7 +17,6 @@
 #include "chart/bms_info_data.h"
 #include "chart/bms_judge_range.h"
 #include "chart/bms_object_builder.h"
-#include "archive/zip_extend_archiver.h"
 #include "platform/file_read.h"
 #include "platform/graphics.h"
 #include "platform/paths.h"

@@ -1,8 +1,8 @@
 #include "library/package_file.h"
 
-#include "library/system_settings.h"
 #include "archive/archive_writer.h"
 #include "archive/zip_extend_archiver.h"
+#include "library/system_settings.h"
 
 namespace q2 {
 

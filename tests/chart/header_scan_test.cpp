@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "archive/archive_writer.h"
 #include "base/sha1.h"
 #include "chart/bms_info_data.h"
-#include "archive/archive_writer.h"
 #include "platform/graphics.h"
 #include "tests/chart/load_chart_text.h"
 #include "tests/support/test_util.h"

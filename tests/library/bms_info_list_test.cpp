@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_writer.h"
 #include "base/sha1.h"
 #include "base/smart_change_directory.h"
 #include "base/text_util.h"
@@ -18,7 +19,6 @@
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
 #include "library/system_condition.h"
-#include "archive/archive_writer.h"
 #include "play/bms_play_status.h"
 #include "tests/support/test_util.h"
 

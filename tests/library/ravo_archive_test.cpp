@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "library/package_file.h"
-#include "library/system_settings.h"
 #include "archive/archive_format.h"
 #include "archive/archive_writer.h"
 #include "archive/zip_extend_archiver.h"
+#include "library/package_file.h"
+#include "library/system_settings.h"
 #include "tests/support/test_util.h"
 
 namespace q2::ravo {

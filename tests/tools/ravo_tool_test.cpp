@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "library/system_settings.h"
 #include "archive/archive_format.h"
+#include "library/system_settings.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {

@@ -2,8 +2,8 @@
 // as UTF-8, packed charts, and failures.
 #include <gtest/gtest.h>
 
-#include "base/sha1.h"
 #include "archive/archive_writer.h"
+#include "base/sha1.h"
 #include "tests/support/test_util.h"
 #include "tests/tools/tool_json.h"
 

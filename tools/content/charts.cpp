@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "library/package_file.h"
 #include "archive/archive_writer.h"
+#include "library/package_file.h"
 #include "tools/content/canvas.h"
 #include "tools/content/generator.h"
 #include "tools/content/music.h"

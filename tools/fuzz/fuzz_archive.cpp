@@ -23,10 +23,10 @@
 #include <string>
 #include <string_view>
 
-#include "library/package_file.h"
-#include "library/system_settings.h"
 #include "archive/archive_writer.h"
 #include "archive/zip_extend_archiver.h"
+#include "library/package_file.h"
+#include "library/system_settings.h"
 
 namespace fs = std::filesystem;
 
