@@ -64,7 +64,15 @@ void CollectCharts(const std::string& directory, const std::string& text,
   if (!dir) return;
   DebugTrace("BMSInfoList::Search(%s)\n", text.c_str());
   std::vector<std::string> subdirectories;
-  std::vector<std::pair<int, std::string>> charts;  // (extension index, name)
+  struct Chart {
+    int extension;
+    std::string name;
+    FileIdentity identity;
+    bool operator<(const Chart& o) const {
+      return extension != o.extension ? extension < o.extension : name < o.name;
+    }
+  };
+  std::vector<Chart> charts;
   while (dirent* e = readdir(dir)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
@@ -74,7 +82,15 @@ void CollectCharts(const std::string& directory, const std::string& text,
       if (name[0] != '.') subdirectories.push_back(name);
     } else if (S_ISREG(st.st_mode)) {
       int extension = ChartExtensionIndex(name);
-      if (extension >= 0) charts.emplace_back(extension, name);
+      if (extension >= 0) {
+        FileIdentity identity;
+        identity.size = static_cast<int64_t>(st.st_size);
+        identity.modified_ns =
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        identity.inode = static_cast<int64_t>(st.st_ino);
+        identity.device = static_cast<int64_t>(st.st_dev);
+        charts.push_back(Chart{extension, std::move(name), identity});
+      }
     }
   }
   closedir(dir);
@@ -84,7 +100,9 @@ void CollectCharts(const std::string& directory, const std::string& text,
     std::string path = JoinDirectory(directory, name);
     CollectCharts(path, path, visited, out);
   }
-  for (const auto& [extension, name] : charts) out->push_back(ChartSource{text, directory, name});
+  for (Chart& chart : charts) {
+    out->push_back(ChartSource{text, directory, std::move(chart.name), true, chart.identity});
+  }
 }
 
 ChartScanDatabases ScanDatabases(sqlite3* bmsinfo_db, sqlite3* hiscore_db,

@@ -1,6 +1,7 @@
 #include "library/library_scan.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "base/text_util.h"
 #include "base/worker_pool.h"
 #include "library/bms_info_row.h"
+#include "library/file_stat_cache.h"
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
 #include "platform/file_read.h"
@@ -167,6 +169,9 @@ struct Item {
   std::unique_ptr<BMSInfoData> header;
   bool header_read = false;
   bool header_ok = false;
+  // The file's identity when its hash is to be stored in the stat cache.
+  bool store_identity = false;
+  FileIdentity identity;
 };
 
 // The header from the file's bytes, as ScanHeader reads it (names recorded
@@ -187,23 +192,34 @@ void HeaderFromBytes(const ChartSource& source, const std::string& bytes, Item* 
   item->header_ok = true;
 }
 
-// Hashes the file (through the memo unless `need_bytes`); true when it read
-// the file into `bytes` for that. Any thread.
-bool HashFile(const std::string& path, bool need_bytes, Item* item, ChartBytes* bytes) {
-  FileStamp stamp;
-  const bool stamped = StampOf(path, &stamp);
-  if (stamped && !need_bytes && Memo().Find(path, stamp, &item->hash)) return false;
-  const timespec hashed_at = RealTimeNow();
-  const bool read = bytes->Read(path);
+// Hashes the file: from the stat cache when its identity matches a stored
+// row and `need_bytes` is not set, else by reading it (into `bytes`; true
+// then). A hash read from a settled file is marked for storing. Any thread.
+bool HashFile(const ChartSource& source, const FileStatSnapshot& stats, bool need_bytes, Item* item,
+              ChartBytes* bytes) {
+  FileIdentity identity;
+  const bool known =
+      source.has_identity ? (identity = source.identity, true) : IdentityOf(item->path, &identity);
+  if (known && !need_bytes) {
+    if (const std::string* hash = stats.Find(item->path, identity)) {
+      item->hash = *hash;
+      return false;
+    }
+  }
+  const int64_t read_at = RealTimeNowNs();
+  const bool read = bytes->Read(item->path);
   item->hash = read ? Sha1OfText(bytes->bytes()) : std::string();
-  if (stamped) Memo().Remember(path, stamp, item->hash, hashed_at);
+  if (known && read && SettledBefore(identity, read_at) && !stats.Find(item->path, identity)) {
+    item->store_identity = true;
+    item->identity = identity;
+  }
   return read;
 }
 
 // Reads the file once for its hash and its header. Any thread.
-void ReadHeaderAhead(const ChartSource& source, Item* item) {
+void ReadHeaderAhead(const ChartSource& source, const FileStatSnapshot& stats, Item* item) {
   ChartBytes bytes;
-  if (!HashFile(item->path, true, item, &bytes)) {
+  if (!HashFile(source, stats, true, item, &bytes)) {
     // Unreadable: no header, as ScanHeader fails on it.
     item->header = std::make_unique<BMSInfoData>();
     item->header->ResetFields();
@@ -228,6 +244,12 @@ bool ReadHeaderHere(const ChartSource& source, const std::string& work_dir, BMSI
   const ravo::ArchiveSecrets secrets = ravo::SystemArchiveSecrets();
   return info->ScanHeader(source.file_name, source.directory_text, nullptr, work_dir, true,
                           &secrets);
+}
+
+// FileExists without opening the file: a regular file that may be read.
+bool ReadableFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
@@ -309,10 +331,16 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
 
   const CacheSnapshot snapshot = TakeSnapshot(dbs.bmsinfo_db);
   std::vector<Item> items(n);
+  std::vector<std::string> paths(n);
   for (size_t i = 0; i < n; ++i) {
     items[i].path = JoinPath(sources[i].directory_path, sources[i].file_name);
     items[i].packed = GetPathExtension(sources[i].file_name) == "q2s";
+    paths[i] = items[i].path;
   }
+  FileStatSnapshot stats;
+  stats.Load(dbs.bmsinfo_db, paths);
+  paths.clear();
+  paths.shrink_to_fit();
 
   // Workers: the hash of every file, and the header of every file the cache
   // will probably not know. The calling thread takes the results in order
@@ -322,20 +350,20 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
     const ChartSource& source = sources[i];
     if (!item.packed &&
         !snapshot.known_files.count(FileKey(source.directory_text, source.file_name))) {
-      ReadHeaderAhead(source, &item);
+      ReadHeaderAhead(source, stats, &item);
       return;
     }
     ChartBytes bytes;
-    const bool read = HashFile(item.path, false, &item, &bytes);
+    const bool read = HashFile(source, stats, false, &item, &bytes);
     if (item.packed) return;
     auto row = snapshot.file_of_hash.find(item.hash);
     if (row == snapshot.file_of_hash.end() ||
-        !FileExists(JoinPath(source.directory_path, row->second))) {
+        !ReadableFile(JoinPath(source.directory_path, row->second))) {
       // Changed or moved: needs its header.
       if (read) {
         HeaderFromBytes(source, bytes.bytes(), &item);
       } else {
-        ReadHeaderAhead(source, &item);
+        ReadHeaderAhead(source, stats, &item);
       }
     }
   };
@@ -352,8 +380,12 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
     Item& item = items[i];
     const ChartSource& source = sources[i];
     auto entry = std::make_unique<ChartEntry>();
+    if (item.store_identity) {
+      before_write();
+      StoreFileStat(dbs.bmsinfo_db, item.path, item.identity, item.hash);
+    }
     const bool hit = LoadRow(&entry->info, dbs.bmsinfo_db, item.hash);
-    if (!hit || !FileExists(JoinPath(source.directory_path, entry->info.bms_filename))) {
+    if (!hit || !ReadableFile(JoinPath(source.directory_path, entry->info.bms_filename))) {
       if (hit) {
         before_write();
         DeleteRow(entry->info, dbs.bmsinfo_db);

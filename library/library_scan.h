@@ -7,10 +7,8 @@
 // chart in the batch). The speed comes from three things that do not change
 // it: the hashing and header reading run on worker threads; the row writes
 // of a batch go into one transaction (committed in slices); and a file whose
-// identity (device, inode, size, modification and change times) is unchanged
-// since it was last hashed in this process is not hashed again. Hashes of
-// files changed within the last seconds before hashing are not remembered,
-// because file times are coarse.
+// size, modification time, inode and device match its row of the stat cache
+// (file_stat_cache.h) is not opened: its stored hash is used.
 //
 // Called on the main thread. Workers never change the current directory;
 // packed charts (".q2s"), which are unpacked into the work directory, are
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "library/bms_info_list.h"
+#include "library/file_stat_cache.h"
 
 namespace q2 {
 
@@ -32,6 +31,9 @@ struct ChartSource {
   std::string directory_text;  // recorded as bms_directory
   std::string directory_path;  // absolute path of the directory on disk
   std::string file_name;       // name of the file inside it
+  // The file's identity as the directory walk saw it (else taken again).
+  bool has_identity = false;
+  FileIdentity identity;
 };
 
 struct ChartScanDatabases {
