@@ -44,38 +44,49 @@ bool SettledBefore(const FileIdentity& identity, int64_t read_at_ns) {
   return identity.modified_ns + kSettleSeconds * 1000000000 < read_at_ns;
 }
 
+namespace {
+
+int StatRowCallback(void* context, int count, char** values, char** names) {
+  auto* rows = static_cast<std::unordered_map<std::string, FileStatSnapshot::Row>*>(context);
+  std::string path;
+  FileStatSnapshot::Row row;
+  for (int i = 0; i < count; ++i) {
+    const std::string_view name = names[i] ? names[i] : "";
+    if (name == "file_path") {
+      path = ColumnText(values[i]);
+    } else if (name == "file_size") {
+      row.identity.size = ColumnInteger(values[i]);
+    } else if (name == "modified_ns") {
+      row.identity.modified_ns = ColumnInteger(values[i]);
+    } else if (name == "inode") {
+      row.identity.inode = ColumnInteger(values[i]);
+    } else if (name == "device") {
+      row.identity.device = ColumnInteger(values[i]);
+    } else if (name == "bms_hash") {
+      row.hash = ColumnText(values[i]);
+    }
+  }
+  if (!path.empty() && row.hash.size() == 40) (*rows)[std::move(path)] = std::move(row);
+  return 0;
+}
+
+}  // namespace
+
+void FileStatSnapshot::LoadAll(sqlite3* db) {
+  rows_.clear();
+  if (db) sqlite_exec("select * from file_stat_001", db, {}, StatRowCallback, &rows_);
+}
+
 void FileStatSnapshot::Load(sqlite3* db, const std::vector<std::string>& paths) {
   rows_.clear();
   if (!db || paths.empty()) return;
-  auto callback = [](void* context, int count, char** values, char** names) {
-    auto* rows = static_cast<std::unordered_map<std::string, Row>*>(context);
-    std::string path;
-    Row row;
-    for (int i = 0; i < count; ++i) {
-      const std::string_view name = names[i] ? names[i] : "";
-      if (name == "file_path") {
-        path = ColumnText(values[i]);
-      } else if (name == "file_size") {
-        row.identity.size = ColumnInteger(values[i]);
-      } else if (name == "modified_ns") {
-        row.identity.modified_ns = ColumnInteger(values[i]);
-      } else if (name == "inode") {
-        row.identity.inode = ColumnInteger(values[i]);
-      } else if (name == "device") {
-        row.identity.device = ColumnInteger(values[i]);
-      } else if (name == "bms_hash") {
-        row.hash = ColumnText(values[i]);
-      }
-    }
-    if (!path.empty() && row.hash.size() == 40) (*rows)[std::move(path)] = std::move(row);
-    return 0;
-  };
   if (paths.size() >= kWholeTableFrom) {
-    sqlite_exec("select * from file_stat_001", db, {}, callback, &rows_);
+    LoadAll(db);
     return;
   }
   for (const std::string& path : paths) {
-    sqlite_exec("select * from file_stat_001 where file_path = ?", db, {path}, callback, &rows_);
+    sqlite_exec("select * from file_stat_001 where file_path = ?", db, {path}, StatRowCallback,
+                &rows_);
   }
 }
 
@@ -92,7 +103,8 @@ bool StoreFileStat(sqlite3* db, const std::string& path, const FileIdentity& ide
          sqlite_exec(
              "insert into file_stat_001(file_path,file_size,modified_ns,inode,device,bms_hash) "
              "values(?,?,?,?,?,?);",
-             db, {path, identity.size, identity.modified_ns, identity.inode, identity.device, hash});
+             db,
+             {path, identity.size, identity.modified_ns, identity.inode, identity.device, hash});
 }
 
 }  // namespace q2

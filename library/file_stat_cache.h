@@ -51,15 +51,18 @@ class FileStatSnapshot {
  public:
   // Rows of `paths`; when there are many, the whole table in one pass.
   void Load(sqlite3* db, const std::vector<std::string>& paths);
+  // Every row.
+  void LoadAll(sqlite3* db);
   // The stored hash of `path` when its row matches `identity`, else null.
   const std::string* Find(const std::string& path, const FileIdentity& identity) const;
   size_t size() const { return rows_.size(); }
 
- private:
   struct Row {
     FileIdentity identity;
     std::string hash;
   };
+
+ private:
   std::unordered_map<std::string, Row> rows_;
 };
 

@@ -14,6 +14,7 @@
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/database.h"
+#include "library/library_scan.h"
 #include "library/sqlite_exec.h"
 #include "tests/support/test_util.h"
 
@@ -66,20 +67,24 @@ class FileStatCacheTest : public ::testing::Test {
   static std::vector<std::string> Listed(const BMSInfoList& list) {
     std::vector<std::string> out;
     for (const auto& e : list.entries) {
-      out.push_back(e->info.bms_directory + "|" + e->info.bms_filename + "|" + e->info.title +
-                    "|" + e->info.bms_hash + "|" + std::to_string(e->hiscore.result));
+      out.push_back(e->info.bms_directory + "|" + e->info.bms_filename + "|" + e->info.title + "|" +
+                    e->info.bms_hash + "|" + std::to_string(e->hiscore.result));
     }
     return out;
   }
 
-  // One scan through the stat cache, one full scan (its stat rows dropped
-  // first) on the other database; both must agree in list and rows.
+  // One scan through the stat cache, reading the cache table in one pass,
+  // and one full scan (its stat rows dropped first) reading its rows one by
+  // one, on the other database: both must agree in list and rows.
   void ScanBoth(const std::string& step) {
     SCOPED_TRACE(step);
     BMSInfoList cached, full;
+    SetLibraryBulkRowsFrom(1);
     cached.Search(lib_.path(), work_, cached_.bmsinfo_db, cached_.hiscore_db, kPlayerKey);
     ASSERT_TRUE(sqlite_exec("delete from file_stat_001", full_.bmsinfo_db));
+    SetLibraryBulkRowsFrom(size_t{1} << 30);
     full.Search(lib_.path(), work_, full_.bmsinfo_db, full_.hiscore_db, kPlayerKey);
+    SetLibraryBulkRowsFrom(256);
     EXPECT_EQ(Listed(cached), Listed(full));
     EXPECT_EQ(TableRows(cached_.bmsinfo_db, "select * from bmsinfodata_001 order by bms_hash"),
               TableRows(full_.bmsinfo_db, "select * from bmsinfodata_001 order by bms_hash"));
@@ -97,8 +102,8 @@ class FileStatCacheTest : public ::testing::Test {
 };
 
 TEST_F(FileStatCacheTest, EditsRenamesMovesTouchesAndCopiesListAsAFullScanDoes) {
-  for (int i = 0; i < 12; ++i) Write("s" + std::to_string(i % 3) + "/c" + std::to_string(i) + ".bms",
-                                     "t" + std::to_string(i));
+  for (int i = 0; i < 12; ++i)
+    Write("s" + std::to_string(i % 3) + "/c" + std::to_string(i) + ".bms", "t" + std::to_string(i));
   Write("s0/fresh.bms", "fresh", 0);  // too new to be remembered
   ScanBoth("first");
   EXPECT_EQ(last_count_, 13);
@@ -114,15 +119,15 @@ TEST_F(FileStatCacheTest, EditsRenamesMovesTouchesAndCopiesListAsAFullScanDoes) 
     ASSERT_TRUE(score.Save(play, dbs->hiscore_db, Sha1OfText(StatChart("t4")), kPlayerKey));
   }
 
-  Write("s0/c0.bms", "edited");                                      // edited
-  fs::rename(Lib("s1/c1.bms"), Lib("s1/renamed.bms"));               // renamed
+  Write("s0/c0.bms", "edited");                         // edited
+  fs::rename(Lib("s1/c1.bms"), Lib("s1/renamed.bms"));  // renamed
   fs::create_directories(Lib("s3"));
-  fs::rename(Lib("s2/c2.bms"), Lib("s3/c2.bms"));                    // moved
-  AgeFile(Lib("s0/c3.bms"), 50);                                      // touched
-  fs::copy_file(Lib("s1/c4.bms"), Lib("s2/copy.bms"));               // copied
-  fs::copy_file(Lib("s2/c5.bms"), Lib("s0/c5.bms"));                 // copied, same name
-  fs::remove(Lib("s1/c7.bms"));                                      // gone
-  lib_.Write("s1/c10.bms", "");                                      // emptied
+  fs::rename(Lib("s2/c2.bms"), Lib("s3/c2.bms"));       // moved
+  AgeFile(Lib("s0/c3.bms"), 50);                        // touched
+  fs::copy_file(Lib("s1/c4.bms"), Lib("s2/copy.bms"));  // copied
+  fs::copy_file(Lib("s2/c5.bms"), Lib("s0/c5.bms"));    // copied, same name
+  fs::remove(Lib("s1/c7.bms"));                         // gone
+  lib_.Write("s1/c10.bms", "");                         // emptied
   AgeFile(Lib("s1/c10.bms"), 100);
   ScanBoth("changed");
   ScanBoth("changed, again");
