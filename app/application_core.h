@@ -1,4 +1,4 @@
-// `ApplicationCore`: the one process-wide object created first at entry. It
+// `ApplicationCore`: the first part of a game, made before anything else. It
 // holds the title and the parsed command line, makes the program directory
 // the current directory (the data root "quorel2_data" and the default
 // package sit beside the executable) and seeds the process random generator.

@@ -70,7 +70,8 @@ bool Game::Open() {
   }
 
   settings = ReadSettings(kSystemSettingsPath);
-  for (const std::string& warning : settings.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  for (const std::string& warning : settings.warnings)
+    std::fprintf(stderr, "%s\n", warning.c_str());
   // Frame rate cap and vsync (a bad value was ignored with a warning).
   bool vsync = settings.display.vsync;
   if (vsync && !main_data.device->SetVSync(true)) vsync = false;
@@ -197,7 +198,8 @@ int RunMainLoop(Game& game) {
   loop.SetSceneUpdate([&game](uint32_t now) { return game.Update(now); });
   loop.SetScenePass([&game](uint32_t now) { game.Pass(now); });
   if (game.platform.headless()) {
-    loop.SetEventSource([&game](SDL_Event* event) { return game.platform.NextScriptedEvent(event); });
+    loop.SetEventSource(
+        [&game](SDL_Event* event) { return game.platform.NextScriptedEvent(event); });
   }
   return loop.Run(*game.platform.main_data.device, game.platform.clock());
 }

@@ -116,10 +116,10 @@ class Game {
   MainLoop loop;
   Settings settings;
   std::unique_ptr<Texture> option_panel_texture;  // g_option_panel_texture: resource 101, or none
-  DatabaseSet databases;             // g_system_db, g_bmsinfo_db, g_hiscore_db
-  SystemCondition system_condition;  // g_system_condition
-  PlayOption play_option;            // g_play_option
-  PlayKeyAssign play_key_assign;     // g_play_key_assign
+  DatabaseSet databases;                          // g_system_db, g_bmsinfo_db, g_hiscore_db
+  SystemCondition system_condition;               // g_system_condition
+  PlayOption play_option;                         // g_play_option
+  PlayKeyAssign play_key_assign;                  // g_play_key_assign
   // Absolute path of "quorel2_data/work" (temporary files; emptied after
   // use); g_work_dir.
   std::string work_dir;

@@ -85,8 +85,8 @@ bool Platform::StartGraphics() {
 }
 
 double Platform::FrameRateCap(int max_fps_setting) const {
-  return FrameRateCapFor(max_fps_setting, main_data.window ? DisplayRefreshRate(main_data.window)
-                                                           : 0);
+  return FrameRateCapFor(max_fps_setting,
+                         main_data.window ? DisplayRefreshRate(main_data.window) : 0);
 }
 
 void Platform::ShowWindow() {

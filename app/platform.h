@@ -5,8 +5,9 @@
 // (an offscreen device drawing into memory, a silent sound device mixed by
 // no one, no controllers, a ManualClock that moves only when told, and
 // scripted input: key presses queued by the caller, key changes injected
-// into the input devices). A headless platform touches no process-wide SDL
-// state, so several games can run one after another in one process.
+// into the input devices). A headless platform starts no SDL subsystem (no
+// video, audio, events or joysticks); several games, real or headless, can
+// run one after another in one process.
 //
 // Members are released in reverse order of declaration: input devices,
 // decoder, sound device, then the window with its device and font; a real
