@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/trace.h"
+#include "play/play_frame.h"
 #include "play/play_option.h"
 
 namespace q2 {
@@ -440,13 +441,10 @@ bool PlayScene::Enter(SceneId from) {
 void PlayScene::Start(const PlaySetup& setup) {
   // The play threads of an earlier play are gone before this one starts.
   session_.Stop();
-  chart_.ResetForPlay();
   setup.status->PrepareForPlay(&chart_, setup.options);
   const int game_level = setup.options ? setup.options->game_level : 0;
   if (setup.skins) setup.skins->ResetPlay(chart_.info.difficulty, game_level);
-  PlayEffects* effects =
-      setup.skins && setup.skins->play_effects() ? setup.skins->play_effects() : &no_effects_;
-  play_.Reset(&chart_, setup.status, effects);
+  play_.Reset(&chart_, setup.status);
   play_.judge_offset_ms = setup.autoplay ? 0 : setup.judge_offset_ms;
 
   // Key changes made on the menus before this play are no presses of it.
@@ -481,18 +479,15 @@ std::optional<SceneId> PlayScene::Pass(uint32_t) {
 
 void PlayScene::Paint(uint32_t now) {
   if (!m_.skins()) return;
-  PlayScreenInput state;
-  state.chart = &chart_;
-  state.status = m_.current_status();
-  state.play = &play_;
-  state.lock = &session_.lock();
-  state.options = m_.services().options;
-  if (m_.play_mode() != PlayMode::kDirect && m_.current_list() && m_.current_list()->Current()) {
-    state.best_play_rate = m_.current_list()->Current()->hiscore.play_rate;
-  }
-  state.now_ms = now;
-  state.note_time_ms = now + static_cast<uint32_t>(m_.services().visual_offset_ms);
-  m_.skins()->DrawPlay(state);
+  session_.TakeFrame(play_, now, now + static_cast<uint32_t>(m_.services().visual_offset_ms),
+                     &frame_);
+  const PlayOption* options = m_.services().options;
+  frame_.scroll_multiplier = options ? options->ScrollSpeed() : 1.0;
+  frame_.has_chart_list =
+      m_.play_mode() != PlayMode::kDirect && m_.current_list() && m_.current_list()->Current();
+  frame_.best_play_rate =
+      frame_.has_chart_list ? m_.current_list()->Current()->hiscore.play_rate : 0;
+  m_.skins()->DrawPlay(frame_);
 }
 
 std::optional<SceneId> PlayScene::Key(int key, uint32_t) {

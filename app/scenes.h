@@ -16,7 +16,7 @@
 #include "chart/bms_play_data.h"
 #include "play/autoplay_source.h"
 #include "play/play_context.h"
-#include "play/play_effects.h"
+#include "play/play_frame.h"
 #include "play/play_key_assign.h"
 #include "play/play_session.h"
 
@@ -168,7 +168,7 @@ class PlayScene final : public SceneBase {
   PlaySession session_;
   PlayKeyAssign autoplay_keys_;
   std::unique_ptr<KeyChangeSource> autoplay_source_;
-  NullPlayEffects no_effects_;
+  PlayFrame frame_;  // the play as this frame shows it, reused frame to frame
   NoKeyChanges no_keys_;
   PlayKeyAssign no_assignment_;
 };
