@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/scanning_screen.h"
 #include "app/virtual_key.h"
 #include "chart/chart_timing.h"
 #include "library/bms_hi_score.h"
@@ -143,17 +144,30 @@ bool SelectScene::EnterFromMenu() {
   m_.Music(m_.play_mode() == PlayMode::kStandard ? kMusicStandardSelect : kMusicFreeSelect);
   mode->Start(m_.services().device, m_.services().work_dir);
   m_.SetCurrent(nullptr, nullptr, &mode->skins());
-  if (!m_.BuildModeList(*mode, false)) {
+  m_.StartModeList(*mode, false, &job_);
+  scanning_stage_ = false;
+  if (!WaitForList()) return true;
+  return FinishMenuList();
+}
+
+bool SelectScene::WaitForList() {
+  scanning_ = !job_.Wait(m_.services().list_build_wait_ms);
+  return !scanning_;
+}
+
+bool SelectScene::FinishMenuList() {
+  SceneMode* mode = m_.current_mode();
+  if (!m_.FinishModeList()) {
     DebugTrace("ChangeScene: no chart files were found\n");
     // Back to the menu as it was: the mode is left again and the menu's
     // tune plays.
-    mode->End();
+    if (mode) mode->End();
     m_.SetCurrent(nullptr, nullptr, nullptr);
     m_.Music(kMusicMenu);
     return false;
   }
   m_.SetSelectDifficultyFromList();
-  if (m_.play_mode() == PlayMode::kStandard) m_.ForceStageOptions(*mode);
+  if (mode && m_.play_mode() == PlayMode::kStandard) m_.ForceStageOptions(*mode);
   return true;
 }
 
@@ -171,14 +185,22 @@ void SelectScene::EnterFromResult() {
   m_.Music(kMusicStandardSelect);
   ReleasePreviewImages();
   if (m_.current_list()) m_.current_list()->Clear();
-  m_.BuildModeList(*mode, true);
+  m_.StartModeList(*mode, true, &job_);
+  scanning_stage_ = true;
+  if (WaitForList()) FinishStageList();
+}
+
+void SelectScene::FinishStageList() {
+  m_.FinishModeList();
   m_.SetSelectDifficultyFromList();
-  m_.ForceStageOptions(*mode);
+  if (SceneMode* mode = m_.current_mode()) m_.ForceStageOptions(*mode);
   straight_to_loading_ = m_.current_list() && m_.current_list()->Count() == 1;
 }
 
 void SelectScene::Leave(SceneId to) {
   straight_to_loading_ = false;
+  job_.Stop();
+  scanning_ = false;
   if (to == SceneId::kPackageMenu) {
     m_.StopMusic();
     m_.Music(kMusicMenu);
@@ -198,12 +220,29 @@ void SelectScene::Update(uint32_t now) {
 }
 
 std::optional<SceneId> SelectScene::Pass(uint32_t now) {
+  if (scanning_) {
+    if (!job_.done()) return std::nullopt;
+    job_.Wait(0);
+    scanning_ = false;
+    if (scanning_stage_) {
+      FinishStageList();
+    } else if (!FinishMenuList()) {
+      return SceneId::kPackageMenu;
+    }
+    SetPreviewDue(now + kPreviewDelayMs);
+  }
   if (straight_to_loading_) return SceneId::kLoading;
   if (preview_pending_ && static_cast<int32_t>(now - preview_due_) >= 0) LoadPreviewImages();
   return std::nullopt;
 }
 
-void SelectScene::Paint(uint32_t) {
+void SelectScene::Paint(uint32_t now) {
+  if (scanning_) {
+    if (const ScanProgress* progress = job_.progress()) {
+      DrawScanningScreen(m_.services().device, m_.services().font, *progress, now);
+    }
+    return;
+  }
   SceneMode* mode = m_.current_mode();
   if (m_.skins() && m_.current_list()) {
     m_.skins()->DrawSelect(*m_.current_list(), mode ? mode->stage_number() : -1);
@@ -211,6 +250,14 @@ void SelectScene::Paint(uint32_t) {
 }
 
 std::optional<SceneId> SelectScene::Key(int key, uint32_t now) {
+  if (scanning_) {
+    if (key != kVkEscape) return std::nullopt;
+    // What was stored stays; the incomplete list is cleared with the mode.
+    job_.Stop();
+    scanning_ = false;
+    m_.Effect(kEffectCancel);
+    return SceneId::kPackageMenu;
+  }
   switch (key) {
     case kVkReturn:
       m_.Effect(m_.play_mode() == PlayMode::kStandard ? kEffectStandardDecide : kEffectFreeDecide);

@@ -14,6 +14,7 @@
 #include "app/scene_id.h"
 #include "app/scene_machine.h"
 #include "chart/bms_play_data.h"
+#include "library/list_build_job.h"
 #include "play/autoplay_source.h"
 #include "play/play_context.h"
 #include "play/play_frame.h"
@@ -66,10 +67,24 @@ class SelectScene final : public SceneBase {
 
   uint32_t preview_due() const { return preview_due_; }
   bool preview_pending() const { return preview_pending_; }
+  // The list is being built: the scanning screen shows, Esc stops the build
+  // and goes back to the menu, the list appears once it is built.
+  bool scanning() const { return scanning_; }
+  const ListBuildJob& list_build() const { return job_; }
 
  private:
   bool EnterFromMenu();
   void EnterFromResult();
+  // Waits up to the services' list_build_wait_ms for the job; true when it
+  // is done (scanning_ is set otherwise).
+  bool WaitForList();
+  // After the menu's build: false (the mode left again) when it is empty.
+  bool FinishMenuList();
+  void FinishStageList();
+
+  ListBuildJob job_;
+  bool scanning_ = false;
+  bool scanning_stage_ = false;  // the list of a later course stage
   void SetPreviewDue(uint32_t due) {
     preview_due_ = due;
     preview_pending_ = true;

@@ -34,7 +34,7 @@ struct ListBuildRequest {
   sqlite3* hiscore_db = nullptr;
   std::string player_key;
   bool has_course = false;
-  CourseStatus course;                       // used when has_course
+  CourseStatus course;                        // used when has_course
   const SystemCondition* counters = nullptr;  // read while the job runs
 };
 

@@ -200,8 +200,10 @@ class SceneMachineTest : public ::testing::Test {
     content_.free = free_.get();
   }
 
-  std::unique_ptr<SceneMachine> MakeMachine(std::string direct_chart = "") {
+  std::unique_ptr<SceneMachine> MakeMachine(std::string direct_chart = "",
+                                            uint32_t list_build_wait_ms = UINT32_MAX) {
     GameServices s;
+    s.list_build_wait_ms = list_build_wait_ms;
     s.clock = &clock_;
     s.system_db = dbs_.system_db;
     s.bmsinfo_db = dbs_.bmsinfo_db;
@@ -252,6 +254,48 @@ class SceneMachineTest : public ::testing::Test {
   std::unique_ptr<TestMode> standard_, free_;
   int quits_ = 0;
 };
+
+TEST_F(SceneMachineTest, ABuildInTheBackgroundShowsScanningUntilDoneAndEscStopsIt) {
+  for (int i = 0; i < 300; ++i) {
+    dir_.Write("charts/many/c" + std::to_string(i) + ".bms",
+               "#TITLE many " + std::to_string(i) + "\n#BPM 120\n#00111:01\n");
+  }
+  auto m = MakeMachine("", 0);
+  ASSERT_TRUE(m->StartUp());
+  static_cast<TestPackage*>(m->package())->cursor = 1;
+  m->Key(kVkReturn);
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
+  ASSERT_TRUE(m->select_scene().scanning());
+  auto& skins = static_cast<RecordingSkins&>(free_->skins());
+  m->Paint(clock_.NowMs());  // the scanning screen, not the list
+  EXPECT_EQ(skins.drawn_stage, -9);
+  m->Key(kVkReturn);  // nothing to choose yet
+  EXPECT_EQ(m->scene(), SceneId::kSelect);
+  for (int i = 0; i < 20000 && m->select_scene().scanning(); ++i) {
+    m->Pass(clock_.NowMs());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(m->select_scene().scanning());
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
+  EXPECT_EQ(m->current_list()->Count(), 302);
+  EXPECT_EQ(m->select_scene().list_build().progress()->read(), 302);
+  m->Paint(clock_.NowMs());
+  EXPECT_EQ(skins.drawn_stage, -1);
+
+  // Entering again, Esc while scanning goes back to the menu.
+  m->Key(kVkEscape);
+  ASSERT_EQ(m->scene(), SceneId::kPackageMenu);
+  log_.clear();
+  m->Key(kVkReturn);
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
+  if (m->select_scene().scanning()) {
+    m->Key(kVkEscape);
+    EXPECT_EQ(m->scene(), SceneId::kPackageMenu);
+    EXPECT_TRUE(Logged("sound effect 2"));
+    EXPECT_TRUE(Logged("free end"));
+    EXPECT_EQ(m->current_list(), nullptr);
+  }
+}
 
 TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
   auto m = MakeMachine();
