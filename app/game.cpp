@@ -162,6 +162,7 @@ bool Game::StartSceneMachine() {
   // In a window the list is built in the background behind the scanning
   // screen, which shows when the build takes longer than a blink.
   if (!platform.headless()) services.list_build_wait_ms = kListBuildWaitMs;
+  services.select_flat_list = settings.display.select_flat_list;
   services.autoplay = options_.autoplay;
   services.judge_offset_ms = settings.timing.judge_offset_ms;
   services.visual_offset_ms = settings.timing.visual_offset_ms;

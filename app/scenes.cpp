@@ -7,6 +7,7 @@
 #include "chart/chart_timing.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
+#include "library/select_cursor.h"
 #include "library/system_condition.h"
 #include "modes/play_bookkeeping.h"
 #include "platform/graphics.h"
@@ -166,9 +167,25 @@ bool SelectScene::FinishMenuList() {
     m_.Music(kMusicMenu);
     return false;
   }
+  AttachView();
   m_.SetSelectDifficultyFromList();
   if (mode && m_.play_mode() == PlayMode::kStandard) m_.ForceStageOptions(*mode);
   return true;
+}
+
+void SelectScene::AttachView() {
+  // A course stage lists its few charts as they are; the free mode starts
+  // on the chart of the last session.
+  const bool free = m_.play_mode() == PlayMode::kFree;
+  view_.Attach(m_.current_list(), !free || m_.services().select_flat_list);
+  if (free && m_.services().system_db) {
+    view_.SelectChart(LoadSelectCursor(m_.services().system_db));
+  }
+}
+
+void SelectScene::CursorMoved(uint32_t now) {
+  if (!view_.CurrentIsFolder()) m_.SetSelectDifficultyFromList();
+  SetPreviewDue(now + kPreviewDelayMs);
 }
 
 void SelectScene::EnterFromResult() {
@@ -179,6 +196,7 @@ void SelectScene::EnterFromResult() {
   if (m_.play_mode() == PlayMode::kFree) {
     m_.Music(kMusicFreeSelect);
     ReleasePreviewImages();
+    view_.Refresh();  // the cursor stays on the chart just played
     m_.SetSelectDifficultyFromList();
     return;
   }
@@ -192,6 +210,7 @@ void SelectScene::EnterFromResult() {
 
 void SelectScene::FinishStageList() {
   m_.FinishModeList();
+  AttachView();
   m_.SetSelectDifficultyFromList();
   if (SceneMode* mode = m_.current_mode()) m_.ForceStageOptions(*mode);
   straight_to_loading_ = m_.current_list() && m_.current_list()->Count() == 1;
@@ -201,6 +220,12 @@ void SelectScene::Leave(SceneId to) {
   straight_to_loading_ = false;
   job_.Stop();
   scanning_ = false;
+  const ChartEntry* current = view_.Current();
+  if (m_.play_mode() == PlayMode::kFree && current && !view_.CurrentIsFolder() &&
+      m_.services().system_db) {
+    SaveSelectCursor(m_.services().system_db, current->info.bms_hash);
+  }
+  if (to == SceneId::kPackageMenu) view_.Attach(nullptr, false);
   if (to == SceneId::kPackageMenu) {
     m_.StopMusic();
     m_.Music(kMusicMenu);
@@ -245,7 +270,7 @@ void SelectScene::Paint(uint32_t now) {
   }
   SceneMode* mode = m_.current_mode();
   if (m_.skins() && m_.current_list()) {
-    m_.skins()->DrawSelect(*m_.current_list(), mode ? mode->stage_number() : -1);
+    m_.skins()->DrawSelect(view_, mode ? mode->stage_number() : -1);
   }
 }
 
@@ -258,26 +283,68 @@ std::optional<SceneId> SelectScene::Key(int key, uint32_t now) {
     m_.Effect(kEffectCancel);
     return SceneId::kPackageMenu;
   }
+  return ViewKey(key, now);
+}
+
+std::optional<SceneId> SelectScene::ViewKey(int key, uint32_t now) {
   switch (key) {
     case kVkReturn:
+      if (view_.CurrentIsFolder()) {
+        m_.Effect(kEffectCursor);
+        ReleasePreviewImages();
+        view_.EnterFolder();
+        CursorMoved(now);
+        return std::nullopt;
+      }
+      if (!view_.Current()) return std::nullopt;
       m_.Effect(m_.play_mode() == PlayMode::kStandard ? kEffectStandardDecide : kEffectFreeDecide);
       return SceneId::kLoading;
     case kVkEscape:
+      // Esc clears the search first, then leaves the folder, then the screen.
+      if (!view_.query().empty() || view_.folder() >= 0) {
+        m_.Effect(kEffectCancel);
+        ReleasePreviewImages();
+        if (!view_.query().empty()) {
+          view_.SetQuery("");
+        } else {
+          view_.LeaveFolder();
+        }
+        CursorMoved(now);
+        return std::nullopt;
+      }
       m_.Effect(kEffectCancel);
       return SceneId::kPackageMenu;
     case kVkUp:
-    case kVkDown: {
+    case kVkDown:
       m_.Effect(kEffectCursor);
-      BMSInfoList* list = m_.current_list();
-      if (!list || list->Count() == 0) break;
+      if (view_.Count() == 0) break;
       ReleasePreviewImages();
-      ChartEntry* entry = list->Move(key == kVkUp ? -1 : 1);
-      if (entry && m_.skins()) m_.skins()->SetSelectDifficultyIndex(entry->info.difficulty - 1);
-      SetPreviewDue(now + kPreviewDelayMs);
+      view_.Move(key == kVkUp ? -1 : 1);
+      CursorMoved(now);
+      break;
+    case kVkTab:
+      ReleasePreviewImages();
+      view_.NextOrder();
+      CursorMoved(now);
+      break;
+    case kVkBack:
+      if (view_.query().empty()) break;
+      ReleasePreviewImages();
+      view_.BackspaceQuery();
+      CursorMoved(now);
+      break;
+    default: {
+      // Letters and digits type into the search (a space once it has begun).
+      char c = 0;
+      if (key >= 'A' && key <= 'Z') c = static_cast<char>(key - 'A' + 'a');
+      if (key >= '0' && key <= '9') c = static_cast<char>(key);
+      if (key == kVkSpace && !view_.query().empty()) c = ' ';
+      if (c == 0 || view_.query().size() >= kMaxQuery) break;
+      ReleasePreviewImages();
+      view_.AddToQuery(c);
+      CursorMoved(now);
       break;
     }
-    default:
-      break;
   }
   return std::nullopt;
 }
@@ -296,7 +363,7 @@ void SelectScene::ReleasePreviewImages() {
 
 void SelectScene::LoadPreviewImages() {
   preview_pending_ = false;
-  if (!m_.current_list()) return;
+  if (!m_.current_list() || view_.CurrentIsFolder()) return;
   if (ChartEntry* entry = m_.current_list()->Current())
     entry->info.LoadImages(m_.services().device);
 }

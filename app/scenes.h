@@ -15,6 +15,7 @@
 #include "app/scene_machine.h"
 #include "chart/bms_play_data.h"
 #include "library/list_build_job.h"
+#include "library/select_view.h"
 #include "play/autoplay_source.h"
 #include "play/play_context.h"
 #include "play/play_frame.h"
@@ -55,6 +56,8 @@ class PackageMenuScene final : public SceneBase {
 class SelectScene final : public SceneBase {
  public:
   static constexpr uint32_t kPreviewDelayMs = 500;
+  // Longest search text.
+  static constexpr size_t kMaxQuery = 64;
 
   using SceneBase::SceneBase;
   bool Enter(SceneId from) override;
@@ -71,6 +74,7 @@ class SelectScene final : public SceneBase {
   // and goes back to the menu, the list appears once it is built.
   bool scanning() const { return scanning_; }
   const ListBuildJob& list_build() const { return job_; }
+  const SelectView& view() const { return view_; }
 
  private:
   bool EnterFromMenu();
@@ -82,7 +86,16 @@ class SelectScene final : public SceneBase {
   bool FinishMenuList();
   void FinishStageList();
 
+  // Shows the built list (folders, order, search) and keeps the cursor on
+  // the chart stored from the last session.
+  void AttachView();
+  // After the view's cursor moved: the new chart's difficulty, its preview
+  // images due kPreviewDelayMs after `now`.
+  void CursorMoved(uint32_t now);
+  std::optional<SceneId> ViewKey(int key, uint32_t now);
+
   ListBuildJob job_;
+  SelectView view_;
   bool scanning_ = false;
   bool scanning_stage_ = false;  // the list of a later course stage
   void SetPreviewDue(uint32_t due) {

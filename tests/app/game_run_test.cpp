@@ -334,6 +334,7 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   const std::string log = Run("", {
                                       {SceneId::kPackageMenu, SDLK_DOWN},
                                       {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_RETURN},  // into the first folder
                                       {SceneId::kSelect, SDLK_RETURN},
                                       {SceneId::kLoading, SDLK_SPACE},
                                       {SceneId::kLoading, SDLK_DOWN},
@@ -342,6 +343,7 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
                                       {SceneId::kLoading, SDLK_RETURN},
                                       {SceneId::kLoading, SDLK_RETURN},
                                       {SceneId::kResult, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
                                       {SceneId::kSelect, SDLK_ESCAPE},
                                       {SceneId::kPackageMenu, SDLK_ESCAPE},
                                   });
