@@ -24,8 +24,8 @@ std::string LoadSelectCursor(sqlite3* db) {
 
 bool SaveSelectCursor(sqlite3* db, const std::string& hash) {
   return sqlite_exec("delete from system_condition where condition_key = ?", db, {kKey}) &&
-         sqlite_exec("insert into system_condition(condition_key,condition_value) values(?,?);",
-                     db, {kKey, hash});
+         sqlite_exec("insert into system_condition(condition_key,condition_value) values(?,?);", db,
+                     {kKey, hash});
 }
 
 }  // namespace q2
