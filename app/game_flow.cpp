@@ -102,7 +102,7 @@ bool StartSceneMachine(const GameCommandLine& options, SceneContentFactory* cont
   std::error_code ec;
   services.start_dir = std::filesystem::current_path(ec).string();
   services.content = content;
-  services.quit = [] { PostQuitMessage(0); };
+  services.quit = [] { PostQuitMessage(g_machine ? g_machine->exit_code() : 0); };
   services.autoplay = options.autoplay;
   services.judge_offset_ms = timing.judge_offset_ms;
   services.visual_offset_ms = timing.visual_offset_ms;

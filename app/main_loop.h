@@ -80,8 +80,13 @@ double FrameRateCap();
 constexpr double kFallbackFrameRate = 120;
 double FrameRateCapFor(int max_fps_setting, int display_refresh_hz);
 
-// Ends the loop after the current pass with `exit_code` as its result.
+// Ends the loop after the current pass with `exit_code` as its result (the
+// first quit posted decides it).
 void PostQuitMessage(int exit_code = 0);
+// The exit code of a start that was refused (a second instance, no window or
+// device, a failed start-up sequence, a direct-play chart that cannot be read
+// or loaded): launchers and scripts tell it from a normal end (0).
+constexpr int kRefusedStartExitCode = 1;
 bool QuitPosted();
 
 // Counters of the running (or last) loop, for tests and diagnostics.

@@ -247,6 +247,7 @@ bool SceneMachine::StartUpToDirectPlay() {
     // Said on standard error too: the player named this file and would
     // otherwise only see an empty screen.
     std::fprintf(stderr, "quorel2: cannot read the chart %s\n", chart.c_str());
+    direct_chart_failed_ = true;
   }
   set_play_mode(PlayMode::kDirect);
   return true;
@@ -450,8 +451,10 @@ void SceneMachine::RunChartLoadStep() {
     ChartLoadRequest request;
     request.chart_file = services_.direct_chart;
     if (LoadChartForPlay(services_, request, branch_conditions_, &chart_)) {
+      direct_chart_failed_ = false;
       ChangeScene(kScenePlay);
     } else {
+      direct_chart_failed_ = true;
       Log("chart load failed");
       std::fprintf(stderr, "quorel2: cannot load the chart %s\n", request.chart_file.c_str());
       Quit();

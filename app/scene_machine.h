@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/game_services.h"
+#include "app/main_loop.h"
 #include "app/scene_content.h"
 #include "chart/bms_branch.h"
 #include "chart/bms_info_data.h"
@@ -134,6 +135,9 @@ class SceneMachine {
 
   // Ends the game.
   void Quit();
+  // The exit code the game ends with: kRefusedStartExitCode while the
+  // direct-play chart could not be read or loaded, else 0.
+  int exit_code() const { return direct_chart_failed_ ? kRefusedStartExitCode : 0; }
   // Frees the loading, result and play skins of direct play.
   void ReleaseDirectSkins();
 
@@ -187,6 +191,7 @@ class SceneMachine {
   uint32_t preview_due_ = 0;
   bool preview_pending_ = false;
   bool option_panel_open_ = false;
+  bool direct_chart_failed_ = false;
 
   BMSPlayData chart_;
   PlayContext play_;

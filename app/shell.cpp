@@ -80,7 +80,7 @@ int QuorelMain(std::string_view command_text) {
   if (!g_main_data.Init()) {
     ShowInitError("初期化失敗");
     DeleteCore();
-    return 0;
+    return kRefusedStartExitCode;
   }
   const CWinCmdLine& command_line = *g_core->command_line;
   if (command_line.HasOption("/A")) {
@@ -100,19 +100,19 @@ int QuorelMain(std::string_view command_text) {
     g_main_data.Release();
     ShowInitError("ウィンドウ作成失敗");
     DeleteCore();
-    return 0;
+    return kRefusedStartExitCode;
   }
   if (!InitDirect3D(g_main_data.window, &g_main_data.device)) {
     g_main_data.Release();
     ShowInitError("D3D 初期化失敗");
     DeleteCore();
-    return 0;
+    return kRefusedStartExitCode;
   }
   ConfigureFrames();
   if (g_main_data.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_ShowWindow(g_main_data.window);
 
-  RunMainLoop(*g_main_data.device);
+  const int loop_exit_code = RunMainLoop(*g_main_data.device);
 
   RunShutdownSteps();
   ResetStartUpScene();  // the splash texture goes before the device
@@ -120,7 +120,7 @@ int QuorelMain(std::string_view command_text) {
   DeleteCore();
   const int exit_code = g_main_data.Release();
   SDL_Quit();
-  return exit_code;
+  return loop_exit_code != 0 ? loop_exit_code : exit_code;
 }
 
 }  // namespace q2

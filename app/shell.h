@@ -7,11 +7,12 @@
 // the graphics device; hide the cursor in full screen; show the window; run
 // the main loop; shut down. A failure before the main loop shows a message
 // box captioned "INIT ERROR" ("初期化失敗", "ウィンドウ作成失敗" or
-// "D3D 初期化失敗") and ends with 0.
+// "D3D 初期化失敗") and ends with kRefusedStartExitCode (1).
 //
 // Shutdown, after the loop: the steps of ShutdownSteps in their order (each
 // only when set), the start-up scene's splash, the loop's hooks, the
-// ApplicationCore, CMainData::Release (whose exit code, 0, is the result).
+// ApplicationCore, CMainData::Release. The result is the exit code posted
+// with the loop's quit (1 for a refused start, see main_loop.h), else 0.
 #pragma once
 
 #include <functional>

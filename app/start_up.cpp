@@ -18,6 +18,7 @@
 #include "library/system_settings.h"
 #include "platform/clock.h"
 #include "platform/font.h"
+#include "platform/paths.h"
 #include "platform/sound.h"
 #include "platform/trace.h"
 #include "play/play_key_assign.h"
@@ -70,11 +71,11 @@ bool StartUp() {
     return false;
   }
 
-  char cwd[PATH_MAX];
-  if (!getcwd(cwd, sizeof cwd)) return false;
+  const std::string cwd = CurrentDirectory();
+  if (cwd.empty()) return false;
   std::error_code ec;
   std::filesystem::create_directories("quorel2_data/work", ec);
-  g_work_dir = std::string(cwd) + "/quorel2_data/work";
+  g_work_dir = cwd + "/quorel2_data/work";
 
   LoadSecretSettings("quorel2_data/settings/system.xml");
 

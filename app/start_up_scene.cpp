@@ -50,7 +50,7 @@ void PaintStartUpScene(GraphicsDevice& device) {
     scene.splash.reset();
     if (!ok) {
       DebugTrace("StartUp: failed\n");
-      PostQuitMessage(0);
+      PostQuitMessage(kRefusedStartExitCode);
     }
   }
 }

@@ -24,11 +24,6 @@ namespace q2 {
 
 namespace {
 
-std::string CurrentDirectory() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
-}
-
 std::string JoinDirectory(const std::string& directory, const std::string& name) {
   if (!directory.empty() && (directory.back() == '/' || directory.back() == '\\')) {
     return directory + name;

@@ -344,6 +344,42 @@ TEST_F(GameRun, DirectPlayOfACommandLineChartThroughTheTestPlayScreen) {
   EXPECT_EQ(best.TotalPlays(), 0);
 }
 
+TEST_F(GameRun, ADirectPlayChartOfAnyPathLengthPlays) {
+  // 4,000 characters, deeper than any fixed path buffer of 260 or 1024.
+  std::string folder = dir_.path();
+  while (folder.size() < 4000 - 12) folder += "/" + std::string(200, 'd');
+  folder.resize(4000 - 12);
+  const std::string chart = folder + "/direct.bms";
+  ASSERT_EQ(chart.size(), 3999u);
+  std::filesystem::create_directories(folder);
+  std::ofstream(chart) << kDirectChart;
+  int exit_code = -1;
+  const std::string log = Run(chart,
+                              {
+                                  {kSceneDirectPlayOption, SDLK_RETURN},
+                                  {kSceneLoading, SDLK_RETURN},
+                                  {kSceneResult, SDLK_RETURN},
+                                  {kSceneDirectPlayOption, SDLK_ESCAPE},
+                              },
+                              &exit_code);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_NE(log.find("scene 7 -> 8"), std::string::npos) << log;
+}
+
+TEST_F(GameRun, ADirectPlayChartThatCannotBeReadOrLoadedEndsWithOne) {
+  // Unreadable (a folder): the test-play screen opens, as before, and the
+  // game then ends with 1; a missing chart is taken on to the load, which
+  // fails and ends the game with 1.
+  std::filesystem::create_directories(dir_.Path("songs/folder.bms"));
+  int exit_code = -1;
+  Run(dir_.Path("songs/folder.bms"), {{kSceneDirectPlayOption, SDLK_ESCAPE}}, &exit_code);
+  EXPECT_EQ(exit_code, 1);
+  exit_code = -1;
+  Run(dir_.Path("songs/missing.bms"),
+      {{kSceneDirectPlayOption, SDLK_RETURN}, {kSceneLoading, SDLK_RETURN}}, &exit_code);
+  EXPECT_EQ(exit_code, 1);
+}
+
 TEST_F(GameRun, WithoutAPackageTheMenuOffersOnlyQuit) {
   std::filesystem::remove_all(dir_.Path("Paper Parade 3"));
   const std::string log =
@@ -351,13 +387,13 @@ TEST_F(GameRun, WithoutAPackageTheMenuOffersOnlyQuit) {
   EXPECT_EQ(log, "music 0\nscene 0 -> 2\nkey 0x28\neffect 0\nkey 0x0D\nquit\n");
 }
 
-TEST_F(GameRun, AnUnusableDataFolderEndsTheGameQuietlyAndKeepsTheFile) {
+TEST_F(GameRun, AnUnusableDataFolderRefusesTheStartAndKeepsTheFile) {
   // The data folder is a file: no database can be made in it.
   std::filesystem::remove_all(dir_.Path("quorel2_data/data"));
   dir_.Write("quorel2_data/data", "not a folder");
   int exit_code = -1;
   const std::string log = Run("", {{kScenePackageMenu, SDLK_ESCAPE}}, &exit_code);
-  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(exit_code, 1);
   EXPECT_EQ(log, "");  // the scene machine never started
   EXPECT_EQ(q2test::ReadFileBytes(dir_.Path("quorel2_data/data")), "not a folder");
 }

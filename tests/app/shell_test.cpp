@@ -59,7 +59,7 @@ TEST_F(Shell, ArcadeOptionEndsAtOnceWithZero) {
 TEST_F(Shell, SecondInstanceIsRefused) {
   CMainData first;
   ASSERT_TRUE(first.Init(dir_.Path("quorel2_data")));
-  EXPECT_EXIT(std::_Exit(QuorelMain(Command(""))), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(std::_Exit(QuorelMain(Command(""))), ::testing::ExitedWithCode(1),
               HasSubstr("INIT ERROR: 初期化失敗"));
 }
 
@@ -91,12 +91,12 @@ TEST_F(Shell, StartUpSceneShowsTheSplashThenRunsStartUpOnce) {
                         canvas.at(10, 10) == kSplashColour && canvas.at(1023, 767) == 0xFFFFFFFF;
           windowed = !g_main_data.fullscreen &&
                      !(SDL_GetWindowFlags(g_main_data.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
-          return false;  // start-up failure: the game quits quietly
+          return false;  // start-up failure: the game quits quietly, with 1
         });
         const int rc = QuorelMain(Command("/-F /F"));
         std::_Exit(ExitUnless(splash_seen && windowed && runs == 1, rc));
       },
-      ::testing::ExitedWithCode(0), Not(HasSubstr("INIT ERROR")));
+      ::testing::ExitedWithCode(1), Not(HasSubstr("INIT ERROR")));
 }
 
 TEST_F(Shell, FullScreenOptionAndEscapeOnTheSplash) {
@@ -127,7 +127,7 @@ TEST_F(Shell, WindowFailureShowsItsMessage) {
         unsetenv("WAYLAND_DISPLAY");
         std::_Exit(QuorelMain(Command("")));
       },
-      ::testing::ExitedWithCode(0), HasSubstr("INIT ERROR: ウィンドウ作成失敗"));
+      ::testing::ExitedWithCode(1), HasSubstr("INIT ERROR: ウィンドウ作成失敗"));
 }
 
 TEST(ShutdownOrder, StepsRunInTheFixedOrderOnce) {
