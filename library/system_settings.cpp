@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -66,24 +67,50 @@ bool AllDecimalDigits(std::string_view text) {
   return true;
 }
 
+// The one-line warning of an unusable setting, as every setting of the file
+// gives it: "<file>:<line>: <name> "<text>" is not <form>; it is ignored".
+std::string SettingWarning(const std::string& path, const tinyxml2::XMLElement* element,
+                           std::string_view text, std::string_view form) {
+  return path + ":" + std::to_string(element->GetLineNum()) + ": " + element->Name() + " \"" +
+         std::string(text.substr(0, 40)) + "\" is not " + std::string(form) + "; it is ignored";
+}
+
 // Overwrites *value with the trimmed text of `name` under `root` when the
-// element is present, non-empty and passes `usable`.
+// element is present, non-empty and passes `usable`; an empty or unusable
+// text keeps *value and, with `warnings`, says so with the accepted `form`.
 template <typename Check>
-void OverlayElement(const tinyxml2::XMLElement* root, const char* name, std::string* value,
-                    Check usable) {
+void OverlayElement(const std::string& path, const tinyxml2::XMLElement* root, const char* name,
+                    std::string_view form, std::string* value, Check usable,
+                    std::vector<std::string>* warnings) {
   const tinyxml2::XMLElement* element = root->FirstChildElement(name);
-  if (!element || !element->GetText()) return;
-  std::string_view text = TrimAsciiSpace(element->GetText());
-  if (text.empty() || !usable(text)) return;
+  if (!element) return;
+  const std::string_view text = TrimAsciiSpace(element->GetText() ? element->GetText() : "");
+  if (text.empty() || !usable(text)) {
+    if (warnings) warnings->push_back(SettingWarning(path, element, text, form));
+    return;
+  }
   value->assign(text);
 }
 
 // The same for a count: 1 to 19 decimal digits.
-void OverlayCount(const tinyxml2::XMLElement* root, const char* name, uint64_t* value) {
+void OverlayCount(const std::string& path, const tinyxml2::XMLElement* root, const char* name,
+                  uint64_t* value, std::vector<std::string>* warnings) {
   std::string text;
-  OverlayElement(root, name, &text,
-                 [](std::string_view t) { return t.size() <= 19 && AllDecimalDigits(t); });
+  OverlayElement(
+      path, root, name, "a whole number of 1 to 19 decimal digits (0: no bound)", &text,
+      [](std::string_view t) { return t.size() <= 19 && AllDecimalDigits(t); }, warnings);
   if (!text.empty()) *value = std::stoull(text);
+}
+
+// The warning of a settings file that is there but cannot be used at all
+// (`reason` from the XML reader names the file, the line and why).
+std::string UnreadableFileWarning(const std::string& path, const tinyxml2::XMLDocument& doc,
+                                  const std::string& reason) {
+  const tinyxml2::XMLElement* root = doc.RootElement();
+  const std::string why = root ? path + ":" + std::to_string(root->GetLineNum()) +
+                                     ": the root element is not \"system\""
+                               : reason;
+  return why + "; every setting keeps its default";
 }
 
 }  // namespace
@@ -93,35 +120,49 @@ const SecretSettings& Secrets() {
   return current ? *current : *BuiltInSnapshot();
 }
 
-bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out) {
+bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out,
+                        std::vector<std::string>* warnings) {
   SecretSettings settings = BuiltInSecrets();
   tinyxml2::XMLDocument doc;
   const tinyxml2::XMLElement* root = nullptr;
-  if (LoadXmlFile(&doc, system_xml_path) == tinyxml2::XML_SUCCESS) {
+  std::string reason;
+  const tinyxml2::XMLError error = LoadXmlFile(&doc, system_xml_path, &reason);
+  if (error == tinyxml2::XML_SUCCESS) {
     root = doc.RootElement();
     if (root && std::string_view(root->Name()) != "system") root = nullptr;
   }
   if (!root) {
+    // No file is no fault: the built-in values are the settings.
+    if (warnings && error != tinyxml2::XML_ERROR_FILE_NOT_FOUND) {
+      warnings->push_back(UnreadableFileWarning(system_xml_path, doc, reason));
+    }
     *out = std::move(settings);
     return false;
   }
+  const std::string& path = system_xml_path;
   auto any_text = [](std::string_view) { return true; };
-  OverlayElement(root, "archive_pass_word", &settings.archive_pass_word, any_text);
-  OverlayElement(root, "archive_key_text", &settings.archive_key_text,
-                 [](std::string_view t) { return t.size() >= 16; });
-  OverlayElement(root, "seal_salt_1", &settings.seal_salt_1, any_text);
-  OverlayElement(root, "seal_salt_2", &settings.seal_salt_2, any_text);
-  OverlayElement(root, "seal_offset", &settings.seal_offset,
-                 [](std::string_view t) { return t.size() <= 9 && AllDecimalDigits(t); });
-  OverlayCount(root, "archive_max_total_bytes", &settings.archive_max_total_bytes);
-  OverlayCount(root, "archive_max_ratio", &settings.archive_max_ratio);
+  OverlayElement(path, root, "archive_pass_word", "a text", &settings.archive_pass_word, any_text,
+                 warnings);
+  OverlayElement(
+      path, root, "archive_key_text", "a text of 16 characters or more", &settings.archive_key_text,
+      [](std::string_view t) { return t.size() >= 16; }, warnings);
+  OverlayElement(path, root, "seal_salt_1", "a text", &settings.seal_salt_1, any_text, warnings);
+  OverlayElement(path, root, "seal_salt_2", "a text", &settings.seal_salt_2, any_text, warnings);
+  OverlayElement(
+      path, root, "seal_offset", "1 to 9 decimal digits", &settings.seal_offset,
+      [](std::string_view t) { return t.size() <= 9 && AllDecimalDigits(t); }, warnings);
+  OverlayCount(path, root, "archive_max_total_bytes", &settings.archive_max_total_bytes, warnings);
+  OverlayCount(path, root, "archive_max_ratio", &settings.archive_max_ratio, warnings);
   *out = std::move(settings);
   return true;
 }
 
-bool LoadSecretSettings(const std::string& system_xml_path) {
+bool LoadSecretSettings(const std::string& system_xml_path, std::vector<std::string>* warnings) {
   SecretSettings settings;
-  const bool read = ReadSecretSettings(system_xml_path, &settings);
+  std::vector<std::string> own_warnings;
+  const bool read =
+      ReadSecretSettings(system_xml_path, &settings, warnings ? warnings : &own_warnings);
+  for (const std::string& warning : own_warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   PutInForce(settings);
   return read;
 }
@@ -141,15 +182,18 @@ bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* se
         value <= kMaxFrameRateSetting) {
       settings->max_fps = value;
     } else if (warnings) {
-      warnings->push_back(system_xml_path + ":" + std::to_string(element->GetLineNum()) +
-                          ": max_fps \"" + std::string(text.substr(0, 40)) +
-                          "\" is not a whole number from 1 to " +
-                          std::to_string(kMaxFrameRateSetting) + "; it is ignored");
+      warnings->push_back(
+          SettingWarning(system_xml_path, element, text,
+                         "a whole number from 1 to " + std::to_string(kMaxFrameRateSetting)));
     }
   }
   if (const tinyxml2::XMLElement* element = root->FirstChildElement("vsync")) {
-    const char* text = element->GetText();
-    settings->vsync = text && std::string_view(text).find("true") != std::string_view::npos;
+    const std::string_view text = TrimAsciiSpace(element->GetText() ? element->GetText() : "");
+    if (text == "true" || text == "false") {
+      settings->vsync = text == "true";
+    } else if (warnings) {
+      warnings->push_back(SettingWarning(system_xml_path, element, text, "\"true\" or \"false\""));
+    }
   }
   return true;
 }
