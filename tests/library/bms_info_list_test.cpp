@@ -330,6 +330,21 @@ TEST_F(BMSInfoListTest, ChartListAppliesUnlockConditionsInOrder) {
   EXPECT_EQ(none.Count(), 0);
 }
 
+TEST_F(BMSInfoListTest, AListOverItsSizeBoundIsSaidAndEmpty) {
+  root_.Write("list/a.bms", Chart("a"));
+  const std::string list = root_.Write("list/big.xml", "<bmslist><bms><file>a.bms</file></bms>");
+  ASSERT_EQ(truncate(list.c_str(), 17 << 20), 0);  // sparse: 17 MiB of zero bytes after it
+  BMSInfoList from_list;
+  testing::internal::CaptureStderr();
+  from_list.LoadChartList(list, work_, dbs_.bmsinfo_db, dbs_.hiscore_db, kPlayerKey, nullptr,
+                          nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(from_list.Count(), 0);
+  EXPECT_NE(err.find("cannot read " + list + ": larger than 16 MiB; the chart list is empty"),
+            std::string::npos)
+      << err;
+}
+
 // A chart name that leads to a device or a pipe is no chart: reading it
 // would never end (or block until a writer comes).
 TEST_F(BMSInfoListTest, ChartsThatAreNoRegularFilesAreLeftOut) {
