@@ -34,6 +34,7 @@
 #include "platform/input_codes.h"
 #include "platform/random.h"
 #include "play/play_key_assign.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {
@@ -212,6 +213,12 @@ int RunGameInChild(const std::string& root, const std::string& args,
 TEST(GameRunChild, DISABLED_Run) {
   const char* root = std::getenv("Q2_GAME_ROOT");
   if (!root) GTEST_SKIP() << "only run by GameRun";
+  // Options of the run: standard error into a file, the data folder on a
+  // full disk.
+  if (const char* err = std::getenv("Q2_GAME_STDERR")) {
+    if (!std::freopen(err, "w", stderr)) std::_Exit(126);
+  }
+  if (const char* full = std::getenv("Q2_GAME_DISK_FULL")) q2test::SetDiskFull(full);
   const int code = RunGame(root, std::getenv("Q2_GAME_ARGS"),
                            DecodeScript(std::getenv("Q2_GAME_SCRIPT")), std::getenv("Q2_GAME_LOG"));
   std::fflush(nullptr);
@@ -425,6 +432,46 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   counters.Load(dbs.system_db);
   EXPECT_EQ(counters.total_playcount, 1);
   EXPECT_EQ(counters.notes_total, 4);
+}
+
+TEST_F(GameRun, APlayOnAFullDiskShowsItsResultSaysTheLostWritesAndKeepsWhatWasStored) {
+  ShortenCharts(dir_.Path("Paper Parade 3"));
+  const std::vector<ScriptStep> free_play = {
+      {kScenePackageMenu, SDLK_DOWN},   {kScenePackageMenu, SDLK_RETURN},
+      {kSceneSelect, SDLK_RETURN},      {kSceneLoading, SDLK_RETURN},
+      {kSceneResult, SDLK_RETURN},      {kSceneSelect, SDLK_ESCAPE},
+      {kScenePackageMenu, SDLK_ESCAPE},
+  };
+  const std::string first = Run("", free_play);  // on a disk with room
+  ASSERT_NE(first.find("scene 7 -> 8"), std::string::npos) << first;
+
+  // The same play again with the data folder on a full disk.
+  const std::string err_path = dir_.Path("stderr.txt");
+  setenv("Q2_GAME_STDERR", err_path.c_str(), 1);
+  setenv("Q2_GAME_DISK_FULL", dir_.Path("quorel2_data/data").c_str(), 1);
+  int exit_code = -1;
+  const std::string second = Run("", free_play, &exit_code);
+  unsetenv("Q2_GAME_STDERR");
+  unsetenv("Q2_GAME_DISK_FULL");
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(second, first) << "the game goes on as it did with room";
+  const std::string err = ReadText(err_path);
+  const std::string data = dir_.Path("quorel2_data/data/");
+  for (const std::string& line :
+       {data + "system: the system counters are not written: database or disk is full\n",
+        data + "hiscoredata: the high score is not written: database or disk is full\n"}) {
+    EXPECT_NE(err.find(line), std::string::npos) << line << "in:\n" << err;
+  }
+
+  // Everything the first run stored is there, sealed as it was.
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].TotalPlays(), 1);
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.total_playcount, 1);
 }
 
 TEST_F(GameRun, StandardCourseToTheTotalResult) {
