@@ -379,6 +379,18 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
       if (!ok) return;
       before_write();
       note_write(InsertRow(entry->info, dbs.bmsinfo_db, dbs.now));
+    } else if (entry->info.bms_directory != source.directory_text) {
+      // Known, but recorded in another folder: listed where it lies now. The
+      // row follows it unless the recorded folder still holds the file (an
+      // identical copy there, listed from there).
+      const std::string recorded = entry->info.bms_directory;
+      entry->info.bms_directory = source.directory_text;
+      const bool copy_remains = !recorded.empty() && recorded[0] == '/' &&
+                                FileExists(JoinPath(recorded, entry->info.bms_filename));
+      if (!copy_remains) {
+        before_write();
+        note_write(UpdateRowDirectory(entry->info, dbs.bmsinfo_db));
+      }
     }
     entry->hiscore.Load(dbs.hiscore_db, entry->info.bms_hash, dbs.player_key);
     results[i] = std::move(entry);

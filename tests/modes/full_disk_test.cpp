@@ -1,6 +1,8 @@
 // Writes of the counters, the high score and the chart rows on a full disk:
 // each failure is said on standard error with the file and the reason, the
 // caller goes on, and what the files held stays.
+#include "tests/support/full_disk.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +16,6 @@
 #include "modes/play_bookkeeping.h"
 #include "play/bms_play_status.h"
 #include "play/play_option.h"
-#include "tests/support/full_disk.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {

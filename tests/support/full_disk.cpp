@@ -98,9 +98,24 @@ int Unfetch(sqlite3_file*, sqlite3_int64, void*) {
 }
 
 const sqlite3_io_methods kMethods = {
-    3,        Close,     Read,     Write,   Truncate,          Sync,
-    FileSize, Lock,      Unlock,   CheckReservedLock, FileControl, SectorSize,
-    DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier,      ShmUnmap,    Fetch,
+    3,
+    Close,
+    Read,
+    Write,
+    Truncate,
+    Sync,
+    FileSize,
+    Lock,
+    Unlock,
+    CheckReservedLock,
+    FileControl,
+    SectorSize,
+    DeviceCharacteristics,
+    ShmMap,
+    ShmLock,
+    ShmBarrier,
+    ShmUnmap,
+    Fetch,
     Unfetch,
 };
 
