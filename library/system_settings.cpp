@@ -113,33 +113,28 @@ std::string UnreadableFileWarning(const std::string& path, const tinyxml2::XMLDo
   return why + "; every setting keeps its default";
 }
 
-}  // namespace
-
-const SecretSettings& Secrets() {
-  const SecretSettings* current = g_current.load(std::memory_order_acquire);
-  return current ? *current : *BuiltInSnapshot();
-}
-
-bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out,
-                        std::vector<std::string>* warnings) {
+// The built-in secrets overlaid by the elements of a read document; false
+// (built-in values) when `read` failed or the root is not `system`. With
+// `warnings`, every value kept for being unusable, and a file that is there
+// but unusable as a whole (`reason` from the reader), gives one line naming
+// `path`.
+bool SecretsFromDocument(tinyxml2::XMLError read, const tinyxml2::XMLDocument& doc,
+                         const std::string& path, const std::string& reason, SecretSettings* out,
+                         std::vector<std::string>* warnings) {
   SecretSettings settings = BuiltInSecrets();
-  tinyxml2::XMLDocument doc;
   const tinyxml2::XMLElement* root = nullptr;
-  std::string reason;
-  const tinyxml2::XMLError error = LoadXmlFile(&doc, system_xml_path, &reason);
-  if (error == tinyxml2::XML_SUCCESS) {
+  if (read == tinyxml2::XML_SUCCESS) {
     root = doc.RootElement();
     if (root && std::string_view(root->Name()) != "system") root = nullptr;
   }
   if (!root) {
     // No file is no fault: the built-in values are the settings.
-    if (warnings && error != tinyxml2::XML_ERROR_FILE_NOT_FOUND) {
-      warnings->push_back(UnreadableFileWarning(system_xml_path, doc, reason));
+    if (warnings && read != tinyxml2::XML_ERROR_FILE_NOT_FOUND) {
+      warnings->push_back(UnreadableFileWarning(path, doc, reason));
     }
     *out = std::move(settings);
     return false;
   }
-  const std::string& path = system_xml_path;
   auto any_text = [](std::string_view) { return true; };
   OverlayElement(path, root, "archive_pass_word", "a text", &settings.archive_pass_word, any_text,
                  warnings);
@@ -157,6 +152,65 @@ bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out,
   return true;
 }
 
+// The frame settings of a read document (see LoadDisplaySettings).
+bool DisplayFromDocument(tinyxml2::XMLError read, const tinyxml2::XMLDocument& doc,
+                         const std::string& file_name, DisplaySettings* settings,
+                         std::vector<std::string>* warnings) {
+  if (read != tinyxml2::XML_SUCCESS) return false;
+  const tinyxml2::XMLElement* root = doc.RootElement();
+  if (!root || std::string_view(root->Name()) != "system") return false;
+
+  if (const tinyxml2::XMLElement* element = root->FirstChildElement("max_fps")) {
+    const std::string_view text = TrimAsciiSpace(element->GetText() ? element->GetText() : "");
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size() && value >= 1 &&
+        value <= kMaxFrameRateSetting) {
+      settings->max_fps = value;
+    } else if (warnings) {
+      warnings->push_back(
+          SettingWarning(file_name, element, text,
+                         "a whole number from 1 to " + std::to_string(kMaxFrameRateSetting)));
+    }
+  }
+  if (const tinyxml2::XMLElement* element = root->FirstChildElement("vsync")) {
+    const std::string_view text = TrimAsciiSpace(element->GetText() ? element->GetText() : "");
+    if (text == "true" || text == "false") {
+      settings->vsync = text == "true";
+    } else if (warnings) {
+      warnings->push_back(SettingWarning(file_name, element, text, "\"true\" or \"false\""));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const SecretSettings& Secrets() {
+  const SecretSettings* current = g_current.load(std::memory_order_acquire);
+  return current ? *current : *BuiltInSnapshot();
+}
+
+bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out,
+                        std::vector<std::string>* warnings) {
+  tinyxml2::XMLDocument doc;
+  std::string reason;
+  const tinyxml2::XMLError read = LoadXmlFile(&doc, system_xml_path, &reason);
+  return SecretsFromDocument(read, doc, system_xml_path, reason, out, warnings);
+}
+
+bool ParseSecretSettings(std::string_view xml_text, SecretSettings* out,
+                         const std::string& file_name, std::vector<std::string>* warnings) {
+  tinyxml2::XMLDocument doc;
+  std::string reason;
+  const tinyxml2::XMLError read = ParseXmlText(&doc, xml_text, file_name, &reason);
+  return SecretsFromDocument(read, doc, file_name, reason, out, warnings);
+}
+
+void PutSecretSettingsInForce(const SecretSettings& settings) {
+  PutInForce(settings);
+}
+
 bool LoadSecretSettings(const std::string& system_xml_path, std::vector<std::string>* warnings) {
   SecretSettings settings;
   std::vector<std::string> own_warnings;
@@ -170,32 +224,16 @@ bool LoadSecretSettings(const std::string& system_xml_path, std::vector<std::str
 bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,
                          std::vector<std::string>* warnings) {
   tinyxml2::XMLDocument doc;
-  if (LoadXmlFile(&doc, system_xml_path) != tinyxml2::XML_SUCCESS) return false;
-  const tinyxml2::XMLElement* root = doc.RootElement();
-  if (!root || std::string_view(root->Name()) != "system") return false;
+  return DisplayFromDocument(LoadXmlFile(&doc, system_xml_path), doc, system_xml_path, settings,
+                             warnings);
+}
 
-  if (const tinyxml2::XMLElement* element = root->FirstChildElement("max_fps")) {
-    const std::string_view text = TrimAsciiSpace(element->GetText() ? element->GetText() : "");
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc() && end == text.data() + text.size() && value >= 1 &&
-        value <= kMaxFrameRateSetting) {
-      settings->max_fps = value;
-    } else if (warnings) {
-      warnings->push_back(
-          SettingWarning(system_xml_path, element, text,
-                         "a whole number from 1 to " + std::to_string(kMaxFrameRateSetting)));
-    }
-  }
-  if (const tinyxml2::XMLElement* element = root->FirstChildElement("vsync")) {
-    const std::string_view text = TrimAsciiSpace(element->GetText() ? element->GetText() : "");
-    if (text == "true" || text == "false") {
-      settings->vsync = text == "true";
-    } else if (warnings) {
-      warnings->push_back(SettingWarning(system_xml_path, element, text, "\"true\" or \"false\""));
-    }
-  }
-  return true;
+bool ParseDisplaySettings(std::string_view xml_text, const std::string& file_name,
+                          DisplaySettings* settings, std::vector<std::string>* warnings) {
+  tinyxml2::XMLDocument doc;
+  std::string not_read;  // said by the secret settings' reader of the same text
+  return DisplayFromDocument(ParseXmlText(&doc, xml_text, file_name, &not_read), doc, file_name,
+                             settings, warnings);
 }
 
 }  // namespace q2

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace q2 {
@@ -65,6 +66,13 @@ bool LoadSecretSettings(const std::string& system_xml_path,
 // The warnings go into `*warnings` when given (else nowhere).
 bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out,
                         std::vector<std::string>* warnings = nullptr);
+// The same from the text of a system.xml already read; warnings name
+// `file_name`.
+bool ParseSecretSettings(std::string_view xml_text, SecretSettings* out,
+                         const std::string& file_name = kSystemSettingsPath,
+                         std::vector<std::string>* warnings = nullptr);
+// Puts `settings` in force (as LoadSecretSettings does after reading them).
+void PutSecretSettingsInForce(const SecretSettings& settings);
 
 // The frame settings of the same file, which players tune:
 //
@@ -91,5 +99,9 @@ struct DisplaySettings {
 // is not well-formed XML or its root is not `system`.
 bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,
                          std::vector<std::string>* warnings = nullptr);
+// The same from the text of a system.xml already read; warnings name
+// `file_name`.
+bool ParseDisplaySettings(std::string_view xml_text, const std::string& file_name,
+                          DisplaySettings* settings, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace q2
