@@ -35,6 +35,10 @@ bool LoadAllRows(sqlite3* db, const std::function<BMSInfoData&()>& begin_row,
 // Deletes the row of info.bms_hash; the statement's result.
 bool DeleteRow(const BMSInfoData& info, sqlite3* db);
 
+// Records info.bms_directory as the directory of the row of info.bms_hash
+// (the chart's folder moved; its header is the same); the statement's result.
+bool UpdateRowDirectory(const BMSInfoData& info, sqlite3* db);
+
 // Inserts info as a new row (fails when a row with its hash exists), with
 // `now` (seconds since 1970) as its update time; the statement's result.
 bool InsertRow(const BMSInfoData& info, sqlite3* db, int64_t now = WallClockSeconds());

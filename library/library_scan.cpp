@@ -310,6 +310,7 @@ class BatchRows {
           snapshot->file_of_hash[info.bms_hash] = info.bms_filename;
           Row& row = rows_[info.bms_hash];
           next->added = updated;
+          row.stored_directory = info.bms_directory;
           row.entry = std::move(next);
         });
     LoadPlayerScores(dbs.hiscore_db, dbs.player_key, &scores_);
@@ -330,8 +331,11 @@ class BatchRows {
     if (row.entry) {
       *entry = std::move(row.entry);
     } else {
+      // An identical copy: the row as stored (the entry that took it may
+      // be listed from another folder).
       *entry = std::make_unique<ChartEntry>();
       (*entry)->info.CopyFieldsFrom(row.holder->info);
+      (*entry)->info.bms_directory = row.stored_directory;
       (*entry)->added = row.holder->added;
     }
     row.holder = entry->get();
@@ -353,6 +357,11 @@ class BatchRows {
     row.entry.reset();
     row.holder = &entry;
     row.present = true;
+    row.stored_directory = entry.info.bms_directory;
+  }
+
+  void DirectoryUpdated(const std::string& hash, const std::string& directory) {
+    if (bulk_) rows_[hash].stored_directory = directory;
   }
 
   void LoadScore(ChartEntry* entry) {
@@ -373,6 +382,7 @@ class BatchRows {
   struct Row {
     std::unique_ptr<ChartEntry> entry;   // as read, until an entry takes it
     const ChartEntry* holder = nullptr;  // the entry that has its values
+    std::string stored_directory;        // bms_directory as the table holds it
     bool present = true;
   };
   const ChartScanDatabases& dbs_;
@@ -466,9 +476,19 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
 
   std::optional<SqlTransaction> transaction;
   int writes = 0;
+  // A row that cannot be written (a full disk) costs only its cache entry:
+  // the chart is listed all the same and read again by a later scan. The
+  // first failure is said once, after the scan.
+  bool write_failed = false;
+  std::string write_failure;
+  auto note_write = [&](bool written) {
+    if (written || write_failed) return;
+    write_failed = true;
+    write_failure = LastSqlFailure(dbs.bmsinfo_db);
+  };
   auto before_write = [&] {
     if (!transaction) transaction.emplace(dbs.bmsinfo_db);
-    if (++writes % kWritesPerCommit == 0) transaction->Commit();
+    if (++writes % kWritesPerCommit == 0) note_write(transaction->Commit());
   };
 
   // In list order, exactly the cache rules of a single AddChart.
@@ -490,7 +510,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
     if (!hit || !readable) {
       if (hit) {
         before_write();
-        DeleteRow(entry->info, dbs.bmsinfo_db);
+        note_write(DeleteRow(entry->info, dbs.bmsinfo_db));
         rows.Deleted(item.hash);
       }
       bool ok;
@@ -503,9 +523,22 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
       item.header.reset();
       if (!ok) return;
       before_write();
-      InsertRow(entry->info, dbs.bmsinfo_db, dbs.now);
+      note_write(InsertRow(entry->info, dbs.bmsinfo_db, dbs.now));
       entry->added = dbs.now;
       rows.Inserted(item.hash, *entry);
+    } else if (entry->info.bms_directory != source.directory_text) {
+      // Known, but recorded in another folder: listed where it lies now. The
+      // row follows it unless the recorded folder still holds the file (an
+      // identical copy there, listed from there).
+      const std::string recorded = entry->info.bms_directory;
+      entry->info.bms_directory = source.directory_text;
+      const bool copy_remains = !recorded.empty() && recorded[0] == '/' &&
+                                FileExists(JoinPath(recorded, entry->info.bms_filename));
+      if (!copy_remains) {
+        before_write();
+        note_write(UpdateRowDirectory(entry->info, dbs.bmsinfo_db));
+        rows.DirectoryUpdated(item.hash, entry->info.bms_directory);
+      }
     }
     rows.LoadScore(entry.get());
     results[i] = std::move(entry);
@@ -542,7 +575,14 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
     take(i);
   }
   pool.Join();
-  transaction.reset();  // commits the last slice
+  if (transaction) note_write(transaction->Commit(false));  // the last slice
+  transaction.reset();
+  if (write_failed) {
+    const char* file = sqlite3_db_filename(dbs.bmsinfo_db, "main");
+    std::fprintf(stderr, "%s: chart rows are not written: %s; the charts are listed all the same\n",
+                 file && *file ? file : "(no database)",
+                 write_failure.empty() ? "unknown error" : write_failure.c_str());
+  }
   if (bulk) {
     // The batch's passing buffers go back to the system: what stays
     // resident is the list.

@@ -139,7 +139,10 @@ const ChartEntry* SelectView::Move(int delta) {
 bool SelectView::EnterFolder() {
   if (!CurrentIsFolder()) return false;
   folder_ = rows_[size_t(cursor_)].folder;
-  Rebuild(-1, -1);
+  // On the list's current chart when it lies in this folder.
+  const int32_t current = list_->Count() > 0 ? list_->cursor : -1;
+  const bool inside = current >= 0 && list_->entries[size_t(current)]->folder == folder_;
+  Rebuild(inside ? current : -1, -1);
   return true;
 }
 
@@ -186,7 +189,13 @@ bool SelectView::SelectChart(std::string_view hash) {
   for (size_t i = 0; i < list_->entries.size(); ++i) {
     const ChartEntry& entry = *list_->entries[i];
     if (entry.info.bms_hash != hash) continue;
-    if (!flat_ && query_.empty()) folder_ = entry.folder;
+    if (!flat_ && query_.empty() && entry.folder >= 0) {
+      // At the top level, on the chart's folder, which opens on the chart.
+      folder_ = -1;
+      list_->cursor = int(i);
+      Rebuild(-1, entry.folder);
+      return CurrentIsFolder() && rows_[size_t(cursor_)].folder == entry.folder;
+    }
     Rebuild(int32_t(i), -1);
     return !rows_.empty() && rows_[size_t(cursor_)].entry == int32_t(i);
   }

@@ -60,7 +60,8 @@ class SelectView {
   // Up / down by one row, wrapping. Returns the new current row.
   const ChartEntry* Move(int delta);
 
-  // Enters the folder at the cursor; false on a chart row.
+  // Enters the folder at the cursor, on the list's current chart when it
+  // lies there (else on the first); false on a chart row.
   bool EnterFolder();
   // Back to the top level, the cursor on the folder left; false when not
   // inside a folder (or flat).
@@ -83,8 +84,9 @@ class SelectView {
   void BackspaceQuery();
   const std::string& query() const { return query_; }
 
-  // Puts the cursor on the chart of `hash` (entering its folder when it
-  // lies in one); false when no such chart is listed.
+  // Puts the cursor on the chart of `hash`, or, when it lies in a folder
+  // of the top level, on that folder (which then opens on the chart);
+  // false when no such chart is listed.
   bool SelectChart(std::string_view hash);
 
  private:
