@@ -218,6 +218,7 @@ void SelectScene::FinishStageList() {
 
 void SelectScene::Leave(SceneId to) {
   straight_to_loading_ = false;
+  preview_.Stop();
   job_.Stop();
   scanning_ = false;
   const ChartEntry* current = view_.Current();
@@ -351,6 +352,7 @@ std::optional<SceneId> SelectScene::ViewKey(int key, uint32_t now) {
 
 void SelectScene::ReleasePreviewImages() {
   preview_pending_ = false;
+  preview_.Stop();
   if (!m_.current_list()) return;
   ChartEntry* entry = m_.current_list()->Current();
   if (!entry) return;
@@ -364,8 +366,10 @@ void SelectScene::ReleasePreviewImages() {
 void SelectScene::LoadPreviewImages() {
   preview_pending_ = false;
   if (!m_.current_list() || view_.CurrentIsFolder()) return;
-  if (ChartEntry* entry = m_.current_list()->Current())
+  if (ChartEntry* entry = m_.current_list()->Current()) {
     entry->info.LoadImages(m_.services().device);
+    preview_.Play(m_.services().sound, m_.services().ogg, entry->info);
+  }
 }
 
 // ---- 4: direct-play option screen ----

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/chart_preview.h"
 #include "app/direct_play_option.h"
 #include "app/scene_id.h"
 #include "app/scene_machine.h"
@@ -73,6 +74,7 @@ class SelectScene final : public SceneBase {
   // The list is being built: the scanning screen shows, Esc stops the build
   // and goes back to the menu, the list appears once it is built.
   bool scanning() const { return scanning_; }
+  bool preview_playing() const { return preview_.playing(); }
   const ListBuildJob& list_build() const { return job_; }
   const SelectView& view() const { return view_; }
 
@@ -96,6 +98,7 @@ class SelectScene final : public SceneBase {
 
   ListBuildJob job_;
   SelectView view_;
+  ChartPreview preview_;
   bool scanning_ = false;
   bool scanning_stage_ = false;  // the list of a later course stage
   void SetPreviewDue(uint32_t due) {
