@@ -298,6 +298,18 @@ class BatchRows {
       *snapshot = TakeSnapshot(dbs.bmsinfo_db);
       return;
     }
+    int64_t count = 0;
+    sqlite_exec(
+        "select count(*) from bmsinfodata_001", dbs.bmsinfo_db, {},
+        [](void* c, int n, char** values, char**) {
+          if (n >= 1) *static_cast<int64_t*>(c) = ColumnInteger(values[0]);
+          return 0;
+        },
+        &count);
+    if (count > 0) {
+      rows_.reserve(size_t(count));
+      snapshot->file_of_hash.reserve(size_t(count));
+    }
     std::unique_ptr<ChartEntry> next;
     LoadAllRows(
         dbs.bmsinfo_db,
