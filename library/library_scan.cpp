@@ -577,6 +577,11 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   // No worker could start: the calling thread does every file first.
   if (started == 0) pool.Join();
   for (size_t i = 0; i < n; ++i) {
+    // Cached charts take the workers a few microseconds each: yield a
+    // while before sleeping, as a sleep and its wake-up cost more.
+    for (int spin = 0; spin < 64 && !done[i].load(std::memory_order_acquire); ++spin) {
+      std::this_thread::yield();
+    }
     if (!done[i].load(std::memory_order_acquire)) {
       std::unique_lock<std::mutex> lock(mutex);
       waiting.store(true, std::memory_order_seq_cst);
