@@ -350,7 +350,7 @@ TEST_F(SceneMachineTest, FoldersSortAndSearchArrangeTheSelectAndTheCursorIsKept)
   EXPECT_EQ(view.query(), "");
   EXPECT_EQ(m->scene(), SceneId::kSelect);
 
-  // The chart the screen was left on is where the next session starts.
+  // The chart the screen was left on is where the next run of the game starts.
   m->Key(kVkDown);
   m->Key(kVkDown);  // loose.bms
   ASSERT_EQ(ShownTitle(view.Current()->info), "loose.bms");

@@ -11,13 +11,13 @@ namespace {
 // Entries (title, folder, result) of a list with folders "f0", "f1".
 void FillList(BMSInfoList* list) {
   list->folders = {ChartFolder{"f0"}, ChartFolder{"f1"}};
-  struct Spec {
+  struct Sample {
     const char* title;
     int folder;
     int result;
   };
-  for (const Spec& s : {Spec{"a", 0, 2}, Spec{"b", 0, 7}, Spec{"c", 1, 4}, Spec{"d", -1, 7},
-                        Spec{"e", 1, 6}}) {
+  for (const Sample& s : {Sample{"a", 0, 2}, Sample{"b", 0, 7}, Sample{"c", 1, 4},
+                          Sample{"d", -1, 7}, Sample{"e", 1, 6}}) {
     auto entry = std::make_unique<ChartEntry>();
     entry->info.title = s.title;
     entry->info.bms_hash = std::string(40, s.title[0]);
@@ -88,7 +88,7 @@ TEST(SelectViewTest, SearchAndOrderKeepTheCursorsChartAndAStoredChartIsFound) {
   view.SetOrder(ChartOrder::kTitle);
   EXPECT_EQ(view.Current()->info.title, "b");
 
-  // A chart stored from the last session: its folder, opening on it.
+  // A chart stored when the game last ran: its folder, opening on it.
   SelectView next;
   next.Attach(&list, false);
   ASSERT_TRUE(next.SelectChart(std::string(40, 'e')));
