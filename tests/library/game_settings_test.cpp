@@ -75,10 +75,10 @@ TEST(GameSettingsTest, SavingKeepsWhatTheHandEditedFileHolds) {
       path, settings, {SettingId::kJudgeOffset, SettingId::kMasterVolume, SettingId::kMaxFps}));
 
   const std::string text = q2test::ReadFileBytes(path);
-  for (const char* kept : {"<!-- my settings -->", "<archive_pass_word>secret</archive_pass_word>",
-                           "<!-- from a test -->", "<my_own_note>keep me</my_own_note>",
-                           "<judge_offset_ms>-12</judge_offset_ms>",
-                           "<master_volume>40</master_volume>"}) {
+  for (const char* kept :
+       {"<!-- my settings -->", "<archive_pass_word>secret</archive_pass_word>",
+        "<!-- from a test -->", "<my_own_note>keep me</my_own_note>",
+        "<judge_offset_ms>-12</judge_offset_ms>", "<master_volume>40</master_volume>"}) {
     EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
   }
   EXPECT_EQ(text.find("max_fps"), std::string::npos) << text;
@@ -120,11 +120,12 @@ TEST(GameSettingsTest, OutOfRangeValuesAreRefusedWithTheirRange) {
 TEST(GameSettingsTest, BadValuesInTheFileAreIgnoredWithTheirLine) {
   GameSettings settings;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(ParseGameSettings("<system>\n<master_volume>150</master_volume>\n"
-                                "<key_sound_volume>x</key_sound_volume>\n"
-                                "<judge_offset_ms> 17 </judge_offset_ms>\n"
-                                "<fullscreen>true</fullscreen></system>",
-                                &settings, &warnings));
+  ASSERT_TRUE(
+      ParseGameSettings("<system>\n<master_volume>150</master_volume>\n"
+                        "<key_sound_volume>x</key_sound_volume>\n"
+                        "<judge_offset_ms> 17 </judge_offset_ms>\n"
+                        "<fullscreen>true</fullscreen></system>",
+                        &settings, &warnings));
   EXPECT_EQ(settings.master_volume, 100);
   EXPECT_EQ(settings.key_sound_volume, 100);
   EXPECT_EQ(settings.judge_offset_ms, 17);
@@ -137,7 +138,7 @@ TEST(GameSettingsTest, BadValuesInTheFileAreIgnoredWithTheirLine) {
 
 TEST(GameSettingsTest, AFileThatIsNotSettingsIsNeverOverwritten) {
   q2test::ScratchDir dir;
-  for (const std::string bytes : {"<system><judge_offset_ms>3</judge", "<input></input>"}) {
+  for (const std::string& bytes : {"<system><judge_offset_ms>3</judge", "<input></input>"}) {
     const std::string path = dir.Write("system.xml", bytes);
     GameSettings settings;
     settings.Set(SettingId::kJudgeOffset, 9);

@@ -29,8 +29,8 @@ TEST(KeyFileTest, ARebindReadsBackAndTheRestStays) {
   q2test::ScratchDir dir;
   const std::string path = dir.Write("9BUTTON.xml", kShipped);
   std::string error;
-  ASSERT_TRUE(SaveKeyFileLanes(path, {{1, 1, {16, 282, -1, -1}}, {2, 10, {-1, -1, -1, -1}}},
-                               &error))
+  ASSERT_TRUE(
+      SaveKeyFileLanes(path, {{1, 1, {16, 282, -1, -1}}, {2, 10, {-1, -1, -1, -1}}}, &error))
       << error;
   const PlayKeyAssign keys = Read(path);
   EXPECT_EQ(keys.Codes(1, 1), (PlayKeyAssign::LaneCodes{16, 282, -1, -1}));
@@ -63,7 +63,7 @@ TEST(KeyFileTest, AMissingFileIsMadeAndOtherFilesAreNotTouched) {
   ASSERT_TRUE(SaveKeyFileLanes(made, {{1, 9, {0x2C, -1, -1, -1}}}));
   EXPECT_EQ(Read(made).Codes(1, 9)[0], 0x2C);
 
-  for (const std::string bytes : {"<input><input_list><line ch=", "<system/>"}) {
+  for (const std::string& bytes : {"<input><input_list><line ch=", "<system/>"}) {
     const std::string path = dir.Write("bad.xml", bytes);
     std::string error;
     EXPECT_FALSE(SaveKeyFileLanes(path, {{1, 1, {1, -1, -1, -1}}}, &error));
