@@ -184,8 +184,8 @@ bool SaveGameSettings(const std::string& path, const GameSettings& settings,
   for (SettingId id : ids) {
     if (!SettingAccepts(id, settings.Get(id))) {
       if (error) {
-        *error = std::string(GetSettingInfo(id).element) + " " +
-                 std::to_string(settings.Get(id)) + " is refused: " + SettingRangeText(id);
+        *error = std::string(GetSettingInfo(id).element) + " " + std::to_string(settings.Get(id)) +
+                 " is refused: " + SettingRangeText(id);
       }
       return false;
     }
@@ -203,7 +203,8 @@ bool SaveGameSettings(const std::string& path, const GameSettings& settings,
   }
   if (!root) {
     if (error) {
-      *error = path + ": not XML with the root \"system\"; it is kept as it is and nothing is saved";
+      *error =
+          path + ": not XML with the root \"system\"; it is kept as it is and nothing is saved";
     }
     return false;
   }

@@ -16,7 +16,8 @@ std::string InputCodeName(int code) {
     const int controller = (code - kControllerCodeBase) / kCodesPerController;
     const int slot = (code - kControllerCodeBase) % kCodesPerController;
     std::string name = "Pad " + std::to_string(controller + 1) + " ";
-    if (slot >= 2 * kControllerAxes) return name + "Button " + std::to_string(slot - 2 * kControllerAxes);
+    if (slot >= 2 * kControllerAxes)
+      return name + "Button " + std::to_string(slot - 2 * kControllerAxes);
     static constexpr const char* kAxes[kControllerAxes] = {"X", "Y", "Z", "RX", "RY", "RZ"};
     return name + kAxes[slot / 2] + (slot % 2 == 0 ? "+" : "-");
   }

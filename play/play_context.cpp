@@ -86,7 +86,7 @@ void PlayContext::ScheduleAutoplaySounds() {
 }
 
 void PlayContext::RestartSoundAt(int sound_id, uint32_t ms) const {
-  if (SoundBuffer* buffer = chart->sound(sound_id)) buffer->RestartAt(ms);
+  if (SoundBuffer* buffer = chart->sound(sound_id)) buffer->RestartAt(ms, SoundGroup::kKey);
 }
 
 void PlayContext::CutSoundAt(int sound_id, uint32_t ms) const {
@@ -98,16 +98,16 @@ namespace {
 // Hands over `sounds` from `*cursor` on up to play time `before_ms` (or, for
 // a buffer that cannot be scheduled, up to `position`).
 void HandOver(const BMSPlayData& chart, const std::vector<DueSound>& sounds, size_t* cursor,
-              uint32_t start_ms, double before_ms, double position) {
+              uint32_t start_ms, double before_ms, double position, SoundGroup group) {
   while (*cursor < sounds.size()) {
     const DueSound& due = sounds[*cursor];
     if (!(due.play_ms < before_ms)) break;
     SoundBuffer* buffer = chart.sound(due.sound_id);
     if (buffer && !buffer->schedulable()) {
       if (due.position > position) break;
-      buffer->Restart();
+      buffer->Restart(group);
     } else if (buffer) {
-      buffer->RestartAt(static_cast<double>(start_ms) + due.play_ms);
+      buffer->RestartAt(static_cast<double>(start_ms) + due.play_ms, group);
     }
     ++*cursor;
   }
@@ -118,10 +118,12 @@ void HandOver(const BMSPlayData& chart, const std::vector<DueSound>& sounds, siz
 void PlayContext::ScheduleDueSounds(double play_ms, double position) {
   auto& bgm = chart->c01_bgm;
   size_t cursor = static_cast<size_t>(bgm.cursor);
-  HandOver(*chart, bgm_sounds, &cursor, start_ms, play_ms + sound_lead_ms, position);
+  HandOver(*chart, bgm_sounds, &cursor, start_ms, play_ms + sound_lead_ms, position,
+           SoundGroup::kBackground);
   bgm.cursor = static_cast<int>(cursor);
   if (autoplay_sounds) {
-    HandOver(*chart, key_sounds, &key_sound_cursor, start_ms, play_ms + sound_lead_ms, position);
+    HandOver(*chart, key_sounds, &key_sound_cursor, start_ms, play_ms + sound_lead_ms, position,
+             SoundGroup::kKey);
   }
 }
 

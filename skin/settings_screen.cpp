@@ -29,9 +29,9 @@ const std::vector<SettingId>& PageSettings(SettingsScreen::Page page) {
   static const std::vector<SettingId> kSound = {
       SettingId::kMasterVolume, SettingId::kKeySoundVolume, SettingId::kBackgroundVolume,
       SettingId::kAudioBufferFrames};
-  static const std::vector<SettingId> kDisplay = {SettingId::kWindowWidth,
-                                                  SettingId::kWindowHeight, SettingId::kFullScreen,
-                                                  SettingId::kMaxFps, SettingId::kVsync};
+  static const std::vector<SettingId> kDisplay = {SettingId::kWindowWidth, SettingId::kWindowHeight,
+                                                  SettingId::kFullScreen, SettingId::kMaxFps,
+                                                  SettingId::kVsync};
   switch (page) {
     case SettingsScreen::Page::kOffsets:
       return kOffsets;
@@ -466,8 +466,9 @@ std::vector<uint32_t> SettingsScreen::BeatsBetween(uint32_t from_ms, uint32_t to
   std::vector<uint32_t> beats;
   if (!calibration_.running) return beats;
   const int32_t since = static_cast<int32_t>(from_ms - calibration_.first_beat_ms);
-  int32_t k = since <= 0 ? 0 : (since + static_cast<int32_t>(kBeatIntervalMs) - 1) /
-                                   static_cast<int32_t>(kBeatIntervalMs);
+  int32_t k = since <= 0 ? 0
+                         : (since + static_cast<int32_t>(kBeatIntervalMs) - 1) /
+                               static_cast<int32_t>(kBeatIntervalMs);
   for (;; ++k) {
     const uint32_t beat = calibration_.first_beat_ms + static_cast<uint32_t>(k) * kBeatIntervalMs;
     if (static_cast<int32_t>(beat - to_ms) >= 0) break;

@@ -138,7 +138,7 @@ TEST(GameSettingsTest, BadValuesInTheFileAreIgnoredWithTheirLine) {
 
 TEST(GameSettingsTest, AFileThatIsNotSettingsIsNeverOverwritten) {
   q2test::ScratchDir dir;
-  for (const std::string& bytes : {"<system><judge_offset_ms>3</judge", "<input></input>"}) {
+  for (const std::string bytes : {"<system><judge_offset_ms>3</judge", "<input></input>"}) {
     const std::string path = dir.Write("system.xml", bytes);
     GameSettings settings;
     settings.Set(SettingId::kJudgeOffset, 9);

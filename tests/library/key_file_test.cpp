@@ -63,7 +63,7 @@ TEST(KeyFileTest, AMissingFileIsMadeAndOtherFilesAreNotTouched) {
   ASSERT_TRUE(SaveKeyFileLanes(made, {{1, 9, {0x2C, -1, -1, -1}}}));
   EXPECT_EQ(Read(made).Codes(1, 9)[0], 0x2C);
 
-  for (const std::string& bytes : {"<input><input_list><line ch=", "<system/>"}) {
+  for (const std::string bytes : {"<input><input_list><line ch=", "<system/>"}) {
     const std::string path = dir.Write("bad.xml", bytes);
     std::string error;
     EXPECT_FALSE(SaveKeyFileLanes(path, {{1, 1, {1, -1, -1, -1}}}, &error));

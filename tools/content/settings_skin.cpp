@@ -46,8 +46,8 @@ std::string SettingsSkinXml() {
   x += "  <textures>" + Element("image", "bg_settings.png") + Element("image", "settings.png") +
        "</textures>\n";
   x += "  <fonts>\n";
-  for (const auto& [size, weight] : {std::pair{36, 700}, std::pair{20, 700}, std::pair{19, 400},
-                                     std::pair{17, 400}}) {
+  for (const auto& [size, weight] :
+       {std::pair{36, 700}, std::pair{20, 700}, std::pair{19, 400}, std::pair{17, 400}}) {
     x += "    <font>" + Element("family", "ＭＳ Ｐゴシック") +
          Element("size", std::to_string(size)) + Element("weight", std::to_string(weight)) +
          "</font>\n";

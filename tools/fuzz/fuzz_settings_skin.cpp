@@ -9,9 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   q2::SettingsScreen screen((s.dir / "settings").string());
   for (int tick = 0; tick < 8; ++tick) {
     const uint32_t now = uint32_t(tick) * 50;
-    const int key = q2fuzz::InputByte(data, size, size_t(tick), 0) % 2
-                        ? q2::SettingsScreen::kVkDown
-                        : q2::SettingsScreen::kVkUp;
+    const int key = q2fuzz::InputByte(data, size, size_t(tick), 0) % 2 ? q2::SettingsScreen::kVkDown
+                                                                       : q2::SettingsScreen::kVkUp;
     screen.Key(key, false, now);
     skin.Advance(now);
     s.device->BeginFrame();

@@ -12,6 +12,7 @@
 #include "skin/settings_screen.h"
 #include "skin/settings_skin.h"
 #include "tools/q2tool/render.h"
+#include "tools/q2tool/tool_common.h"
 
 namespace q2tool {
 namespace {
@@ -31,9 +32,7 @@ bool ParsePage(const std::string& name, q2::SettingsScreen::Page* page) {
 
 std::string SettingsDirOf(const RenderRequest& request) {
   if (request.Has("--root")) return request.Get("--root") + "/quorel2_data/settings";
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (exe.parent_path() / "quorel2_data" / "settings").string();
+  return ToolRuntimeRoot() + "/quorel2_data/settings";
 }
 
 int RenderSettings(RenderRequest& request) {
