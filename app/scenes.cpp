@@ -60,6 +60,8 @@ class PackageMenuScene final : public SceneBase {
           m_.Effect(kEffectDecide);
           m_.set_play_mode(item == 0 ? PlayMode::kStandard : PlayMode::kFree);
           m_.ChangeScene(kSceneSelect);
+        } else if (item == 3) {
+          m_.Effect(kEffectCursor);
         } else {
           m_.Quit();
         }

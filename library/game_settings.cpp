@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/atomic_file.h"
+#include "platform/mixer.h"
 #include "platform/xml_file.h"
 
 namespace q2 {
@@ -224,6 +225,13 @@ bool SaveGameSettings(const std::string& path, const GameSettings& settings,
   doc.Print(&printer);
   std::string_view bytes(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
   return WriteFileAtomically(path, bytes, error);
+}
+
+void ApplyVolumes(const GameSettings& settings, Mixer* mixer) {
+  if (!mixer) return;
+  mixer->SetMasterVolume(settings.master_volume);
+  mixer->SetGroupVolume(SoundGroup::kKey, settings.key_sound_volume);
+  mixer->SetGroupVolume(SoundGroup::kBackground, settings.background_volume);
 }
 
 }  // namespace q2

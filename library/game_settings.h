@@ -33,6 +33,8 @@
 
 namespace q2 {
 
+class Mixer;
+
 enum class SettingId {
   kJudgeOffset,
   kVisualOffset,
@@ -114,5 +116,8 @@ bool LoadGameSettings(const std::string& path, GameSettings* settings,
 // write fails (the old file then stays whole).
 bool SaveGameSettings(const std::string& path, const GameSettings& settings,
                       const std::vector<SettingId>& ids, std::string* error = nullptr);
+
+// Puts the three volumes in force on `mixer` (null: nothing). Any thread.
+void ApplyVolumes(const GameSettings& settings, Mixer* mixer);
 
 }  // namespace q2
