@@ -1,18 +1,14 @@
 #include "app/player_settings.h"
 
-#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+
+#include "platform/xml_file.h"
 
 namespace q2 {
 
 namespace {
-
-constexpr size_t kMaxSettingsBytes = 1 << 20;
 
 std::string_view Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -48,28 +44,14 @@ void ReadOffset(const tinyxml2::XMLElement* root, const char* name, int32_t* val
 bool ParsePlayerSettings(std::string_view xml_text, PlayerSettings* settings,
                          std::string* warnings) {
   tinyxml2::XMLDocument doc;
-  if (doc.Parse(xml_text.data(), xml_text.size()) != tinyxml2::XML_SUCCESS) return false;
+  // A text that is not XML is reported by the system settings' reader.
+  std::string not_read;
+  if (ParseXmlText(&doc, xml_text, "system.xml", &not_read) != tinyxml2::XML_SUCCESS) return false;
   const tinyxml2::XMLElement* root = doc.RootElement();
   if (!root || std::string_view(root->Name()) != "system") return false;
   ReadOffset(root, "judge_offset_ms", &settings->judge_offset_ms, warnings);
   ReadOffset(root, "visual_offset_ms", &settings->visual_offset_ms, warnings);
   return true;
-}
-
-PlayerSettings LoadPlayerSettings(const std::string& system_xml_path) {
-  PlayerSettings settings;
-  struct stat st {};
-  if (stat(system_xml_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return settings;
-  if (static_cast<size_t>(st.st_size) > kMaxSettingsBytes) {
-    std::fprintf(stderr, "%s: larger than 1 MiB; timing offsets stay 0\n", system_xml_path.c_str());
-    return settings;
-  }
-  std::ifstream in(system_xml_path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string warnings;
-  ParsePlayerSettings(text, &settings, &warnings);
-  if (!warnings.empty()) std::fputs(warnings.c_str(), stderr);
-  return settings;
 }
 
 }  // namespace q2
