@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -132,7 +133,8 @@ const tinyxml2::XMLElement* SystemRoot(const tinyxml2::XMLDocument& doc) {
 }
 
 void ReadSettings(const tinyxml2::XMLElement* root, GameSettings* settings,
-                  std::vector<std::string>* warnings, const std::string& file_name) {
+                  std::vector<std::string>* warnings, const std::string& file_name,
+                  const std::vector<SettingId>* reported = nullptr) {
   for (const SettingInfo& info : kSettings) {
     const tinyxml2::XMLElement* element = root->FirstChildElement(info.element);
     if (!element) continue;
@@ -146,7 +148,9 @@ void ReadSettings(const tinyxml2::XMLElement* root, GameSettings* settings,
     if (ParseWhole(text, &value) && settings->Set(info.id, value)) {
       continue;
     }
-    if (warnings) {
+    const bool report =
+        !reported || std::find(reported->begin(), reported->end(), info.id) != reported->end();
+    if (warnings && report) {
       warnings->push_back(file_name + ":" + std::to_string(element->GetLineNum()) + ": " +
                           info.element + " \"" + std::string(text.substr(0, 40)) +
                           "\" is not a whole number from " + SettingRangeText(info.id) +
@@ -158,12 +162,13 @@ void ReadSettings(const tinyxml2::XMLElement* root, GameSettings* settings,
 }  // namespace
 
 bool ParseGameSettings(const std::string& xml_text, GameSettings* settings,
-                       std::vector<std::string>* warnings, const std::string& file_name) {
+                       std::vector<std::string>* warnings, const std::string& file_name,
+                       const std::vector<SettingId>* reported) {
   tinyxml2::XMLDocument doc;
   if (doc.Parse(xml_text.data(), xml_text.size()) != tinyxml2::XML_SUCCESS) return false;
   const tinyxml2::XMLElement* root = SystemRoot(doc);
   if (!root) return false;
-  ReadSettings(root, settings, warnings, file_name);
+  ReadSettings(root, settings, warnings, file_name, reported);
   return true;
 }
 

@@ -99,9 +99,12 @@ std::string SettingValueText(SettingId id, int value);
 // already has. One line per ignored value goes to `*warnings` when given
 // ("system.xml:LINE: ..."). False when the text is not XML with the root
 // `system` (the values then stay).
+// `reported`, when given, limits the warnings to those settings (the game
+// reads the offsets and the frame settings through their own readers too).
 bool ParseGameSettings(const std::string& xml_text, GameSettings* settings,
                        std::vector<std::string>* warnings = nullptr,
-                       const std::string& file_name = "system.xml");
+                       const std::string& file_name = "system.xml",
+                       const std::vector<SettingId>* reported = nullptr);
 
 // The same from a file (read through the bounded XML reader). A missing file
 // gives the defaults and true; an unreadable one the defaults and false.

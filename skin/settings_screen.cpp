@@ -325,7 +325,7 @@ void SettingsScreen::Enter(uint32_t now_ms) {
   if (page_ == Page::kKeys) {
     if (cursor_ < 2) return;
     capturing_ = true;
-    capture_start_ms_ = now_ms;
+    skip_enter_down_ = !enter_down_;
     message_.clear();
     return;
   }
@@ -431,12 +431,15 @@ void SettingsScreen::AssignCode(int lane_row, int code) {
 }
 
 void SettingsScreen::Input(const InputChange& change) {
-  if (!change.down) return;
-  if (capturing_) {
-    if ((change.code == kDikReturn || change.code == kDikPadEnter) &&
-        static_cast<int32_t>(change.ms - capture_start_ms_) <= 0) {
+  if (change.code == kDikReturn || change.code == kDikPadEnter) {
+    enter_down_ = change.down;
+    if (change.down && capturing_ && skip_enter_down_) {
+      skip_enter_down_ = false;
       return;  // the Enter that opened the wait
     }
+  }
+  if (!change.down) return;
+  if (capturing_) {
     capturing_ = false;
     if (change.code == kDikEscape) return;
     AssignCode(cursor_, change.code == kDikDelete ? -1 : change.code);

@@ -134,7 +134,10 @@ class SettingsScreen {
   int cursor_ = 0;
   std::string message_;
   bool capturing_ = false;
-  uint32_t capture_start_ms_ = 0;
+  // The Enter key's state from Input, and whether the down change of the
+  // Enter that opened the wait is still to come (it is not the new key).
+  bool enter_down_ = false;
+  bool skip_enter_down_ = false;
   bool typing_ = false;
   std::string typed_;
   Calibration calibration_;
