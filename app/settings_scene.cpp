@@ -48,8 +48,8 @@ std::string SettingsScene::SkinPath() const {
 }
 
 bool SettingsScene::Enter(SceneId from) {
-  return_to_ = from == SceneId::kDirectPlayOption ? SceneId::kDirectPlayOption
-                                                  : SceneId::kPackageMenu;
+  return_to_ =
+      from == SceneId::kDirectPlayOption ? SceneId::kDirectPlayOption : SceneId::kPackageMenu;
   const GameServices& services = m_.services();
   screen_ = std::make_unique<SettingsScreen>(services.start_dir + "/quorel2_data/settings");
   skin_ = std::make_unique<SettingsSkin>(SkinPath(), services.work_dir, services.device);

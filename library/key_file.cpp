@@ -24,11 +24,17 @@ std::vector<KeyLane> Join(std::vector<KeyLane> a, const std::vector<KeyLane>& b)
   return a;
 }
 
-// Keys 1-5 are lanes 1-5, the scratch lane 6, keys 6-7 lanes 8-9.
+// Keys 1-5 are lanes 1-5, the scratch lane 6, keys 6-7 lanes 8-9; the
+// scratch is drawn left of side 1's keys and right of side 2's.
 std::vector<KeyLane> FiveKeys(int side, const std::string& prefix) {
+  if (side == 2) return SideLanes(side, {1, 2, 3, 4, 5, 6}, prefix, {"1", "2", "3", "4", "5", "S"});
   return SideLanes(side, {6, 1, 2, 3, 4, 5}, prefix, {"S", "1", "2", "3", "4", "5"});
 }
 std::vector<KeyLane> SevenKeys(int side, const std::string& prefix) {
+  if (side == 2) {
+    return SideLanes(side, {1, 2, 3, 4, 5, 8, 9, 6}, prefix,
+                     {"1", "2", "3", "4", "5", "6", "7", "S"});
+  }
   return SideLanes(side, {6, 1, 2, 3, 4, 5, 8, 9}, prefix,
                    {"S", "1", "2", "3", "4", "5", "6", "7"});
 }

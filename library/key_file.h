@@ -32,7 +32,8 @@ struct KeyLayout {
 };
 
 // The layouts the game knows, in the order the settings screen shows them:
-// 9b, 5k, 7k, 10k, 14k.
+// 9b, 5k, 7k, 10k, 14k; lanes in drawing order (the scratch left of side
+// 1's keys, right of side 2's).
 const std::vector<KeyLayout>& KnownKeyLayouts();
 
 // The channel text of a lane: the side digit and the lane in base 36

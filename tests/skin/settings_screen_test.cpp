@@ -189,12 +189,12 @@ TEST_F(SettingsScreenTest, EveryLayoutWithAKeyFileIsOffered) {
   Press(&screen, S::kVkRight);
   EXPECT_EQ(screen.layouts()[static_cast<size_t>(screen.layout_index())]->name, "14k");
   EXPECT_EQ(screen.Rows().size(), 2u + 16u);
-  Press(&screen, S::kVkDown, 16);  // the last lane, 2P 7
+  Press(&screen, S::kVkDown, 16);  // the last lane, 2P S
   Press(&screen, S::kVkReturn, 1, 1000);
   screen.Input({1001, ControllerButtonCode(1, 4), true});
   PlayKeyAssign keys;
   ASSERT_TRUE(keys.Load(screen.key_file_path(1)));
-  EXPECT_EQ(keys.Codes(2, 9)[0], ControllerButtonCode(1, 4));
+  EXPECT_EQ(keys.Codes(2, 6)[0], ControllerButtonCode(1, 4));
 }
 
 }  // namespace
