@@ -253,7 +253,7 @@ bool SettingsScreen::Key(int key, bool shift, uint32_t now_ms) {
     if (key >= '0' && key <= '9' && typed_.size() < 6) {
       typed_ += static_cast<char>(key);
     } else if ((key == kVkMinus || key == kVkSubtract) && typed_.empty()) {
-      typed_ = "-";
+      typed_.push_back('-');
     } else if (key == kVkBack && !typed_.empty()) {
       typed_.pop_back();
     } else if (key == kVkReturn) {
