@@ -16,6 +16,7 @@
 #include "app/win_cmd_line.h"
 #include "library/database.h"
 #include "platform/sound.h"
+#include "play/lane_cover_settings.h"
 #include "play/play_key_assign.h"
 #include "play/play_option.h"
 
@@ -106,6 +107,9 @@ bool StartSceneMachine(const GameCommandLine& options, SceneContentFactory* cont
   services.autoplay = options.autoplay;
   services.judge_offset_ms = timing.judge_offset_ms;
   services.visual_offset_ms = timing.visual_offset_ms;
+  services.fixed_green_number_ms = timing.fixed_green_number_ms;
+  services.show_timing_ms = timing.show_timing_ms;
+  services.lane_cover_path = kLaneCoverSettingsPath;
   services.direct_chart = options.direct_chart;
   services.event_log = g_hooks.event_log;
   if (g_hooks.random) services.random = g_hooks.random;

@@ -61,8 +61,16 @@ struct PlayScreenInput {
   // The selected chart's best play rate in percent; negative without a list
   // (direct play).
   double best_play_rate = -1;
+  // The best EX score on the chart; negative without one.
+  int64_t best_ex_score = -1;
   uint32_t now_ms = 0;
   uint32_t note_time_ms = 0;
+  // Lane cover and lift (thousandths of the lane), whether FAST / SLOW show
+  // their ms, and until when (clock ms) the green number shows.
+  int lane_cover = 0;
+  int lane_lift = 0;
+  bool show_timing_ms = true;
+  uint32_t green_number_until_ms = 0;
 };
 
 // The screen skins of one mode (or of direct play). A skin that the mode
@@ -90,6 +98,9 @@ class ModeSkins {
   virtual void ResetPlay(int difficulty, int game_level) = 0;
   virtual PlayEffects* play_effects() = 0;
   virtual void DrawPlay(const PlayScreenInput& state) = 0;
+  // The play skin's lane height in pixels from its top to the judge line
+  // (0 without a play skin), for the green number.
+  virtual double PlayLaneHeight() const { return 0; }
 
   virtual void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) = 0;
   virtual void UpdateResult(uint32_t now_ms, const BMSPlayStatus& status) = 0;

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "app/globals.h"
 #include "app/scenes.h"
@@ -21,6 +23,7 @@
 #include "platform/input.h"
 #include "platform/trace.h"
 #include "play/autoplay_source.h"
+#include "play/green_number.h"
 #include "play/play_effects.h"
 #include "play/play_option.h"
 
@@ -351,6 +354,28 @@ bool SceneMachine::ChartLoadToPlay() {
   PlayEffects* effects = skins_ && skins_->play_effects() ? skins_->play_effects() : &no_effects;
   play_.Reset(&chart_, status, effects);
   play_.judge_offset_ms = services_.autoplay ? 0 : services_.judge_offset_ms;
+  // After the last judgement the player is not kept waiting for the
+  // background sounds.
+  play_.end_after_key_silence = true;
+
+  if (!lane_covers_loaded_ && !services_.lane_cover_path.empty()) {
+    lane_covers_.Load(services_.lane_cover_path);
+    lane_covers_loaded_ = true;
+  }
+  lane_cover_ = lane_covers_.Get(play_layout_);
+  lane_cover_changed_ = false;
+  if (services_.options) {
+    services_.options->fixed_multiplier = 0;
+    if (services_.fixed_green_number_ms > 0 && skins_ && !services_.options->scroll_speed_locked) {
+      const double visible =
+          VisibleLanePixels(skins_->PlayLaneHeight(), lane_cover_.cover, lane_cover_.lift);
+      const double bpm = MainBpm(play_.time_map, chart_.last_note_position);
+      services_.options->fixed_multiplier = MultiplierForGreenNumber(
+          visible, services_.fixed_green_number_ms, bpm, PlayOption::ScrollSpeedAt(0),
+          PlayOption::ScrollSpeedAt(PlayOption::kScrollSpeedCount - 1), 0);
+    }
+  }
+  green_number_until_ = services_.clock ? services_.clock->NowMs() + 3000 : 0;
 
   // Key changes made on the menus before this play are no presses of it.
   if (services_.input) services_.input->DiscardPendingChanges();
@@ -372,14 +397,52 @@ bool SceneMachine::ChartLoadToPlay() {
   return true;
 }
 
+bool SceneMachine::RequestPlayFinish() {
+  std::lock_guard<std::mutex> hold(session_.lock());
+  return play_.RequestFinish();
+}
+
+void SceneMachine::ChangeLaneCover(int cover_step, int lift_step) {
+  LaneCover next = lane_cover_;
+  next.cover += cover_step;
+  next.lift += lift_step;
+  // The one moved gives way to the other.
+  if (cover_step != 0) next.cover = std::min(next.cover, kLaneCoverScale - next.lift);
+  next = ClampedLaneCover(next);
+  if (next == lane_cover_) return;
+  lane_cover_ = next;
+  lane_cover_changed_ = true;
+}
+
 bool SceneMachine::PlayToResult() {
   // Whether the play ended by itself or was left, both threads have ended
   // before the result is computed.
   session_.Stop();
   autoplay_source_.reset();
+  if (services_.options) services_.options->fixed_multiplier = 0;
+  if (lane_cover_changed_) {
+    lane_covers_.Set(play_layout_, lane_cover_);
+    if (!services_.lane_cover_path.empty() && !lane_covers_.Save(services_.lane_cover_path)) {
+      Log("lane cover not saved");
+    }
+    lane_cover_changed_ = false;
+  }
   BMSPlayStatus* status = current_status_;
   if (!status || !services_.options) return true;
   status->SetResult(*services_.options);
+  // The best before this play, for the result screen's comparison.
+  {
+    const ChartEntry* entry = current_list_ ? current_list_->Current() : nullptr;
+    const BMSHiScore* best = entry && play_mode_ != PlayMode::kDirect ? &entry->hiscore : nullptr;
+    status->previous_best = {};
+    if (best && best->TotalPlays() > 0) {
+      status->previous_best.present = true;
+      status->previous_best.score = best->score;
+      status->previous_best.ex_score = best->ex_score;
+      status->previous_best.play_rate = best->play_rate;
+      status->previous_best.result = best->result;
+    }
+  }
   Effect(status->result <= kLastClearedResult ? kEffectResultClear : kEffectResultFailed);
   // An autoplay is a demonstration: neither the counters nor the high
   // score hear of it.

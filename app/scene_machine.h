@@ -30,6 +30,7 @@
 #include "chart/bms_play_data.h"
 #include "modes/play_mode.h"
 #include "play/bms_play_status.h"
+#include "play/lane_cover_settings.h"
 #include "play/play_context.h"
 #include "play/play_key_assign.h"
 #include "play/play_session.h"
@@ -140,6 +141,19 @@ class SceneMachine {
   // Leaves play at once (Esc): the threads stop, the play counts as
   // aborted, and the result follows.
   void AbortPlay();
+  // Enter in play: once every note is judged the play ends as at the
+  // chart's end (the timeline's next pass); false before.
+  bool RequestPlayFinish();
+
+  // The play's lane cover and lift (thousandths of the lane), kept per
+  // layout; a change is written to the lane cover file when the play ends.
+  LaneCover lane_cover() const { return lane_cover_; }
+  void ChangeLaneCover(int cover_step, int lift_step);
+  // The green number shows until this clock time (after a speed change).
+  uint32_t green_number_until() const { return green_number_until_; }
+  void ShowGreenNumber(uint32_t now_ms) { green_number_until_ = now_ms + 2000; }
+  // The layout whose lane cover the play uses.
+  const std::string& play_layout() const { return play_layout_; }
 
  private:
   using Transition = bool (SceneMachine::*)();
@@ -193,6 +207,13 @@ class SceneMachine {
   PlaySession session_;
   PlayKeyAssign autoplay_keys_;
   std::unique_ptr<KeyChangeSource> autoplay_source_;
+
+  LaneCoverSettings lane_covers_;
+  bool lane_covers_loaded_ = false;
+  LaneCover lane_cover_;
+  bool lane_cover_changed_ = false;
+  std::string play_layout_ = "9b";
+  uint32_t green_number_until_ = 0;
 };
 
 // Fills `conditions` for a normal play: the flags, counts, rates and best

@@ -252,23 +252,55 @@ class PlayScene final : public SceneBase {
     state.lock = &m_.session().lock();
     state.options = m_.services().options;
     if (m_.play_mode() != PlayMode::kDirect && m_.current_list() && m_.current_list()->Current()) {
-      state.best_play_rate = m_.current_list()->Current()->hiscore.play_rate;
+      const BMSHiScore& best = m_.current_list()->Current()->hiscore;
+      state.best_play_rate = best.play_rate;
+      if (best.TotalPlays() > 0) state.best_ex_score = best.ex_score;
     }
     state.now_ms = now;
     state.note_time_ms = now + static_cast<uint32_t>(m_.services().visual_offset_ms);
+    const LaneCover cover = m_.lane_cover();
+    state.lane_cover = cover.cover;
+    state.lane_lift = cover.lift;
+    state.show_timing_ms = m_.services().show_timing_ms;
+    state.green_number_until_ms = m_.green_number_until();
     m_.skins()->DrawPlay(state);
   }
-  void Key(int key, uint32_t) override {
+  void Key(int key, uint32_t now) override {
     PlayOption* options = m_.services().options;
+    const auto& key_down = m_.services().key_down;
+    // Control held: the arrows move the lane cover (up / down) and the
+    // lift (right raises it, left lowers it) by 10 thousandths.
+    const bool cover_keys = key_down && key_down(kVkControl);
+    constexpr int kCoverStep = 10;
     switch (key) {
       case kVkEscape:
         m_.AbortPlay();
         break;
+      case kVkReturn:
+        m_.RequestPlayFinish();
+        break;
+      case kVkUp:
+      case kVkDown:
+        if (cover_keys) {
+          m_.ChangeLaneCover(key == kVkDown ? kCoverStep : -kCoverStep, 0);
+          m_.ShowGreenNumber(now);
+        }
+        break;
       case kVkLeft:
-        if (options) options->ScrollSpeedDown();
+        if (cover_keys) {
+          m_.ChangeLaneCover(0, -kCoverStep);
+        } else if (options) {
+          options->ScrollSpeedDown();
+        }
+        m_.ShowGreenNumber(now);
         break;
       case kVkRight:
-        if (options) options->ScrollSpeedUp();
+        if (cover_keys) {
+          m_.ChangeLaneCover(0, kCoverStep);
+        } else if (options) {
+          options->ScrollSpeedUp();
+        }
+        m_.ShowGreenNumber(now);
         break;
       case kVkBack: {
         const auto& key_down = m_.services().key_down;

@@ -80,7 +80,11 @@ void LaneJudge::Press() {
           }
         }
       }
-      play_.Judge(side_, lane_number_, k, now_.ms, input_.held_long_note != 0, false);
+      // A press that takes the note (a hit or a miss) carries its timing;
+      // a poor leaves the note where it is and carries none.
+      const double offset_ms = play_.PressOffsetMs(target->position, now_.ms);
+      play_.Judge(side_, lane_number_, k, now_.ms, input_.held_long_note != 0, false,
+                  k <= kJudgeMiss ? &offset_ms : nullptr);
       // A poor leaves the note to be hit or missed later, so it stays the
       // target (moving on would leave it unjudged for good).
       if (input_.held_long_note == 0 && target->kind != kObjectUnjudged) AdvanceTarget();

@@ -23,6 +23,10 @@ inline double NoteDistance(double m, double ticks) {
 
 }  // namespace
 
+double PlaySkin::LaneHeight() const {
+  return std::max(double(mainframe_.position.y + judge_bar_.position.y - object_start_.y), 0.0);
+}
+
 double PlayScreenPosition(const PlayScreenState& state, uint32_t now_ms) {
   if (state.play && state.play->started) return state.play->MomentAt(now_ms).position;
   return state.chart ? state.chart->current_position : 0;
@@ -31,7 +35,7 @@ double PlayScreenPosition(const PlayScreenState& state, uint32_t now_ms) {
 void PlaySkin::DrawNotes(const PlayLaneSkin& lane, const PlayLane& objects, double position,
                          double m) {
   const float band_top = object_start_.y, band_bottom = object_end_.y;
-  const float judge_y = mainframe_.position.y + judge_bar_.position.y;
+  const float judge_y = mainframe_.position.y + judge_bar_.position.y - lift_px_;
   const float base_x = mainframe_.position.x;
   const PlayNoteGraphic& normal = lane.normal;
   const PlayLongNoteGraphic& ln = lane.long_note;
@@ -88,7 +92,7 @@ void PlaySkin::DrawNotes(const PlayLaneSkin& lane, const PlayLane& objects, doub
 void PlaySkin::DrawMines(const PlayLaneSkin& lane, const MineLane& mines, double position,
                          double m) {
   const float band_top = object_start_.y, band_bottom = object_end_.y;
-  const float judge_y = mainframe_.position.y + judge_bar_.position.y;
+  const float judge_y = mainframe_.position.y + judge_bar_.position.y - lift_px_;
   const float x = mainframe_.position.x + lane.mine.offset.x;
   const int count = mines.count();
   for (int i = std::max(mines.mine_index, 0); i < count; ++i) {
@@ -103,7 +107,7 @@ void PlaySkin::DrawMines(const PlayLaneSkin& lane, const MineLane& mines, double
 void PlaySkin::DrawLane(int side, int lane_number, const PlayScreenState& state, double position) {
   const PlayLaneSkin& lane = lanes_[size_t(side - 1)][size_t(lane_number)];
   const SkinPoint base = mainframe_.position;
-  const SkinPoint explosion_base{base.x, base.y + judge_bar_.position.y};
+  const SkinPoint explosion_base{base.x, base.y + judge_bar_.position.y - lift_px_};
   common_.DrawPairObject(lane.line_background, &base);
   const BMSPlayData& chart = *state.chart;
   const PlayLane& objects = side == 1 ? chart.playobj_data_p1[size_t(lane_number)]
@@ -138,7 +142,10 @@ void PlaySkin::DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms) {
     bpm = moment.scroll_factor * 120.0;
   }
   const SkinPoint base = mainframe_.position;
-  const SkinPoint judge_point{base.x + judge_bar_.position.x, base.y + judge_bar_.position.y};
+  // The lift raises the judge line, its bar and the explosions with it.
+  lift_px_ = PlayTimingSkin::LiftPixels(state.timing, LaneHeight());
+  const SkinPoint judge_point{base.x + judge_bar_.position.x,
+                              base.y + judge_bar_.position.y - lift_px_};
   const SkinPoint explosion_base{base.x, judge_point.y};
 
   // 1-5: background, chart pictures, mainframe, banner, category pictures.
@@ -169,6 +176,7 @@ void PlaySkin::DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms) {
   for (int side = 1; side <= kPlaySides; ++side) {
     for (int lane_number : lane_list_[side - 1]) DrawLane(side, lane_number, state, position);
   }
+  timing_skin_.DrawLaneCover(common_, base, state.timing);
   // 11-12: difficulty image, result effects.
   if (difficulty_index_ >= 0 && difficulty_index_ < 5) {
     common_.DrawImageObject(difficulty_images_[size_t(difficulty_index_)], &explosion_base);
@@ -224,6 +232,8 @@ void PlaySkin::DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms) {
       common_.DrawTextObject(&texts_[kTextSongText], &base, chart.texts[size_t(id)]);
     }
   }
+  timing_skin_.DrawTexts(common_, base, status, state.play, state.timing, bpm, LaneHeight(),
+                         now_ms);
   fonts.End();
 }
 

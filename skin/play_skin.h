@@ -20,6 +20,7 @@
 
 #include "chart/bms_play_data.h"
 #include "play/play_effects.h"
+#include "skin/play_timing.h"
 #include "skin/skin_common.h"
 
 namespace q2 {
@@ -72,6 +73,8 @@ struct PlayScreenState {
   // exists (not in direct play).
   bool has_chart_list = false;
   double best_play_rate = 0;
+  // Lane cover, lift, FAST / SLOW, green number and the side panel.
+  PlayTimingInput timing;
 };
 
 // The play position of a frame drawn at clock time `now_ms`.
@@ -147,6 +150,9 @@ class PlaySkin final : public PlayEffects {
   enum Gauge { kGaugePlay, kGaugeEasy, kGaugeHard, kGaugeExpert, kGaugeKinds };
   enum Effect { kEffectFullCombo, kEffectAllGreat, kEffectAllCool, kEffectCount };
 
+  // The lane's height in pixels from the note band's top to the judge line.
+  double LaneHeight() const;
+
   // The document, for tests and tools.
   SkinCommon& common() { return common_; }
   const std::string& name() const { return name_; }
@@ -166,6 +172,7 @@ class PlaySkin final : public PlayEffects {
   const SkinTextObject& text(Text t) const { return texts_[t]; }
   const SkinBarObject& gauge(Gauge g) const { return gauges_[g]; }
   const SkinImageObject& effect(Effect e) const { return effects_[e]; }
+  const PlayTimingSkin& timing_skin() const { return timing_skin_; }
   const SkinImageObject& difficulty_image(int i) const { return difficulty_images_[size_t(i)]; }
   const SkinPicture& category_picture(int i) const { return category_pictures_[size_t(i)]; }
   int difficulty_index() const { return difficulty_index_; }
@@ -208,6 +215,10 @@ class PlaySkin final : public PlayEffects {
   std::array<SkinTextObject, kTextCount> texts_{};
   std::array<std::array<PlayLaneSkin, kLaneCount>, kPlaySides> lanes_{};
   std::vector<int> lane_list_[kPlaySides];
+
+  PlayTimingSkin timing_skin_;
+  // The judge line is drawn this much higher (the lift), set per frame.
+  float lift_px_ = 0;
 
   int difficulty_index_ = -1;
   int gauge_kind_index_ = 0;
