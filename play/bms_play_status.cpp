@@ -160,6 +160,9 @@ void BMSPlayStatus::AddJudge(int kind, uint32_t time_ms, bool deferred) {
   if (kind < 0 || kind >= kJudgeKindCount) return;
   last_judge_display = kind <= kJudgeMiss ? kind + 1 : 6;
   last_judge_until = time_ms + 1000;
+  // FAST / SLOW belong to the judgement they came with (AddPressOffset
+  // follows this call for a press).
+  last_timing = kTimingNone;
   ApplyGauge(gauge_delta[kind]);
 
   switch (kind) {

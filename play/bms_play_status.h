@@ -58,7 +58,9 @@ class BMSPlayStatus {
   // own stamp minus the note's exact time (ms, signed: negative is early,
   // FAST; positive late, SLOW). Every such press enters press_offsets; one
   // that is not perfect counts as fast or slow (an offset of exactly 0
-  // counts as neither) and becomes the shown timing until time_ms + 1000.
+  // counts as neither) and becomes the shown timing until time_ms + 1000;
+  // every AddJudge clears the shown timing, so it is always the last
+  // judgement's.
   void AddPressOffset(int kind, double offset_ms, uint32_t time_ms);
 
   // The gauge at play time `play_ms` (ms since the play started): appends

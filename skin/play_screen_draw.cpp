@@ -177,6 +177,11 @@ void PlaySkin::DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms) {
     for (int lane_number : lane_list_[side - 1]) DrawLane(side, lane_number, state, position);
   }
   timing_skin_.DrawLaneCover(common_, base, state.timing);
+  // The lifted judge line stays on top of the lift.
+  if (lift_px_ > 0 && timing_skin_.has_lane_cover()) {
+    common_.DrawAnimationFrame(judge_bar_.animation_index, judge_bar_.state.frame, judge_point.x,
+                               judge_point.y);
+  }
   // 11-12: difficulty image, result effects.
   if (difficulty_index_ >= 0 && difficulty_index_ < 5) {
     common_.DrawImageObject(difficulty_images_[size_t(difficulty_index_)], &explosion_base);

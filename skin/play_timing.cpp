@@ -98,7 +98,8 @@ void PlayTimingSkin::DrawLaneCover(SkinCommon& common, const SkinPoint& base,
   const double height = area.height();
   const int cover = int(CoverPixels(in, height));
   const int lift = int(LiftPixels(in, height));
-  if (cover > 0) device->FillRect(Rect{area.left, area.top, area.right, area.top + cover}, cover_colour_);
+  if (cover > 0)
+    device->FillRect(Rect{area.left, area.top, area.right, area.top + cover}, cover_colour_);
   if (lift > 0) {
     device->FillRect(Rect{area.left, area.bottom - lift, area.right, area.bottom}, lift_colour_);
   }
@@ -110,8 +111,7 @@ void PlayTimingSkin::DrawTexts(SkinCommon& common, const SkinPoint& base,
                                uint32_t now_ms) {
   if (status.last_timing != BMSPlayStatus::kTimingNone &&
       static_cast<int32_t>(status.last_timing_until - now_ms) > 0) {
-    timing_.colour =
-        status.last_timing == BMSPlayStatus::kTimingFast ? fast_colour_ : slow_colour_;
+    timing_.colour = status.last_timing == BMSPlayStatus::kTimingFast ? fast_colour_ : slow_colour_;
     common.DrawTextObject(&timing_, &base,
                           TimingText(status.last_timing, status.last_offset_ms, in.show_timing_ms));
   }

@@ -73,8 +73,7 @@ TEST(PressTimingTest, ShiftedPressesGiveThatManyFastOrSlowAndTheirMean) {
     }
     EXPECT_EQ(with_offset, notes);
     if (shift != 0) {
-      EXPECT_EQ(s.last_timing,
-                shift > 0 ? BMSPlayStatus::kTimingSlow : BMSPlayStatus::kTimingFast);
+      EXPECT_EQ(s.last_timing, shift > 0 ? BMSPlayStatus::kTimingSlow : BMSPlayStatus::kTimingFast);
       EXPECT_NEAR(s.last_offset_ms, shift, 1e-3);
     }
   }
@@ -87,9 +86,8 @@ TEST(PressTimingTest, OffsetsFollowTheTimeMapNotThePassesOrTicks) {
   ChartBuilder(120).Stop(2520, 192).Note(1, 1, 2520).Note(1, 2, 2520).Build(&chart);
   const ChartTimeMap times(chart);
   const double at = times.TimeMsAt(2520);  // 2000 ms; the stop lasts 2000 ms
-  const std::string script = std::to_string(at + 900) + " 1 1 down\n" +
-                             std::to_string(at + 950) + " 1 1 up\n" +
-                             std::to_string(at + 2000 + 7) + " 1 2 down\n" +
+  const std::string script = std::to_string(at + 900) + " 1 1 down\n" + std::to_string(at + 950) +
+                             " 1 1 up\n" + std::to_string(at + 2000 + 7) + " 1 2 down\n" +
                              std::to_string(at + 2000 + 60) + " 1 2 up\n";
   const HeadlessPlayResult r = q2test::Replay(chart, script);
   ASSERT_EQ(r.status.press_offsets.size(), 2u);
@@ -150,7 +148,8 @@ TEST(PlayEndTest, EndsThreeSecondsAfterTheLastJudgementOrOnRequest) {
     build(&chart);
     HeadlessPlayer player(chart, options);
     player.context().end_after_key_silence = true;
-    player.Queue({{1000, 1, 1, true}, {1050, 1, 1, false}, {2000, 1, 2, true}, {2050, 1, 2, false}});
+    player.Queue(
+        {{1000, 1, 1, true}, {1050, 1, 1, false}, {2000, 1, 2, true}, {2050, 1, 2, false}});
     ASSERT_TRUE(player.RunToEnd());
     ASSERT_TRUE(player.context().all_judged);
     const double judged = player.ChartMs(player.context().all_judged_ms);
@@ -163,7 +162,8 @@ TEST(PlayEndTest, EndsThreeSecondsAfterTheLastJudgementOrOnRequest) {
     build(&chart);
     HeadlessPlayer player(chart, options);
     EXPECT_FALSE(player.context().RequestFinish());  // nothing judged yet
-    player.Queue({{1000, 1, 1, true}, {1050, 1, 1, false}, {2000, 1, 2, true}, {2050, 1, 2, false}});
+    player.Queue(
+        {{1000, 1, 1, true}, {1050, 1, 1, false}, {2000, 1, 2, true}, {2050, 1, 2, false}});
     ASSERT_FALSE(player.RunUntil(2500));
     ASSERT_TRUE(player.context().RequestFinish());
     ASSERT_TRUE(player.RunUntil(2600));
@@ -211,11 +211,11 @@ TEST(GreenNumberTest, MainTempoIsTheLongestOneUpToTheLastNote) {
 
 TEST(LaneCoverSettingsTest, KeptPerLayoutClampedAndReadBack) {
   LaneCoverSettings s;
-  EXPECT_TRUE(s.Parse(
-      "<lane_cover><layout name=\"9b\"><cover>250</cover><lift>80</lift></layout>"
-      "<layout name=\"7k\"><cover>1200</cover><lift>40</lift></layout>"
-      "<layout><cover>5</cover></layout>"
-      "<layout name=\"5k\"><cover>x</cover><lift>-3</lift></layout></lane_cover>"));
+  EXPECT_TRUE(
+      s.Parse("<lane_cover><layout name=\"9b\"><cover>250</cover><lift>80</lift></layout>"
+              "<layout name=\"7k\"><cover>1200</cover><lift>40</lift></layout>"
+              "<layout><cover>5</cover></layout>"
+              "<layout name=\"5k\"><cover>x</cover><lift>-3</lift></layout></lane_cover>"));
   EXPECT_EQ(s.Get("9b"), (LaneCover{250, 80}));
   EXPECT_EQ(s.Get("7k"), (LaneCover{1000, 0}));
   EXPECT_EQ(s.Get("5k"), (LaneCover{0, 0}));
