@@ -47,25 +47,10 @@ class ScreenSkins final : public ModeSkins {
   void ResetPlay(int difficulty, int game_level) override {
     if (play) play->ResetForPlay(difficulty, game_level);
   }
-  PlayEffects* play_effects() override { return play; }
-  void DrawPlay(const PlayScreenInput& in) override {
+  void DrawPlay(const PlayFrame& frame) override {
     if (!play) return;
-    PlayScreenState state;
-    state.chart = in.chart;
-    state.status = in.status;
-    state.play = in.play;
-    state.scroll_multiplier = in.options ? in.options->ScrollSpeed() : 1.0;
-    state.lock = in.lock;
-    state.has_chart_list = in.best_play_rate >= 0;
-    state.best_play_rate = in.best_play_rate >= 0 ? in.best_play_rate : 0;
-    state.timing.lane_cover = in.lane_cover;
-    state.timing.lane_lift = in.lane_lift;
-    state.timing.show_timing_ms = in.show_timing_ms;
-    // The green number is timed by the frame's clock, not the notes' time.
-    state.timing.green_number_until_ms = in.green_number_until_ms + (in.note_time_ms - in.now_ms);
-    state.timing.scroll_multiplier = state.scroll_multiplier;
-    state.timing.best_ex_score = in.best_ex_score;
-    play->DrawPlayScreen(state, in.note_time_ms);
+    play->ApplyFrame(frame);
+    play->DrawPlayScreen(frame);
   }
   double PlayLaneHeight() const override { return play ? play->LaneHeight() : 0; }
   void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) override {

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace q2 {
@@ -21,12 +20,11 @@ class BMSPlayData;
 class BMSPlayStatus;
 class CDXGFont8;
 class GraphicsDevice;
-class PlayContext;
-class PlayEffects;
 class PlayOption;
 class SystemCondition;
 class Texture;
 struct CourseStatus;
+struct PlayFrame;
 
 // The package's seven effects and three looping tunes, by index.
 class SceneSounds {
@@ -46,31 +44,6 @@ struct LoadingScreenState {
   const PlayOption* options = nullptr;
   Texture* option_panel_texture = nullptr;
   CDXGFont8* font = nullptr;
-};
-
-// What the play screen draws from. `lock` is the play lock: the draw takes
-// it while it reads the chart, the status and the effects. `note_time_ms` is
-// the clock time at which the notes are placed (the frame's time moved by
-// the visual offset); everything else is drawn at `now_ms`.
-struct PlayScreenInput {
-  BMSPlayData* chart = nullptr;
-  BMSPlayStatus* status = nullptr;
-  PlayContext* play = nullptr;
-  std::mutex* lock = nullptr;
-  const PlayOption* options = nullptr;
-  // The selected chart's best play rate in percent; negative without a list
-  // (direct play).
-  double best_play_rate = -1;
-  // The best EX score on the chart; negative without one.
-  int64_t best_ex_score = -1;
-  uint32_t now_ms = 0;
-  uint32_t note_time_ms = 0;
-  // Lane cover and lift (thousandths of the lane), whether FAST / SLOW show
-  // their ms, and until when (clock ms) the green number shows.
-  int lane_cover = 0;
-  int lane_lift = 0;
-  bool show_timing_ms = true;
-  uint32_t green_number_until_ms = 0;
 };
 
 // The screen skins of one mode (or of direct play). A skin that the mode
@@ -94,10 +67,11 @@ class ModeSkins {
   virtual void UpdateLoading(uint32_t now_ms) = 0;
 
   // Per-play reset of the play skin (difficulty of the chart, game level
-  // index); the play engine's effects on it, or null without a play skin.
+  // index).
   virtual void ResetPlay(int difficulty, int game_level) = 0;
-  virtual PlayEffects* play_effects() = 0;
-  virtual void DrawPlay(const PlayScreenInput& state) = 0;
+  // The play screen of one frame: its events' animations started, the
+  // animations advanced to its time, then drawn.
+  virtual void DrawPlay(const PlayFrame& frame) = 0;
   // The play skin's lane height in pixels from its top to the judge line
   // (0 without a play skin), for the green number.
   virtual double PlayLaneHeight() const { return 0; }

@@ -24,7 +24,6 @@
 #include "platform/trace.h"
 #include "play/autoplay_source.h"
 #include "play/green_number.h"
-#include "play/play_effects.h"
 #include "play/play_option.h"
 
 namespace q2 {
@@ -344,15 +343,12 @@ bool SceneMachine::ChartLoadToPlay() {
   session_.Stop();
   scene_ = kScenePlay;
   g_scene.store(kScenePlay);
-  chart_.ResetForPlay();
   BMSPlayStatus* status = current_status_ ? current_status_ : &direct_status_;
   current_status_ = status;
   status->PrepareForPlay(&chart_, services_.options);
   const int game_level = services_.options ? services_.options->game_level : 0;
   if (skins_) skins_->ResetPlay(chart_.info.difficulty, game_level);
-  static NullPlayEffects no_effects;
-  PlayEffects* effects = skins_ && skins_->play_effects() ? skins_->play_effects() : &no_effects;
-  play_.Reset(&chart_, status, effects);
+  play_.Reset(&chart_, status);
   play_.judge_offset_ms = services_.autoplay ? 0 : services_.judge_offset_ms;
   // After the last judgement the player is not kept waiting for the
   // background sounds.

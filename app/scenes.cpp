@@ -9,7 +9,9 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/trace.h"
+#include "play/play_frame.h"
 #include "play/play_option.h"
+#include "play/play_session.h"
 
 namespace q2 {
 
@@ -245,25 +247,25 @@ class PlayScene final : public SceneBase {
   }
   void Paint(uint32_t now) override {
     if (!m_.skins()) return;
-    PlayScreenInput state;
-    state.chart = &m_.chart();
-    state.status = m_.current_status();
-    state.play = &m_.play();
-    state.lock = &m_.session().lock();
-    state.options = m_.services().options;
-    if (m_.play_mode() != PlayMode::kDirect && m_.current_list() && m_.current_list()->Current()) {
+    m_.session().TakeFrame(m_.play(), now,
+                           now + static_cast<uint32_t>(m_.services().visual_offset_ms), &frame_);
+    const PlayOption* options = m_.services().options;
+    frame_.scroll_multiplier = options ? options->ScrollSpeed() : 1.0;
+    frame_.has_chart_list =
+        m_.play_mode() != PlayMode::kDirect && m_.current_list() && m_.current_list()->Current();
+    frame_.best_play_rate = 0;
+    frame_.best_ex_score = -1;
+    if (frame_.has_chart_list) {
       const BMSHiScore& best = m_.current_list()->Current()->hiscore;
-      state.best_play_rate = best.play_rate;
-      if (best.TotalPlays() > 0) state.best_ex_score = best.ex_score;
+      frame_.best_play_rate = best.play_rate;
+      if (best.TotalPlays() > 0) frame_.best_ex_score = best.ex_score;
     }
-    state.now_ms = now;
-    state.note_time_ms = now + static_cast<uint32_t>(m_.services().visual_offset_ms);
     const LaneCover cover = m_.lane_cover();
-    state.lane_cover = cover.cover;
-    state.lane_lift = cover.lift;
-    state.show_timing_ms = m_.services().show_timing_ms;
-    state.green_number_until_ms = m_.green_number_until();
-    m_.skins()->DrawPlay(state);
+    frame_.lane_cover = cover.cover;
+    frame_.lane_lift = cover.lift;
+    frame_.show_timing_ms = m_.services().show_timing_ms;
+    frame_.green_number_until_ms = m_.green_number_until();
+    m_.skins()->DrawPlay(frame_);
   }
   void Key(int key, uint32_t now) override {
     PlayOption* options = m_.services().options;
@@ -314,6 +316,9 @@ class PlayScene final : public SceneBase {
         break;
     }
   }
+
+ private:
+  PlayFrame frame_;  // the play as this frame shows it, reused frame to frame
 };
 
 class ResultScene final : public SceneBase {

@@ -9,7 +9,7 @@
 #include "platform/graphics.h"
 #include "play/bms_play_status.h"
 #include "play/green_number.h"
-#include "play/play_context.h"
+#include "play/play_frame.h"
 #include "skin/skin_values.h"
 
 namespace q2 {
@@ -75,19 +75,19 @@ void PlayTimingSkin::Read(const tinyxml2::XMLElement* layout) {
   }
 }
 
-float PlayTimingSkin::CoverPixels(const PlayTimingInput& in, double lane_px) {
-  const double visible_below = VisibleLanePixels(lane_px, in.lane_cover, 0);
+float PlayTimingSkin::CoverPixels(int cover, double lane_px) {
+  const double visible_below = VisibleLanePixels(lane_px, cover, 0);
   return float(std::floor(std::max(lane_px, 0.0) - visible_below + 0.5));
 }
 
-float PlayTimingSkin::LiftPixels(const PlayTimingInput& in, double lane_px) {
-  const double cover = std::clamp(in.lane_cover, 0, kLaneCoverScale);
-  const double lift = std::clamp(in.lane_lift, 0, kLaneCoverScale - int(cover));
+float PlayTimingSkin::LiftPixels(int cover, int lift, double lane_px) {
+  cover = std::clamp(cover, 0, kLaneCoverScale);
+  lift = std::clamp(lift, 0, kLaneCoverScale - cover);
   return float(std::floor(std::max(lane_px, 0.0) * lift / kLaneCoverScale + 0.5));
 }
 
 void PlayTimingSkin::DrawLaneCover(SkinCommon& common, const SkinPoint& base,
-                                   const PlayTimingInput& in) const {
+                                   const PlayFrame& frame) const {
   GraphicsDevice* device = common.device();
   if (!cover_present_ || !device) return;
   Rect area = cover_rect_;
@@ -96,40 +96,42 @@ void PlayTimingSkin::DrawLaneCover(SkinCommon& common, const SkinPoint& base,
     area = Rect{area.left + dx, area.top + dy, area.right + dx, area.bottom + dy};
   }
   const double height = area.height();
-  const int cover = int(CoverPixels(in, height));
-  const int lift = int(LiftPixels(in, height));
-  if (cover > 0)
+  const int cover = int(CoverPixels(frame.lane_cover, height));
+  const int lift = int(LiftPixels(frame.lane_cover, frame.lane_lift, height));
+  if (cover > 0) {
     device->FillRect(Rect{area.left, area.top, area.right, area.top + cover}, cover_colour_);
+  }
   if (lift > 0) {
     device->FillRect(Rect{area.left, area.bottom - lift, area.right, area.bottom}, lift_colour_);
   }
 }
 
-void PlayTimingSkin::DrawTexts(SkinCommon& common, const SkinPoint& base,
-                               const BMSPlayStatus& status, const PlayContext* play,
-                               const PlayTimingInput& in, double bpm, double lane_px,
-                               uint32_t now_ms) {
+void PlayTimingSkin::DrawTexts(SkinCommon& common, const SkinPoint& base, const PlayFrame& frame,
+                               double lane_px) {
+  const BMSPlayStatus& status = frame.status;
+  const uint32_t now_ms = frame.now_ms;
   if (status.last_timing != BMSPlayStatus::kTimingNone &&
       static_cast<int32_t>(status.last_timing_until - now_ms) > 0) {
     timing_.colour = status.last_timing == BMSPlayStatus::kTimingFast ? fast_colour_ : slow_colour_;
-    common.DrawTextObject(&timing_, &base,
-                          TimingText(status.last_timing, status.last_offset_ms, in.show_timing_ms));
+    common.DrawTextObject(
+        &timing_, &base,
+        TimingText(status.last_timing, status.last_offset_ms, frame.show_timing_ms));
   }
-  if (static_cast<int32_t>(in.green_number_until_ms - now_ms) > 0) {
-    const double visible = VisibleLanePixels(lane_px, in.lane_cover, in.lane_lift);
-    const double green = GreenNumberMs(visible, in.scroll_multiplier, bpm);
+  if (static_cast<int32_t>(frame.green_number_until_ms - now_ms) > 0) {
+    const double visible = VisibleLanePixels(lane_px, frame.lane_cover, frame.lane_lift);
+    const double green = GreenNumberMs(visible, frame.scroll_multiplier, frame.bpm);
     char text[48];
     std::snprintf(text, sizeof text, "%d (x%.2f)", int(std::min(green, 99999.0) + 0.5),
-                  in.scroll_multiplier);
+                  frame.scroll_multiplier);
     common.DrawTextObject(&green_number_, &base, text);
   }
   common.DrawTextObject(&ex_score_, &base, std::to_string(status.ex_score));
   char rate[24];
   std::snprintf(rate, sizeof rate, "%.2f%%", RunningRate(status));
   common.DrawTextObject(&play_rate_, &base, rate);
-  const std::string gap = BestGapText(status, in.best_ex_score);
+  const std::string gap = BestGapText(status, frame.best_ex_score);
   if (!gap.empty()) common.DrawTextObject(&best_gap_, &base, gap);
-  if (play && play->all_judged && !play->finished) {
+  if (frame.all_judged && !frame.finished) {
     common.DrawTextObject(&finish_prompt_, &base, kFinishPrompt);
   }
 }

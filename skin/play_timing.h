@@ -20,8 +20,7 @@
 //     <lift_color>255,20,20,28</lift_color> the lift, from the judge line
 //   </lane_cover>
 //
-// Main thread: read with the skin, drawn inside the play screen's frame
-// under the play lock.
+// Main thread: read with the skin, drawn from the play's frame.
 #pragma once
 
 #include <cstdint>
@@ -32,36 +31,24 @@
 namespace q2 {
 
 class BMSPlayStatus;
-class PlayContext;
-
-// What the timing elements draw from besides the status and the play.
-struct PlayTimingInput {
-  int lane_cover = 0;  // thousandths of the lane height
-  int lane_lift = 0;
-  bool show_timing_ms = true;
-  uint32_t green_number_until_ms = 0;  // clock time; the green number shows before it
-  double scroll_multiplier = 1;
-  int64_t best_ex_score = -1;  // negative: no best
-};
+struct PlayFrame;
 
 class PlayTimingSkin {
  public:
   // Reads the elements under `layout` (may be null).
   void Read(const tinyxml2::XMLElement* layout);
 
-  // The part of the lane covered from the top / lifted from the bottom, in
-  // pixels of a lane `lane_px` high.
-  static float CoverPixels(const PlayTimingInput& in, double lane_px);
-  static float LiftPixels(const PlayTimingInput& in, double lane_px);
+  // The part of a lane `lane_px` high covered from the top / lifted from
+  // the bottom by `cover` and `lift` thousandths, in whole pixels (the lift
+  // gives way to the cover).
+  static float CoverPixels(int cover, double lane_px);
+  static float LiftPixels(int cover, int lift, double lane_px);
 
-  // The cover and the lift over the lane area.
-  void DrawLaneCover(SkinCommon& common, const SkinPoint& base, const PlayTimingInput& in) const;
-  // The texts; inside the fonts' Begin/End. `bpm` is the tempo of the
-  // frame, `lane_px` the lane's height, `play` the running play (null: no
-  // finish prompt).
-  void DrawTexts(SkinCommon& common, const SkinPoint& base, const BMSPlayStatus& status,
-                 const PlayContext* play, const PlayTimingInput& in, double bpm, double lane_px,
-                 uint32_t now_ms);
+  // The cover and the lift of `frame` over the lane area.
+  void DrawLaneCover(SkinCommon& common, const SkinPoint& base, const PlayFrame& frame) const;
+  // The texts of `frame`; inside the fonts' Begin/End. `lane_px` is the
+  // lane's height for the green number.
+  void DrawTexts(SkinCommon& common, const SkinPoint& base, const PlayFrame& frame, double lane_px);
 
   bool has_lane_cover() const { return cover_present_; }
   const Rect& lane_cover_rect() const { return cover_rect_; }

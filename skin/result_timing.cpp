@@ -102,7 +102,8 @@ void ResultTimingSkin::DrawShapes(SkinCommon& common, const BMSPlayStatus& statu
       const int left = h.rect.left + width * i / h.bins;
       const int right = std::max(h.rect.left + width * (i + 1) / h.bins - 1, left + 1);
       const int bar = int(std::lround(double(height) * counts[size_t(i)] / most));
-      if (bar > 0) device->FillRect(Rect{left, h.rect.bottom - bar, right, h.rect.bottom}, h.colour);
+      if (bar > 0)
+        device->FillRect(Rect{left, h.rect.bottom - bar, right, h.rect.bottom}, h.colour);
     }
     const int centre = h.rect.left + width / 2;
     device->FillRect(Rect{centre, h.rect.top, centre + 1, h.rect.bottom}, h.centre_colour);
@@ -117,13 +118,15 @@ void ResultTimingSkin::DrawShapes(SkinCommon& common, const BMSPlayStatus& statu
     for (int x = 0; x < width && n > 0; ++x) {
       // The sample under this column (the first at the left edge, the last
       // at the right).
-      const size_t at = n == 1 ? 0 : size_t(std::lround(double(x) * double(n - 1) / (width - 1 > 0 ? width - 1 : 1)));
+      const size_t at =
+          n == 1 ? 0
+                 : size_t(std::lround(double(x) * double(n - 1) / (width - 1 > 0 ? width - 1 : 1)));
       const double value = std::clamp(double(history[std::min(at, n - 1)]), 0.0, full);
       const int bar = int(std::lround(height * value / full));
       if (bar <= 0) continue;
       const uint32_t colour = value >= status.gauge_clear_line ? g.clear_colour : g.colour;
-      device->FillRect(Rect{g.rect.left + x, g.rect.bottom - bar, g.rect.left + x + 1, g.rect.bottom},
-                       colour);
+      device->FillRect(
+          Rect{g.rect.left + x, g.rect.bottom - bar, g.rect.left + x + 1, g.rect.bottom}, colour);
     }
     // The clear line.
     if (status.gauge_clear_line > 0 && status.gauge_clear_line < full) {

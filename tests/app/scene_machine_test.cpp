@@ -19,6 +19,7 @@
 #include "library/database.h"
 #include "library/package_file.h"
 #include "library/system_condition.h"
+#include "play/play_frame.h"
 #include "play/play_option.h"
 #include "tests/support/test_util.h"
 
@@ -64,8 +65,7 @@ class RecordingSkins final : public ModeSkins {
     log_->push_back("skin reset play " + std::to_string(difficulty) + " " +
                     std::to_string(game_level));
   }
-  PlayEffects* play_effects() override { return nullptr; }
-  void DrawPlay(const PlayScreenInput& state) override { last_play = state; }
+  void DrawPlay(const PlayFrame& frame) override { last_play = frame; }
   void DrawResult(const BMSPlayStatus&, const BMSInfoData&) override {}
   void UpdateResult(uint32_t, const BMSPlayStatus&) override {}
   void DrawTotalResult() override {}
@@ -75,7 +75,7 @@ class RecordingSkins final : public ModeSkins {
   int drawn_stage = -9;
   std::string loading_title;
   LoadingScreenState last_loading;
-  PlayScreenInput last_play;
+  PlayFrame last_play;
 
  private:
   Log* log_;

@@ -74,18 +74,18 @@ TEST_F(RenderTiming, LaneCoverAndLiftHideTheLaneAndRaiseTheJudgeLine) {
   const std::string late = dir_.Write("late.txt", "2030 1 1 down\n2080 1 1 up\n");
   // Cover 200 of 1000: 110 px from the top; lift 100: 55 px, the judge
   // line at 545 and the notes placed from it (252 px above at 0 ms).
-  q2::ArgbImage image = Render({"play", "--skin", skin, "--chart", chart, "--at", "0", "--cover",
-                                "200", "--lift", "100"});
+  q2::ArgbImage image = Render(
+      {"play", "--skin", skin, "--chart", chart, "--at", "0", "--cover", "200", "--lift", "100"});
   EXPECT_EQ(image.at(135, 50), kCover);
   EXPECT_EQ(image.at(135, 159), kCover);
   EXPECT_NE(image.at(135, 160), kCover);
   EXPECT_EQ(image.at(135, 570), kLift);
   EXPECT_EQ(FirstRow(image, 135, kJudgeBarColour, 200), 545);
   EXPECT_EQ(FirstRow(image, 135, kNoteColour, 160), 545 - 252);
-  EXPECT_TRUE(Drawn(image, 600, 340, 1000, 370));    // the green number
-  EXPECT_FALSE(Drawn(image, 600, 300, 1000, 330));   // no judgement yet
-  EXPECT_FALSE(Drawn(image, 600, 380, 1000, 410));   // no best to compare
-  EXPECT_FALSE(Drawn(image, 600, 420, 1000, 450));   // notes still to come
+  EXPECT_TRUE(Drawn(image, 600, 340, 1000, 370));   // the green number
+  EXPECT_FALSE(Drawn(image, 600, 300, 1000, 330));  // no judgement yet
+  EXPECT_FALSE(Drawn(image, 600, 380, 1000, 410));  // no best to compare
+  EXPECT_FALSE(Drawn(image, 600, 420, 1000, 450));  // notes still to come
   // Without cover the judge line is where the skin puts it.
   image = Render({"play", "--skin", skin, "--chart", chart, "--at", "0"});
   EXPECT_EQ(FirstRow(image, 135, kJudgeBarColour, 200), 600);
@@ -110,21 +110,19 @@ TEST_F(RenderTiming, ResultDrawsTheOffsetsHistogramGaugeGraphAndBest) {
       "<clear_color>255,240,64,32</clear_color><background_color>255,32,32,32</background_color>"
       "</gauge_graph>" +
       Text("text_fast", "100,300,300,330") + Text("text_slow", "100,340,300,370") +
-      Text("text_offset_mean", "100,380,300,410") +
-      Text("text_best_score_diff", "100,420,300,450");
-  const std::string skin = dir_.Write(
-      "skin/result.xml",
-      "<skin><fonts><font><size>16</size></font></fonts><layout>" + layout + "</layout></skin>");
+      Text("text_offset_mean", "100,380,300,410") + Text("text_best_score_diff", "100,420,300,450");
+  const std::string skin =
+      dir_.Write("skin/result.xml", "<skin><fonts><font><size>16</size></font></fonts><layout>" +
+                                        layout + "</layout></skin>");
   const std::string chart = dir_.Write("chart/result.bms", kResultChart);
   // +20, -20 and +20 ms: bins of 10 ms from -25: -20 in bin 0, +20 in bin 4.
-  const std::string presses = dir_.Write(
-      "presses.txt", "1020 1 1 down\n1060 1 1 up\n1020 1 2 down\n1060 1 2 up\n"
-                     "1480 1 1 down\n1520 1 1 up\n");
-  q2::ArgbImage image =
-      Render({"result", "--skin", skin, "--chart", chart, "--presses", presses});
-  EXPECT_EQ(image.at(545, 101), kBars);    // bin 4: two presses, the full height
+  const std::string presses = dir_.Write("presses.txt",
+                                         "1020 1 1 down\n1060 1 1 up\n1020 1 2 down\n1060 1 2 up\n"
+                                         "1480 1 1 down\n1520 1 1 up\n");
+  q2::ArgbImage image = Render({"result", "--skin", skin, "--chart", chart, "--presses", presses});
+  EXPECT_EQ(image.at(545, 101), kBars);  // bin 4: two presses, the full height
   EXPECT_EQ(image.at(505, 101), 0xFF000000u);
-  EXPECT_EQ(image.at(505, 160), kBars);    // bin 0: one press, half the height
+  EXPECT_EQ(image.at(505, 160), kBars);  // bin 0: one press, half the height
   EXPECT_EQ(image.at(505, 140), 0xFF000000u);
   EXPECT_EQ(image.at(515, 199), 0xFF000000u);  // bins 1..3 empty
   EXPECT_EQ(image.at(535, 199), 0xFF000000u);
@@ -137,8 +135,8 @@ TEST_F(RenderTiming, ResultDrawsTheOffsetsHistogramGaugeGraphAndBest) {
   EXPECT_TRUE(Drawn(image, 100, 340, 300, 370));
   EXPECT_TRUE(Drawn(image, 100, 380, 300, 410));
   EXPECT_FALSE(Drawn(image, 100, 420, 300, 450));  // no previous best
-  image = Render({"result", "--skin", skin, "--chart", chart, "--presses", presses,
-                  "--best-score", "5"});
+  image = Render(
+      {"result", "--skin", skin, "--chart", chart, "--presses", presses, "--best-score", "5"});
   EXPECT_TRUE(Drawn(image, 100, 420, 300, 450));
   // An autoplay: every press on time, no bars off the centre.
   image = Render({"result", "--skin", skin, "--chart", chart});

@@ -3,7 +3,9 @@
 // The play screen of a chart played by autoplay (or the presses file) up to
 // MS (ms from the start of measure 0; default 0), drawn at that moment, with
 // a lane cover and lift of N thousandths, the green number shown and the
-// gap to a best EX score of N.
+// gap to a best EX score of N. The screen takes a frame after every
+// timeline pass, as a display at the timeline's rate would, and the drawn
+// frame at MS.
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +13,7 @@
 #include "chart/chart_timing.h"
 #include "play/headless_play.h"
 #include "play/key_script.h"
+#include "play/play_frame.h"
 #include "play/play_option.h"
 #include "skin/play_skin.h"
 #include "tools/q2tool/render.h"
@@ -32,24 +35,34 @@ int RenderPlay(RenderRequest& request) {
   ReportSkinLoad(request.skin, skin.common());
   skin.ResetForPlay(chart.info.difficulty, options.game_level);
 
-  q2::HeadlessPlayer player(chart, options, &skin);
+  q2::HeadlessPlayer player(chart, options);
   if (!QueueRenderPresses(request, chart, &player)) return 1;
-  player.RunUntil(at_ms);
-
-  q2::PlayScreenState state;
-  state.chart = &chart;
-  state.status = &player.status();
-  state.play = &player.context();
-  state.scroll_multiplier = options.ScrollSpeed();
-  // The timing elements: the green number shows as just after a speed
-  // change.
-  state.timing.scroll_multiplier = state.scroll_multiplier;
-  state.timing.lane_cover = request.Has("--cover") ? std::atoi(request.Get("--cover").c_str()) : 0;
-  state.timing.lane_lift = request.Has("--lift") ? std::atoi(request.Get("--lift").c_str()) : 0;
-  state.timing.best_ex_score =
+  q2::PlayFrame frame;
+  frame.scroll_multiplier = options.ScrollSpeed();
+  frame.lane_cover = request.Has("--cover") ? std::atoi(request.Get("--cover").c_str()) : 0;
+  frame.lane_lift = request.Has("--lift") ? std::atoi(request.Get("--lift").c_str()) : 0;
+  frame.best_ex_score =
       request.Has("--best-ex") ? std::atoll(request.Get("--best-ex").c_str()) : -1;
-  state.timing.green_number_until_ms = player.ClockMs(at_ms) + 1000;
-  skin.DrawPlayScreen(state, player.ClockMs(at_ms));
+  // The green number shows, as just after a speed change.
+  frame.green_number_until_ms = player.ClockMs(at_ms) + 1000;
+  bool stepped = false;
+  uint32_t last_step_ms = 0;
+  player.SetPassHook([&](uint32_t clock_ms) {
+    player.TakeFrame(clock_ms, clock_ms, &frame);
+    skin.ApplyFrame(frame);
+  });
+  player.SetStepHook([&](uint32_t clock_ms) {
+    stepped = true;
+    last_step_ms = clock_ms;
+  });
+  player.RunUntil(at_ms);
+  player.SetPassHook(nullptr);
+  player.SetStepHook(nullptr);
+
+  // The animations as the last millisecond run left them, the notes at MS.
+  player.TakeFrame(last_step_ms, player.ClockMs(at_ms), &frame);
+  if (stepped) skin.ApplyFrame(frame);
+  skin.DrawPlayScreen(frame);
   return 0;
 }
 
