@@ -39,6 +39,8 @@ class ScreenSkins final : public ModeSkins {
     panel.options = in.options;
     panel.option_panel_texture = in.option_panel_texture;
     panel.font = in.font;
+    panel.green_number_ms = in.green_number_ms;
+    panel.green_number_fixed = in.green_number_fixed;
     if (loading) loading->DrawLoadingScreen(chart, panel);
   }
   void UpdateLoading(uint32_t now) override {

@@ -44,6 +44,10 @@ struct LoadingScreenState {
   const PlayOption* options = nullptr;
   Texture* option_panel_texture = nullptr;
   CDXGFont8* font = nullptr;
+  // The green number beside the scroll speed (0: not shown), and whether
+  // the fixed green number setting chooses the speed.
+  double green_number_ms = 0;
+  bool green_number_fixed = false;
 };
 
 // The screen skins of one mode (or of direct play). A skin that the mode

@@ -354,11 +354,7 @@ bool SceneMachine::ChartLoadToPlay() {
   // background sounds.
   play_.end_after_key_silence = true;
 
-  if (!lane_covers_loaded_ && !services_.lane_cover_path.empty()) {
-    lane_covers_.Load(services_.lane_cover_path);
-    lane_covers_loaded_ = true;
-  }
-  lane_cover_ = lane_covers_.Get(play_layout_);
+  lane_cover_ = lane_cover_of_layout();
   lane_cover_changed_ = false;
   if (services_.options) {
     services_.options->fixed_multiplier = 0;
@@ -391,6 +387,14 @@ bool SceneMachine::ChartLoadToPlay() {
                  *services_.clock);
   Log(services_.autoplay ? "play start (autoplay)" : "play start");
   return true;
+}
+
+LaneCover SceneMachine::lane_cover_of_layout() {
+  if (!lane_covers_loaded_ && !services_.lane_cover_path.empty()) {
+    lane_covers_.Load(services_.lane_cover_path);
+  }
+  lane_covers_loaded_ = true;
+  return lane_covers_.Get(play_layout_);
 }
 
 bool SceneMachine::RequestPlayFinish() {

@@ -148,6 +148,9 @@ class SceneMachine {
   // The play's lane cover and lift (thousandths of the lane), kept per
   // layout; a change is written to the lane cover file when the play ends.
   LaneCover lane_cover() const { return lane_cover_; }
+  // The kept lane cover of the layout the next play uses (the lane cover
+  // file is read on first use).
+  LaneCover lane_cover_of_layout();
   void ChangeLaneCover(int cover_step, int lift_step);
   // The green number shows until this clock time (after a speed change).
   uint32_t green_number_until() const { return green_number_until_; }

@@ -9,6 +9,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/trace.h"
+#include "play/green_number.h"
 #include "play/play_frame.h"
 #include "play/play_option.h"
 #include "play/play_session.h"
@@ -178,7 +179,20 @@ void DrawLoadingScreen(SceneMachine& m, bool chart_load_step) {
   state.options = m.services().options;
   state.option_panel_texture = m.services().option_panel_texture;
   state.font = m.services().font;
-  m.skins()->DrawLoading(ShownChart(m), state);
+  // The green number at the chart's tempo (the play's main tempo is known
+  // only once the chart is loaded).
+  const BMSInfoData& chart = ShownChart(m);
+  const int32_t fixed_green = m.services().fixed_green_number_ms;
+  if (fixed_green > 0 && state.options && !state.options->scroll_speed_locked) {
+    state.green_number_ms = fixed_green;
+    state.green_number_fixed = true;
+  } else if (state.options) {
+    const LaneCover cover = m.lane_cover_of_layout();
+    state.green_number_ms =
+        GreenNumberMs(VisibleLanePixels(m.skins()->PlayLaneHeight(), cover.cover, cover.lift),
+                      state.options->ScrollSpeed(), chart.bpm_default);
+  }
+  m.skins()->DrawLoading(chart, state);
 }
 
 class LoadingScene final : public SceneBase {
