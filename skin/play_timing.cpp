@@ -25,11 +25,11 @@ const tinyxml2::XMLElement* Child(const tinyxml2::XMLElement* parent, const char
 
 std::string TimingText(int timing, double offset_ms, bool with_ms) {
   if (timing != BMSPlayStatus::kTimingFast && timing != BMSPlayStatus::kTimingSlow) return "";
-  std::string text = timing == BMSPlayStatus::kTimingFast ? "FAST" : "SLOW";
-  if (with_ms && std::isfinite(offset_ms)) {
-    const double ms = std::min(std::floor(std::fabs(offset_ms) + 0.5), 99999.0);
-    text += " " + std::to_string(static_cast<int>(ms)) + "ms";
-  }
+  const char* word = timing == BMSPlayStatus::kTimingFast ? "FAST" : "SLOW";
+  if (!with_ms || !std::isfinite(offset_ms)) return word;
+  const double ms = std::min(std::floor(std::fabs(offset_ms) + 0.5), 99999.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s %dms", word, static_cast<int>(ms));
   return text;
 }
 
@@ -40,7 +40,9 @@ std::string BestGapText(const BMSPlayStatus& status, int64_t best_ex_score) {
   judged = std::min<int64_t>(judged, status.notes_count);
   const double pace = std::floor(double(best_ex_score) * double(judged) / status.notes_count + 0.5);
   const int64_t gap = status.ex_score - static_cast<int64_t>(pace);
-  return (gap >= 0 ? "+" : "") + std::to_string(gap);
+  char text[32];
+  std::snprintf(text, sizeof text, "%+lld", static_cast<long long>(gap));
+  return text;
 }
 
 double RunningRate(const BMSPlayStatus& status) {

@@ -53,7 +53,9 @@ std::string MsText(double ms) {
 }
 
 std::string SignedCountText(int64_t value) {
-  return (value >= 0 ? "+" : "") + std::to_string(value);
+  char text[32];
+  std::snprintf(text, sizeof text, "%+lld", static_cast<long long>(value));
+  return text;
 }
 
 void ResultTimingSkin::Read(const tinyxml2::XMLElement* layout) {
