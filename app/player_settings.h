@@ -21,7 +21,7 @@
 // that is not a whole number within its range is ignored with a warning on
 // standard error. `show_timing_ms` is on unless the element is present
 // without "true" in its text. Other elements of the file belong to other
-// readers.
+// readers; the file is read once for all of them (app/settings.h).
 #pragma once
 
 #include <cstdint>
@@ -45,8 +45,5 @@ struct PlayerSettings {
 // the root `system` (the defaults then stay).
 bool ParsePlayerSettings(std::string_view xml_text, PlayerSettings* settings,
                          std::string* warnings = nullptr);
-
-// The same from a file (at most 1 MiB); a missing file keeps the defaults.
-PlayerSettings LoadPlayerSettings(const std::string& system_xml_path);
 
 }  // namespace q2

@@ -27,6 +27,8 @@ void PlayContext::Reset(const BMSPlayData* chart_data, BMSPlayStatus* play_statu
   key_sounds_until_ms = 0;
   finish_requested = false;
   events.clear();
+  // Room for the events of many frames, so that the passes seldom allocate.
+  events.reserve(1024);
 
   current_position = chart->chart_start;
   SetTempoAndRank(chart->initial_bpm, chart->initial_rank);
