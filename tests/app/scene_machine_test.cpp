@@ -67,6 +67,7 @@ class RecordingSkins final : public ModeSkins {
                     std::to_string(game_level));
   }
   void DrawPlay(const PlayFrame& frame) override { last_play = frame; }
+  double PlayLaneHeight() const override { return 504; }
   void DrawResult(const BMSPlayStatus&, const BMSInfoData&) override {}
   void UpdateResult(uint32_t, const BMSPlayStatus&) override {}
   void DrawTotalResult() override {}
@@ -426,6 +427,31 @@ TEST_F(SceneMachineTest, EnterFinishesOnceEveryNoteIsJudgedAndTheLaneCoverIsKept
   again->Key(kVkEscape);
   ASSERT_EQ(again->scene(), SceneId::kResult);
   EXPECT_TRUE(again->current_status()->previous_best.present);
+}
+
+TEST_F(SceneMachineTest, AFixedGreenNumberSetsThePlaysSpeedFromTheTempo) {
+  auto m = MakeMachine();
+  m->services().fixed_green_number_ms = 1000;
+  ASSERT_TRUE(m->StartUp());
+  static_cast<TestPackage*>(m->package())->cursor = 1;
+  m->Key(kVkReturn);
+  m->Key(kVkReturn);
+  m->Paint(clock_.NowMs());
+  auto& skins = static_cast<RecordingSkins&>(free_->skins());
+  EXPECT_TRUE(skins.last_loading.green_number_fixed);
+  EXPECT_EQ(skins.last_loading.green_number_ms, 1000);
+  m->Key(kVkReturn);
+  ShowFrameAndPass(*m);
+  ASSERT_EQ(m->scene(), SceneId::kPlay);
+  // 504 px at 120 BPM take 4000 ms at x1.00: x4.00 gives 1000 ms.
+  EXPECT_NEAR(options_.ScrollSpeed(), 4.0, 1e-9);
+  m->Paint(clock_.NowMs());
+  EXPECT_NEAR(skins.last_play.scroll_multiplier, 4.0, 1e-9);
+  m->Key(kVkRight);  // from the fixed speed to the table's next step
+  EXPECT_DOUBLE_EQ(options_.ScrollSpeed(), 4.5);
+  m->Key(kVkEscape);
+  ASSERT_EQ(m->scene(), SceneId::kResult);
+  EXPECT_EQ(options_.fixed_multiplier, 0);
 }
 
 TEST_F(SceneMachineTest, CourseSkipsTheSelectOfAOneChartStageAndEndsInTheTotal) {
