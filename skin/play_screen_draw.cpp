@@ -108,7 +108,9 @@ void PlaySkin::DrawLane(int side, int lane_number, const PlayFrame& frame) {
   const PlayLaneSkin& lane = lanes_[size_t(side - 1)][size_t(lane_number)];
   const SkinPoint base = mainframe_.position;
   const SkinPoint explosion_base{base.x, base.y + judge_bar_.position.y - lift_px_};
-  common_.DrawPairObject(lane.line_background, &base);
+  // The key beam rises with the judge line.
+  const SkinPoint beam_base{base.x, base.y - lift_px_};
+  common_.DrawPairObject(lane.line_background, &beam_base);
   DrawNotes(lane, frame, side, lane_number);
   DrawMines(lane, frame, side, lane_number);
   for (size_t k = 0; k < kJudgeEffectKinds; ++k) {
