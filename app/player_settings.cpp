@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "platform/xml_file.h"
+
 namespace q2 {
 
 namespace {
@@ -43,7 +45,9 @@ void ReadWhole(const tinyxml2::XMLElement* root, const char* name, int32_t* valu
 bool ParsePlayerSettings(std::string_view xml_text, PlayerSettings* settings,
                          std::string* warnings) {
   tinyxml2::XMLDocument doc;
-  if (doc.Parse(xml_text.data(), xml_text.size()) != tinyxml2::XML_SUCCESS) return false;
+  // A text that is not XML is reported by the system settings' reader.
+  std::string not_read;
+  if (ParseXmlText(&doc, xml_text, "system.xml", &not_read) != tinyxml2::XML_SUCCESS) return false;
   const tinyxml2::XMLElement* root = doc.RootElement();
   if (!root || std::string_view(root->Name()) != "system") return false;
   constexpr int32_t kOffset = PlayerSettings::kMaxOffsetMs;
