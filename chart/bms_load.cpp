@@ -9,6 +9,8 @@
 #include "chart/bms_load_sounds.h"
 #include "chart/bms_object_builder.h"
 #include "chart/bms_play_data.h"
+#include "chart/bmson.h"
+#include "platform/file_read.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -32,8 +34,23 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
   DebugTrace("_filename = %s\n", chart_path.c_str());
   DebugTrace("_data_dir = %s\n", data_dir.c_str());
 
+  std::string bytes;
+  if (ReadRegularFile(chart_path, kMaxChartFileBytes, &bytes) != FileReadStatus::kRead ||
+      bytes.empty()) {
+    return false;
+  }
+  const bool bmson = LooksLikeBmson(bytes);
+  BmsonDocument document;
+  if (bmson) {
+    std::string reason;
+    if (!ParseBmson(bytes, &document, &reason)) {
+      DebugTrace("bmson: %s\n", reason.c_str());
+      return false;
+    }
+  }
   TextFileBuffer file;
-  if (!file.Load(chart_path)) return false;
+  if (!bmson) file.LoadFromBytes(bytes);
+  bytes = std::string();
   std::error_code error;
   // The chart path is relative to the directory of the call.
   const std::filesystem::path chart_file = std::filesystem::absolute(chart_path, error);
@@ -45,6 +62,28 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
       return false;
     }
 
+    if (bmson) {
+      std::vector<ChartSoundRequest> sound_requests;
+      BuildBmsonChart(document, this, &sound_requests);
+      ChartSoundLoader sound_loader;
+      sound_loader.Start(std::move(sound_requests), sound_device, ogg);
+      ApplyLaneShuffle(shuffle, this, random);
+      sound_loader.Finish(&sounds);
+      ResetForPlay();
+      if (graphics && info.bms_directory.empty()) info.LoadImages(graphics);
+      if (!error && IsWorkCopy(chart_file)) std::filesystem::remove(chart_file, error);
+    }
+  }
+  if (bmson) {
+    if (graphics && !info.bms_directory.empty()) info.LoadImages(graphics);
+    return true;
+  }
+  {
+    SmartChangeDirectory restore;
+    if (!ChangeDirectoryStepwise(data_dir)) {
+      DebugTrace("_chdir() failed.\n");
+      return false;
+    }
     BMSParseTables tables;
     tables.DetectIdMode(file.lines());
     tables.Reset();
@@ -60,6 +99,8 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
     sounds.resize(capacity);
     texts.assign(capacity, std::string());
     judge_ranges.assign(capacity, BMSJudgeRange());
+    bga.Clear();
+    bga.pictures.resize(capacity);
 
     std::vector<ChartSoundRequest> sound_requests;
     ParseHeaderLines(file.lines(), &tables, this, &sound_requests);

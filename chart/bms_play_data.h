@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/bms_bga.h"
 #include "chart/bms_info_data.h"
 #include "chart/bms_judge_range.h"
 #include "platform/random.h"
@@ -182,6 +183,7 @@ class BMSPlayData {
   std::array<MineLane, kLaneCount> cDX_eventobject;
   std::array<MineLane, kLaneCount> cEX_eventobject;
   EventList<TextEvent> c99_text;
+  BMSBgaData bga;
 
   // Measure lengths of the last load (1.0 each by default).
   std::array<double, kMeasureCount> measure_length{};
