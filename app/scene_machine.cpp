@@ -16,6 +16,7 @@
 #include "library/bms_info_list.h"
 #include "library/package_file.h"
 #include "library/system_condition.h"
+#include "library/system_settings.h"
 #include "modes/play_bookkeeping.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -538,6 +539,10 @@ bool LoadChartForPlay(const GameServices& services, const ChartLoadRequest& requ
       BMSBranchParseMain(base_dir, chart_file, conditions, services.work_dir, *services.random);
   bool ok = false;
   if (!resolved.empty()) {
+    // The "bga" setting: off, no BGA picture or video is loaded.
+    DisplaySettings display;
+    LoadDisplaySettings(kSystemSettingsPath, &display);
+    chart->bga_enabled = display.bga;
     ok = chart->Load(resolved, directory, services.device, services.sound, services.ogg,
                      services.options ? services.options->shuffle : 0, *services.random);
   }

@@ -11,6 +11,7 @@
 #include "chart/bms_play_data.h"
 #include "chart/bmson.h"
 #include "platform/file_read.h"
+#include "platform/graphics.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -26,6 +27,12 @@ bool IsWorkCopy(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+void BMSPlayData::StartBgaMedia(GraphicsDevice* graphics) {
+  bga_media.Clear();
+  if (!bga_enabled || !graphics || !graphics->renderer() || bga.empty()) return;
+  bga_media.Start(bga, true);
+}
 
 bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_dir,
                        GraphicsDevice* graphics, SoundDevice* sound_device, OggDecoder* ogg,
@@ -67,8 +74,10 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
       BuildBmsonChart(document, this, &sound_requests);
       ChartSoundLoader sound_loader;
       sound_loader.Start(std::move(sound_requests), sound_device, ogg);
+      StartBgaMedia(graphics);
       ApplyLaneShuffle(shuffle, this, random);
       sound_loader.Finish(&sounds);
+      bga_media.Finish(graphics);
       ResetForPlay();
       if (graphics && info.bms_directory.empty()) info.LoadImages(graphics);
       if (!error && IsWorkCopy(chart_file)) std::filesystem::remove(chart_file, error);
@@ -110,8 +119,10 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
     ChartSoundLoader sound_loader;
     sound_loader.Start(std::move(sound_requests), sound_device, ogg);
     BuildChartObjects(file.lines(), tables, this);
+    StartBgaMedia(graphics);
     ApplyLaneShuffle(shuffle, this, random);
     sound_loader.Finish(&sounds);
+    bga_media.Finish(graphics);
 
     ResetForPlay();
     // Header images named relative to the data directory (no chart

@@ -31,6 +31,7 @@ void BMSPlayData::Clear(bool also_header) {
   cA0_exrank.items.clear();
   c99_text.items.clear();
   bga.Clear();
+  bga_media.Clear();
   for (int l = 0; l < kLaneCount; ++l) {
     playobj_data_p1[l].objects.clear();
     playobj_data_p2[l].objects.clear();

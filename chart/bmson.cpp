@@ -102,8 +102,8 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
   if (word.size() > text.size()) return false;
   for (size_t at = 0; at + word.size() <= text.size(); ++at) {
     size_t k = 0;
-    while (k < word.size() &&
-           std::toupper(static_cast<unsigned char>(text[at + k])) == static_cast<unsigned char>(word[k]))
+    while (k < word.size() && std::toupper(static_cast<unsigned char>(text[at + k])) ==
+                                  static_cast<unsigned char>(word[k]))
       ++k;
     if (k == word.size()) return true;
   }
@@ -166,10 +166,9 @@ bool LooksLikeBmson(std::string_view bytes) {
 bool ParseBmson(std::string_view bytes, BmsonDocument* document, std::string* error) {
   *document = BmsonDocument();
   bool too_deep = false;
-  const Json::parser_callback_t limit = [&too_deep](int depth, Json::parse_event_t event,
-                                                    Json&) {
-    if (depth > kMaxDepth && (event == Json::parse_event_t::object_start ||
-                              event == Json::parse_event_t::array_start)) {
+  const Json::parser_callback_t limit = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+    if (depth > kMaxDepth &&
+        (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)) {
       too_deep = true;
       return false;
     }
@@ -309,7 +308,8 @@ void BmsonToInfo(const BmsonDocument& d, BMSInfoData* info) {
   info->bpm_default = InitialBpm(d);
   info->rank = RankFactor(d);
   bool changes = false;
-  for (const BmsonValueEvent& e : d.bpm_events) changes |= e.value > 0 && e.value != info->bpm_default;
+  for (const BmsonValueEvent& e : d.bpm_events)
+    changes |= e.value > 0 && e.value != info->bpm_default;
   if (changes) {
     info->bpm_min = info->bpm_max = info->bpm_default;
     for (const BmsonValueEvent& e : d.bpm_events) {
@@ -404,9 +404,8 @@ void BuildBmsonChart(const BmsonDocument& d, BMSPlayData* data,
     const size_t n = channel.notes.size();
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return channel.notes[a].y < channel.notes[b].y;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return channel.notes[a].y < channel.notes[b].y; });
     ChartSoundRequest request;
     request.id = -1;
     request.file = channel.name;
@@ -483,9 +482,8 @@ void BuildBmsonChart(const BmsonDocument& d, BMSPlayData* data,
       const auto it = picture_of.find(e.id);
       if (it != picture_of.end()) out->push_back(BgaEvent{tick(e.y), it->second});
     }
-    std::stable_sort(out->begin(), out->end(), [](const BgaEvent& a, const BgaEvent& b) {
-      return a.position < b.position;
-    });
+    std::stable_sort(out->begin(), out->end(),
+                     [](const BgaEvent& a, const BgaEvent& b) { return a.position < b.position; });
   };
   track(d.bga_events, &bga.base);
   track(d.layer_events, &bga.layer);

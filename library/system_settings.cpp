@@ -151,6 +151,10 @@ bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* se
     const char* text = element->GetText();
     settings->vsync = text && std::string_view(text).find("true") != std::string_view::npos;
   }
+  if (const tinyxml2::XMLElement* element = root->FirstChildElement("bga")) {
+    const char* text = element->GetText();
+    settings->bga = text && std::string_view(text).find("true") != std::string_view::npos;
+  }
   return true;
 }
 

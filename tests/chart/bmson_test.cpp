@@ -111,13 +111,13 @@ TEST(BmsonTest, LanesFollowTheModeHint) {
     int side, lane;
   };
   const Case cases[] = {
-      {"beat-7k", 1, true, 1, 1},   {"beat-7k", 5, true, 1, 5},  {"beat-7k", 6, true, 1, 8},
-      {"beat-7k", 8, true, 1, 6},   {"beat-7k", 9, false, 0, 0}, {"", 7, true, 1, 9},
-      {"beat-5k", 6, false, 0, 0},  {"beat-5k", 8, true, 1, 6},  {"beat-10k", 13, true, 2, 5},
+      {"beat-7k", 1, true, 1, 1},    {"beat-7k", 5, true, 1, 5},   {"beat-7k", 6, true, 1, 8},
+      {"beat-7k", 8, true, 1, 6},    {"beat-7k", 9, false, 0, 0},  {"", 7, true, 1, 9},
+      {"beat-5k", 6, false, 0, 0},   {"beat-5k", 8, true, 1, 6},   {"beat-10k", 13, true, 2, 5},
       {"beat-10k", 15, false, 0, 0}, {"beat-10k", 16, true, 2, 6}, {"beat-14k", 15, true, 2, 9},
-      {"popn-9k", 1, true, 1, 1},   {"popn-9k", 6, true, 2, 2},  {"popn-9k", 9, true, 2, 5},
-      {"popn-9k", 10, false, 0, 0}, {"popn-5k", 1, true, 1, 3},  {"popn-5k", 5, true, 2, 3},
-      {"popn-5k", 6, false, 0, 0},  {"beat-7k", 0, false, 0, 0}, {"beat-7k", -1, false, 0, 0},
+      {"popn-9k", 1, true, 1, 1},    {"popn-9k", 6, true, 2, 2},   {"popn-9k", 9, true, 2, 5},
+      {"popn-9k", 10, false, 0, 0},  {"popn-5k", 1, true, 1, 3},   {"popn-5k", 5, true, 2, 3},
+      {"popn-5k", 6, false, 0, 0},   {"beat-7k", 0, false, 0, 0},  {"beat-7k", -1, false, 0, 0},
   };
   for (const Case& c : cases) {
     int side = 0, lane = 0;
@@ -229,7 +229,8 @@ TEST(BmsonTest, ContinuedNotesSliceTheirChannelsSound) {
   std::vector<int16_t> out(2 * 64);
   ASSERT_TRUE(device->MixForTest(out.data(), 64));
   for (int i = 0; i < 64; ++i) {
-    EXPECT_EQ(static_cast<uint16_t>(out[2 * i]), static_cast<uint16_t>((kSoundRate / 2 + i) % 30000));
+    EXPECT_EQ(static_cast<uint16_t>(out[2 * i]),
+              static_cast<uint16_t>((kSoundRate / 2 + i) % 30000));
   }
 }
 
