@@ -1,8 +1,8 @@
 // The services of the game that the scene machine works with, in one
 // bundle: clock, graphics, text, sound, input, databases, settings, paths
-// and the random generator. The game fills it from the objects the start-up
-// sequence made; tests fill it with headless ones (a ManualClock, the null
-// graphics device, a silent sound device, injected key changes, scratch
+// and the random generator. The Game fills it from its own members once its
+// start-up sequence has made them; tests of the machine alone fill it with
+// stand-ins (a ManualClock, the null graphics device, no sound, scratch
 // databases). Nothing in it is owned by the bundle.
 #pragma once
 
@@ -78,6 +78,7 @@ struct GameServices {
   bool autoplay = false;         // every chart plays itself; nothing is saved
   int32_t judge_offset_ms = 0;   // subtracted from every key change's stamp
   int32_t visual_offset_ms = 0;  // notes are placed this much later in time
+  bool bga = true;               // the "bga" setting: false loads no BGA picture or video
   // The chart of direct play (already resolved to a path that works from
   // start_dir), or empty.
   std::string direct_chart;

@@ -3,7 +3,7 @@
 //
 // The Direct3D object, device and sprite of the original design are one
 // object here: the GraphicsDevice (an SDL renderer) draws sprites itself.
-// Main thread only.
+// Owned by the Platform (the g_main_data of the design). Main thread only.
 #pragma once
 
 #include <memory>
@@ -61,8 +61,5 @@ class CMainData {
   InstanceLock lock_;
   bool video_started_ = false;
 };
-
-// The shell's instance.
-extern CMainData g_main_data;
 
 }  // namespace q2

@@ -91,16 +91,15 @@ void BgaMedia::Start(const BMSBgaData& bga, bool videos) {
 
   // Each worker reads whole files into its own pending slot; the slots are
   // read only after Join.
-  const size_t started =
-      pool_.Start(resources_.size(), LoaderThreads(), [this](size_t i) {
-        Pending& p = pending_[i];
-        const std::string& file = resources_[i].file;
-        if (p.video) {
-          p.stream = VideoStream::Open(ResolvePath(file), &p.error);
-        } else if (LoadImageFile(FindImageFile(file), &p.image) != 0) {
-          p.image = ArgbImage();
-        }
-      });
+  const size_t started = pool_.Start(resources_.size(), LoaderThreads(), [this](size_t i) {
+    Pending& p = pending_[i];
+    const std::string& file = resources_[i].file;
+    if (p.video) {
+      p.stream = VideoStream::Open(ResolvePath(file), &p.error);
+    } else if (LoadImageFile(FindImageFile(file), &p.image) != 0) {
+      p.image = ArgbImage();
+    }
+  });
   if (started == 0) pool_.Join();
 }
 

@@ -68,63 +68,11 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
       DebugTrace("_chdir() failed.\n");
       return false;
     }
-
     if (bmson) {
-      std::vector<ChartSoundRequest> sound_requests;
-      BuildBmsonChart(document, this, &sound_requests);
-      ChartSoundLoader sound_loader;
-      sound_loader.Start(std::move(sound_requests), sound_device, ogg);
-      StartBgaMedia(graphics);
-      ApplyLaneShuffle(shuffle, this, random);
-      sound_loader.Finish(&sounds);
-      bga_media.Finish(graphics);
-      ResetForPlay();
-      if (graphics && info.bms_directory.empty()) info.LoadImages(graphics);
-      if (!error && IsWorkCopy(chart_file)) std::filesystem::remove(chart_file, error);
+      LoadBmson(document, graphics, sound_device, ogg, shuffle, random);
+    } else {
+      LoadChartText(file, graphics, sound_device, ogg, shuffle, random);
     }
-  }
-  if (bmson) {
-    if (graphics && !info.bms_directory.empty()) info.LoadImages(graphics);
-    return true;
-  }
-  {
-    SmartChangeDirectory restore;
-    if (!ChangeDirectoryStepwise(data_dir)) {
-      DebugTrace("_chdir() failed.\n");
-      return false;
-    }
-    BMSParseTables tables;
-    tables.DetectIdMode(file.lines());
-    tables.Reset();
-    id_capacity = tables.id_capacity;
-    initial_bpm = 130.0;
-    initial_rank = 1.0;
-    total = 3.0;
-    poorbga = 0;
-    measure_length.fill(1.0);
-    measure_start.fill(0.0);
-    const size_t capacity = static_cast<size_t>(id_capacity);
-    sounds.clear();
-    sounds.resize(capacity);
-    texts.assign(capacity, std::string());
-    judge_ranges.assign(capacity, BMSJudgeRange());
-    bga.Clear();
-    bga.pictures.resize(capacity);
-
-    std::vector<ChartSoundRequest> sound_requests;
-    ParseHeaderLines(file.lines(), &tables, this, &sound_requests);
-    DebugTrace("ヘッダー読み込み完了\n");
-
-    // The sounds decode on worker threads while the objects are built here.
-    ChartSoundLoader sound_loader;
-    sound_loader.Start(std::move(sound_requests), sound_device, ogg);
-    BuildChartObjects(file.lines(), tables, this);
-    StartBgaMedia(graphics);
-    ApplyLaneShuffle(shuffle, this, random);
-    sound_loader.Finish(&sounds);
-    bga_media.Finish(graphics);
-
-    ResetForPlay();
     // Header images named relative to the data directory (no chart
     // directory recorded, as for a chart given on the command line) load
     // from here; the others from the chart directory below.
@@ -134,6 +82,54 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
   }
   if (graphics && !info.bms_directory.empty()) info.LoadImages(graphics);
   return true;
+}
+
+void BMSPlayData::LoadBmson(const BmsonDocument& document, GraphicsDevice* graphics,
+                            SoundDevice* sound_device, OggDecoder* ogg, int shuffle,
+                            RandomSource& random) {
+  std::vector<ChartSoundRequest> sound_requests;
+  BuildBmsonChart(document, this, &sound_requests);
+  ChartSoundLoader sound_loader;
+  sound_loader.Start(std::move(sound_requests), sound_device, ogg);
+  StartBgaMedia(graphics);
+  ApplyLaneShuffle(shuffle, this, random);
+  sound_loader.Finish(&sounds);
+  bga_media.Finish(graphics);
+}
+
+void BMSPlayData::LoadChartText(const TextFileBuffer& file, GraphicsDevice* graphics,
+                                SoundDevice* sound_device, OggDecoder* ogg, int shuffle,
+                                RandomSource& random) {
+  BMSParseTables tables;
+  tables.DetectIdMode(file.lines());
+  tables.Reset();
+  id_capacity = tables.id_capacity;
+  initial_bpm = 130.0;
+  initial_rank = 1.0;
+  total = 3.0;
+  poorbga = 0;
+  measure_length.fill(1.0);
+  measure_start.fill(0.0);
+  const size_t capacity = static_cast<size_t>(id_capacity);
+  sounds.clear();
+  sounds.resize(capacity);
+  texts.assign(capacity, std::string());
+  judge_ranges.assign(capacity, BMSJudgeRange());
+  bga.Clear();
+  bga.pictures.resize(capacity);
+
+  std::vector<ChartSoundRequest> sound_requests;
+  ParseHeaderLines(file.lines(), &tables, this, &sound_requests);
+  DebugTrace("ヘッダー読み込み完了\n");
+
+  // The sounds decode on worker threads while the objects are built here.
+  ChartSoundLoader sound_loader;
+  sound_loader.Start(std::move(sound_requests), sound_device, ogg);
+  BuildChartObjects(file.lines(), tables, this);
+  StartBgaMedia(graphics);
+  ApplyLaneShuffle(shuffle, this, random);
+  sound_loader.Finish(&sounds);
+  bga_media.Finish(graphics);
 }
 
 }  // namespace q2

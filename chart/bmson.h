@@ -108,7 +108,7 @@ void BmsonToInfo(const BmsonDocument& document, BMSInfoData* info);
 // lengths, tempo, stops, notes on their lanes, background sounds, BGA
 // pictures and events, then the sound requests for the loader (one per
 // channel, with its slices). Ends as BMSPlayData::Load's object building
-// ends (ResetForPlay is the caller's).
+// ends.
 void BuildBmsonChart(const BmsonDocument& document, BMSPlayData* data,
                      std::vector<ChartSoundRequest>* sounds);
 

@@ -74,7 +74,8 @@ inline bool WriteSolidColourVideo(const std::string& path, const std::vector<uin
         written = false;
         break;
       }
-      const double r = (colours[i] >> 16) & 0xFF, g = (colours[i] >> 8) & 0xFF, b = colours[i] & 0xFF;
+      const double r = (colours[i] >> 16) & 0xFF, g = (colours[i] >> 8) & 0xFF,
+                   b = colours[i] & 0xFF;
       // BT.601 limited range, as the decoder's conversion expects.
       const int y = static_cast<int>(16 + 0.257 * r + 0.504 * g + 0.098 * b + 0.5);
       const int u = static_cast<int>(128 - 0.148 * r - 0.291 * g + 0.439 * b + 0.5);

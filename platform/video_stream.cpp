@@ -183,8 +183,8 @@ struct VideoStream::State {
     }
     time_base_ms = av_q2d(stream->time_base) * 1000.0;
     start_pts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate
-                                                           : stream->r_frame_rate;
+    const AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) frame_ms = 1000.0 / av_q2d(rate);
     if (!(frame_ms > 0.1) || frame_ms > 10000) frame_ms = 40;
     packet = av_packet_alloc();

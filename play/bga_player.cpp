@@ -12,7 +12,7 @@ namespace q2 {
 constexpr int kBgaSide = 256;  // picture pixels across the BGA square
 
 struct BgaPlayer::Video {
-  BgaResource* resource = nullptr;
+  const BgaResource* resource = nullptr;
   double origin_ms = 0;  // chart time of the video's start
   bool origin_set = false;
   int64_t serial = -1;
@@ -39,7 +39,7 @@ void BgaPlayer::Detach() {
   videos_.clear();
 }
 
-void BgaPlayer::Attach(BMSPlayData* chart, bool threaded) {
+void BgaPlayer::Attach(const BMSPlayData* chart, bool threaded) {
   Detach();
   chart_ = chart;
   threaded_ = threaded;
@@ -58,7 +58,7 @@ void BgaPlayer::Attach(BMSPlayData* chart, bool threaded) {
   // The first event of each video sets its start.
   auto origins = [&](const Track& track) {
     for (size_t i = 0; i < track.ids.size(); ++i) {
-      BgaResource* resource = chart->bga_media.resource(track.ids[i]);
+      const BgaResource* resource = chart->bga_media.resource(track.ids[i]);
       if (!resource || !resource->video) continue;
       Video* video = VideoOf(resource);
       if (!video->origin_set || track.times[i] < video->origin_ms) {
@@ -80,7 +80,7 @@ BgaPlayer::Video* BgaPlayer::VideoOf(const BgaResource* resource) {
     if (video->resource == resource) return video.get();
   }
   videos_.push_back(std::make_unique<Video>());
-  videos_.back()->resource = const_cast<BgaResource*>(resource);
+  videos_.back()->resource = resource;
   return videos_.back().get();
 }
 

@@ -48,7 +48,7 @@ class BgaPlayer {
   // decoding on their threads now; without, each Update decodes on the
   // calling thread up to the frame it needs (single pictures drawn
   // headless).
-  void Attach(BMSPlayData* chart, bool threaded = true);
+  void Attach(const BMSPlayData* chart, bool threaded = true);
   void Detach();
 
   // The pictures for chart time `chart_ms`, the poor one while `poor`;
@@ -82,7 +82,7 @@ class BgaPlayer {
   Video* VideoOf(const BgaResource* resource);
   void UpdateVideo(int id, double chart_ms, GraphicsDevice* device);
 
-  BMSPlayData* chart_ = nullptr;
+  const BMSPlayData* chart_ = nullptr;
   bool threaded_ = true;
   Track base_, layer_, poor_;
   int poor_shown_ = -1;

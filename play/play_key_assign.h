@@ -12,8 +12,9 @@
 // `ch` is a channel: its first character the side ("1" or "2"), the rest
 // the lane in base 36.
 //
-// One process-wide instance (g_play_key_assign). Loaded on the main thread
-// before play; the input thread only reads it.
+// The game owns one (Game::play_key_assign, the g_play_key_assign of the
+// design). Loaded on the main thread before play; the input thread only
+// reads it.
 #pragma once
 
 #include <array>
@@ -45,7 +46,5 @@ class PlayKeyAssign {
   std::array<LaneCodes, kLaneCount> side1_codes;
   std::array<LaneCodes, kLaneCount> side2_codes;
 };
-
-extern PlayKeyAssign g_play_key_assign;
 
 }  // namespace q2

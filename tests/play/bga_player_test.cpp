@@ -82,18 +82,18 @@ TEST_F(BgaPlayerTest, PictureIsTheLastEventAtOrBeforeTheChartTimeThroughStopsAnd
   // 4000 ms); base 2 half-way through measure 1 (5000 ms); 240 BPM from
   // measure 2 (6000 ms); base 3 half-way through it (6500 ms); the layer
   // at the stop's position (reached when the stop begins).
-  ASSERT_TRUE(Load("#BPM 120\n#BMP01 red.bmp\n#BMP02 green.png\n#BMP03 blue.bmp\n"
-                   "#BMP04 layer.png\n#STOP01 192\n#00004:01\n#00109:01\n#00104:0002\n"
-                   "#00107:04\n#00203:F0\n#00204:0003\n"));
+  ASSERT_TRUE(
+      Load("#BPM 120\n#BMP01 red.bmp\n#BMP02 green.png\n#BMP03 blue.bmp\n"
+           "#BMP04 layer.png\n#STOP01 192\n#00004:01\n#00109:01\n#00104:0002\n"
+           "#00107:04\n#00203:F0\n#00204:0003\n"));
   EXPECT_EQ(chart_.bga_media.loaded_pictures(), 4);
   player_.Attach(&chart_);
   struct Case {
     double ms;
     int base, layer;
   };
-  const Case cases[] = {{-500, 0, 0},   {0, 1, 0},      {1999.9, 1, 0}, {2000, 1, 4},
-                        {3999.9, 1, 4}, {4999.9, 1, 4}, {5000, 2, 4},   {6499.9, 2, 4},
-                        {6500, 3, 4},   {1e9, 3, 4}};
+  const Case cases[] = {{-500, 0, 0},   {0, 1, 0},    {1999.9, 1, 0}, {2000, 1, 4}, {3999.9, 1, 4},
+                        {4999.9, 1, 4}, {5000, 2, 4}, {6499.9, 2, 4}, {6500, 3, 4}, {1e9, 3, 4}};
   for (const Case& c : cases) {
     player_.Update(c.ms, false, device_.get());
     EXPECT_EQ(player_.base_id(), c.base) << c.ms;
@@ -105,14 +105,15 @@ TEST_F(BgaPlayerTest, PictureIsTheLastEventAtOrBeforeTheChartTimeThroughStopsAnd
 }
 
 TEST_F(BgaPlayerTest, PoorPictureShowsAsPoorBgaChooses) {
-  const std::string body = "#BMP01 red.bmp\n#BMP05 yellow.png\n#BMP04 layer.png\n"
-                           "#00004:01\n#00007:04\n#00006:05\n";
+  const std::string body =
+      "#BMP01 red.bmp\n#BMP05 yellow.png\n#BMP04 layer.png\n"
+      "#00004:01\n#00007:04\n#00006:05\n";
   struct Case {
     const char* poorbga;
     uint32_t corner, middle;  // drawn during a poor
   };
-  const Case cases[] = {{"", kYellow, kYellow}, {"#POORBGA 1\n", kYellow, kYellow},
-                        {"#POORBGA 2\n", kRed, kWhite}};
+  const Case cases[] = {
+      {"", kYellow, kYellow}, {"#POORBGA 1\n", kYellow, kYellow}, {"#POORBGA 2\n", kRed, kWhite}};
   for (const Case& c : cases) {
     BMSPlayData chart;
     chart_.Clear(true);
@@ -136,8 +137,9 @@ TEST_F(BgaPlayerTest, PoorPictureShowsAsPoorBgaChooses) {
 
 TEST_F(BgaPlayerTest, PicturesFitTheAreaKeepingProportionsAndCropsKeepTheirPlace) {
   Picture("wide.png", kGreen, 128, 64);  // scaled to 256 x 128, centred
-  ASSERT_TRUE(Load("#BMP01 wide.png\n#BMP02 red.bmp\n#BGA03 02 0 0 32 32 200 10\n"
-                   "#00004:01\n#00007:03\n"));
+  ASSERT_TRUE(
+      Load("#BMP01 wide.png\n#BMP02 red.bmp\n#BGA03 02 0 0 32 32 200 10\n"
+           "#00004:01\n#00007:03\n"));
   player_.Attach(&chart_);
   player_.Update(0, false, device_.get());
   EXPECT_EQ(PixelAt(128, 128), kGreen);
@@ -156,7 +158,8 @@ TEST_F(BgaPlayerTest, NothingLoadsWithBgaOffOrMissingFiles) {
   EXPECT_EQ(PixelAt(10, 10), kBlack);
 
   BMSPlayData other;
-  const std::string path = dir_.Write("missing.bms", "#BMP01 none.bmp\n#BMP02 red.png\n#00004:0102\n");
+  const std::string path =
+      dir_.Write("missing.bms", "#BMP01 none.bmp\n#BMP02 red.png\n#00004:0102\n");
   ASSERT_TRUE(other.Load(path, dir_.path(), device_.get(), nullptr, nullptr, 0));
   // red.png is found as red.bmp; none.bmp shows nothing.
   EXPECT_EQ(other.bga_media.loaded_pictures(), 1);

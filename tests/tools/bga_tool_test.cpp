@@ -35,18 +35,19 @@ TEST(BgaTool, DrawsThePicturesOfTheChartTime) {
   ASSERT_TRUE(q2test::WriteSolidColourVideo(dir.Path("movie.mpg"),
                                             {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, 64, 25));
   // 120 BPM: measure 1 at 2000 ms, the video from measure 2 (4000 ms).
-  const std::string chart = dir.Write(
-      "c.bms", "#BPM 120\n#BMP01 red.bmp\n#BMP02 blue.png\n#BMP03 poor.png\n#BMP04 movie.mpg\n"
-               "#00004:01\n#00006:03\n#00104:02\n#00204:04\n");
+  const std::string chart =
+      dir.Write("c.bms",
+                "#BPM 120\n#BMP01 red.bmp\n#BMP02 blue.png\n#BMP03 poor.png\n#BMP04 movie.mpg\n"
+                "#00004:01\n#00006:03\n#00104:02\n#00204:04\n");
   const std::string out = dir.Path("out.png");
   struct Case {
     std::vector<std::string> extra;
     uint32_t colour;
   };
   const Case cases[] = {
-      {{"--at", "-1"}, 0x000000},          {{"--at", "1999.5"}, 0xFF0000},
-      {{"--at", "2000"}, 0x0000FF},        {{"--at", "2500", "--poor"}, 0xFFFF00},
-      {{"--at", "4050"}, 0x00FF00},        {{"--at", "4090"}, 0x0000FF},
+      {{"--at", "-1"}, 0x000000},   {{"--at", "1999.5"}, 0xFF0000},
+      {{"--at", "2000"}, 0x0000FF}, {{"--at", "2500", "--poor"}, 0xFFFF00},
+      {{"--at", "4050"}, 0x00FF00}, {{"--at", "4090"}, 0x0000FF},
       {{"--at", "9000"}, 0xFFFFFF},
   };
   for (const Case& c : cases) {

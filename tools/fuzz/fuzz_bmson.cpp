@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   q2::BMSPlayData chart;
   std::vector<q2::ChartSoundRequest> sounds;
   q2::BuildBmsonChart(document, &chart, &sounds);
-  chart.ResetForPlay();
   const q2::ChartTimeMap times(chart);
   (void)times.TimeMsAt(chart.chart_end);
   return 0;

@@ -74,7 +74,8 @@ int RunBga(const std::vector<std::string>& args) {
   device->EndFrame();
   q2::ArgbImage area(kSide, kSide);
   for (int y = 0; y < kSide && y < canvas.height; ++y) {
-    for (int x = 0; x < kSide && x < canvas.width; ++x) area.at(x, y) = canvas.at(x, y) | 0xFF000000u;
+    for (int x = 0; x < kSide && x < canvas.width; ++x)
+      area.at(x, y) = canvas.at(x, y) | 0xFF000000u;
   }
   if (!q2::WritePng(area, output)) {
     std::fprintf(stderr, "q2tool bga: cannot write %s\n", output.c_str());
