@@ -216,6 +216,8 @@ std::string PlaySkin(const Art& art) {
   d.Sprite("mainframe", frame, Rect{0, 0, kFrameWidth, 768}, frame_x, 0,
            Element("object_start", Point(0, 0)) + Element("object_end", Point(0, kJudgeY)));
   d.Add(SkinDocument::Picture("stagefile", 640, 480, 744, 380, 0.40625));
+  // The chart's background animation, over the stage picture when it has one.
+  d.Line(Element("bga", Element("range", "748,300,1004,556")));
   d.Add(SkinDocument::Picture("banner", 300, 80, 470, 22));
   d.Line(SkinDocument::Image("judgebar",
                              d.Anim(art.play, {"judgebar_0", "judgebar_1"}, 250, true, true),
