@@ -10,8 +10,10 @@
 // current chart list, play status and skins, the branch conditions and the
 // chart record of direct play.
 //
-// To add a scene: a SceneId, a Scene class in app/scenes.h, its slot in
-// MakeScenes; the scenes it comes from return its id from their Key or Pass.
+// To add a scene: a SceneId (kSceneIdCount grows with it), a Scene class (in
+// app/scenes.h or a file of its own), its slot in MakeScenes; the scenes it
+// comes from return its id from their Key or Pass, and its Enter and Leave
+// do the work of the changes into and out of it.
 //
 // Threads: everything here runs on the main thread. A play runs its input
 // and timeline threads (PlaySession); when the play ends by itself the

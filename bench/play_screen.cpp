@@ -6,7 +6,8 @@
 // when an OpenGL renderer can be made (SDL's "offscreen" video driver, or
 // the display), on OpenGL; and the share of a software frame spent in the
 // system's own code (the same frames drawn through the null device, which
-// skips only SDL's work), measured side by side in one run.
+// skips only SDL's work), and the cost of taking the frame from the play,
+// measured side by side in one run.
 //
 // Then, on two cores, the same screen with a 256 x 256 video in the BGA
 // area (decoded on its own thread as the play shows it, the chart time
@@ -29,6 +30,7 @@
 #include "platform/video_fixtures.h"
 #include "platform/video_stream.h"
 #include "play/bms_play_status.h"
+#include "play/play_context.h"
 #include "play/play_frame.h"
 #include "skin/play_skin.h"
 #include "skin/play_skin_fixture.h"
@@ -62,6 +64,7 @@ void FillChart(q2::BMSPlayData* chart) {
     chart->mine_lane(2, 3).mines.push_back(mine);
   }
   chart->chart_end = kNotesPerLane * kNoteStep;
+  chart->bpm_data.items.push_back(q2::BpmEvent{0, 120});
   chart->texts = {"", "曲の途中のテキスト"};
   chart->c99_text.items.push_back(q2::TextEvent{0, 1});
 }
@@ -313,6 +316,23 @@ int main(int argc, char** argv) {
               1000.0 / software_ms);
   std::printf("own code (null device): %.3f ms per frame, %.1f %% of a software frame\n", own_ms,
               100.0 * own_ms / software_ms);
+
+  // Taking the frame from the play of this chart (every judged state, the
+  // status, the lane cursors), as the main thread does under the play lock.
+  {
+    q2::BMSPlayStatus status;
+    q2::PlayContext play;
+    play.Reset(&scene.chart, &status);
+    q2::PlayFrame taken;
+    play.TakeFrame(0, 0, &taken);
+    const int takes = frames * rounds;
+    const auto start = Clock::now();
+    for (int i = 0; i < takes; ++i) play.TakeFrame(uint32_t(i), uint32_t(i), &taken);
+    const double take_ms =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / takes;
+    std::printf("taking a frame (%zu judged states): %.4f ms, %.2f %% of a software frame\n",
+                taken.judged.size(), take_ms, 100.0 * take_ms / software_ms);
+  }
 
   // OpenGL: a hidden window on the display, or SDL's offscreen EGL driver.
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

@@ -24,6 +24,8 @@ void PlayContext::Reset(const BMSPlayData* chart_data, BMSPlayStatus* play_statu
   beat_sync_started = false;
   finished = false;
   events.clear();
+  // Room for the events of many frames, so that the passes seldom allocate.
+  events.reserve(1024);
 
   current_position = chart->chart_start;
   SetTempoAndRank(chart->initial_bpm, chart->initial_rank);

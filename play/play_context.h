@@ -168,6 +168,9 @@ class PlayContext {
   int stop_cursor = 0;
   int exrank_cursor = 0;
   int text_cursor = 0;  // text events reached
+  // The judged state of every play object and the hit flag of every mine,
+  // side by side and lane by lane from first_object / first_mine (judged(),
+  // mine_hit()).
   std::vector<int8_t> judged_states;
   std::vector<uint8_t> mine_hits;
   std::array<std::array<int, kLaneCount>, 2> first_object{};

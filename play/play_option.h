@@ -2,7 +2,7 @@
 // shuffle, game level) with the fixed table of game levels. A stage of the
 // standard course may force shuffle and game level for one stage.
 //
-// The game owns one (Game::play_option, the g_play_option of the design);
+// The game owns one (Game::play_option, g_play_option);
 // main thread only: the play threads only read it while no option can change.
 #pragma once
 

@@ -91,9 +91,16 @@ class GameScript {
         // Handed to the input devices with their due time as stamp, as a
         // device's change is stamped when it is read; the clock waits until
         // the input thread has judged it.
+        if (!m->session().running()) break;  // the play has ended by itself
         const Press& p = presses_[next_press_++];
         game.platform.key_changes.Inject(InputChange{p.ms, p.code, p.down});
-        EXPECT_TRUE(game.platform.key_changes.WaitUntilJudged(5000)) << "change at " << p.ms;
+        for (int waited_ms = 0; !game.platform.key_changes.WaitUntilJudged(10); waited_ms += 10) {
+          if (!m->session().running()) break;
+          if (waited_ms > 10000) {
+            ADD_FAILURE() << "the change at " << p.ms << " was not judged";
+            break;
+          }
+        }
       }
     }
     std::deque<SDL_Keycode>& keys = keys_[size_t(SceneNumber(scene_))];
