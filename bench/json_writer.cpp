@@ -5,6 +5,8 @@
 // ratio, and checks that both texts parse to the same values.
 //
 //   bench_json_writer [objects]
+#include "tools/q2tool/json_writer.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,8 +14,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include "tools/q2tool/json_writer.h"
 
 namespace {
 
@@ -28,8 +28,12 @@ std::vector<Object> MakeObjects(int n) {
   std::vector<Object> objects(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     const double p = i * 157.5 + (i % 7) * 0.25;
-    objects[static_cast<size_t>(i)] = {p, i % 9 == 0 ? p + 630 : 0, p - 78.75, p / 2.52 * 1.0001,
-                                       1 + i % 1295, i % 3 == 0 ? -1 : 0};
+    objects[static_cast<size_t>(i)] = {p,
+                                       i % 9 == 0 ? p + 630 : 0,
+                                       p - 78.75,
+                                       p / 2.52 * 1.0001,
+                                       1 + i % 1295,
+                                       i % 3 == 0 ? -1 : 0};
   }
   return objects;
 }
