@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "platform/xml_file.h"
+
 namespace q2 {
 
 namespace {
@@ -42,7 +44,9 @@ void ReadOffset(const tinyxml2::XMLElement* root, const char* name, int32_t* val
 bool ParsePlayerSettings(std::string_view xml_text, PlayerSettings* settings,
                          std::string* warnings) {
   tinyxml2::XMLDocument doc;
-  if (doc.Parse(xml_text.data(), xml_text.size()) != tinyxml2::XML_SUCCESS) return false;
+  // A text that is not XML is reported by the system settings' reader.
+  std::string not_read;
+  if (ParseXmlText(&doc, xml_text, "system.xml", &not_read) != tinyxml2::XML_SUCCESS) return false;
   const tinyxml2::XMLElement* root = doc.RootElement();
   if (!root || std::string_view(root->Name()) != "system") return false;
   ReadOffset(root, "judge_offset_ms", &settings->judge_offset_ms, warnings);

@@ -272,6 +272,7 @@ bool DirectPlayOptionScene::Enter(SceneId from) {
     // Said on standard error too: the player named this file and would
     // otherwise only see an empty screen.
     std::fprintf(stderr, "quorel2: cannot read the chart %s\n", chart.c_str());
+    m_.set_direct_chart_failed(true);
   }
   m_.set_play_mode(PlayMode::kDirect);
   return true;
@@ -382,8 +383,10 @@ std::optional<SceneId> ChartLoadScene::LoadChart() {
     ChartLoadRequest request;
     request.chart_file = services.direct_chart;
     if (LoadChartForPlay(services, request, m_.branch_conditions(), &m_.chart())) {
+      m_.set_direct_chart_failed(false);
       return SceneId::kPlay;
     }
+    m_.set_direct_chart_failed(true);
     m_.Log("chart load failed");
     std::fprintf(stderr, "quorel2: cannot load the chart %s\n", request.chart_file.c_str());
     m_.Quit();
