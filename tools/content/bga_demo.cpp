@@ -81,7 +81,7 @@ std::string Measure(int measure, const char* channel, const std::string& data) {
 std::string DemoChart() {
   std::string text =
       "#PLAYER 1\n#GENRE DEMO\n#TITLE BGA demo\n#ARTIST Quorel 2\n#BPM 120\n#PLAYLEVEL 1\n"
-      "#RANK 3\n#TOTAL 200\n#DIFFICULTY 1\n#POORBGA 0\n#WAV01 click.wav\n"
+      "#RANK 3\n#TOTAL 200\n#DIFFICULTY 1\n#POORBGA 0\n#BACKBMP back.png\n#WAV01 click.wav\n"
       "#BMP01 ring_1.png\n#BMP02 ring_2.png\n#BMP03 ring_3.png\n#BMP04 ring_4.png\n"
       "#BMP05 layer.png\n#BMP06 poor.png\n#BMP07 movie.mpg\n#BGA08 02 64 64 192 192 64 64\n\n";
   const char* const base[] = {"01", "02", "03", "08", "07", "", "", "04"};
@@ -135,7 +135,12 @@ bool MakeBgaDemo(const std::string& dist_dir) {
     ok = ok && WriteContentFile(dist_dir, folder + "ring_" + std::to_string(n) + ".png",
                                 q2::EncodePng(RingPicture(n)));
   }
-  ok = ok && WriteContentFile(dist_dir, folder + "layer.png", q2::EncodePng(LayerPicture())) &&
+  q2::ArgbImage back(640, 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) back.at(x, y) = Hue((x + y) / 1120.0 + 0.5);
+  }
+  ok = ok && WriteContentFile(dist_dir, folder + "back.png", q2::EncodePng(back)) &&
+       WriteContentFile(dist_dir, folder + "layer.png", q2::EncodePng(LayerPicture())) &&
        WriteContentFile(dist_dir, folder + "poor.png", q2::EncodePng(PoorPicture()));
   Samples click = RenderHat(0.7, false);
   Normalise(&click, 0.5);
