@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "play/lane_cover_settings.h"
 
 namespace q2 {
 
@@ -156,6 +157,9 @@ bool Game::StartSceneMachine() {
   services.judge_offset_ms = settings.timing.judge_offset_ms;
   services.visual_offset_ms = settings.timing.visual_offset_ms;
   services.bga = settings.display.bga;
+  services.fixed_green_number_ms = settings.timing.fixed_green_number_ms;
+  services.show_timing_ms = settings.timing.show_timing_ms;
+  services.lane_cover_path = kLaneCoverSettingsPath;
   services.direct_chart = options_.direct_chart;
   services.event_log = hooks_.event_log;
   if (hooks_.random) services.random = hooks_.random;
