@@ -126,7 +126,7 @@ void PlaySkin::DrawLane(int side, int lane_number, const PlayFrame& frame) {
 void PlaySkin::DrawBga(const PlayFrame& frame) {
   if (!bga_present_ || !common_.device()) return;
   if (bga_chart_ != frame.chart) {
-    bga_player_.Attach(frame.chart);
+    bga_player_.Attach(frame.chart, bga_threaded_);
     bga_chart_ = frame.chart;
   }
   if (poor_shown_ && static_cast<int32_t>(frame.now_ms - poor_until_ms_) >= 0) poor_shown_ = false;

@@ -163,6 +163,9 @@ class PlaySkin final {
   const SkinImageObject& difficulty_image(int i) const { return difficulty_images_[size_t(i)]; }
   const SkinPicture& category_picture(int i) const { return category_pictures_[size_t(i)]; }
   bool has_bga_area() const { return bga_present_; }
+  // Whether the BGA's videos decode on their own threads (the default) or,
+  // for single frames drawn headless, on the drawing thread up to the frame.
+  void set_bga_threaded(bool threaded) { bga_threaded_ = threaded; }
   const Rect& bga_area() const { return bga_area_; }
   const BgaPlayer& bga_player() const { return bga_player_; }
   int difficulty_index() const { return difficulty_index_; }
@@ -201,6 +204,7 @@ class PlaySkin final {
   Rect bga_area_;
   BgaPlayer bga_player_;
   const BMSPlayData* bga_chart_ = nullptr;
+  bool bga_threaded_ = true;
   uint32_t poor_until_ms_ = 0;
   bool poor_shown_ = false;
   std::array<SkinPicture, 3> category_pictures_{};

@@ -8,6 +8,7 @@
 #include "platform/bmp.h"
 #include "platform/graphics.h"
 #include "platform/video_fixtures.h"
+#include "skin/play_skin_fixture.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -61,6 +62,30 @@ TEST(BgaTool, DrawsThePicturesOfTheChartTime) {
   EXPECT_EQ(RunQ2Tool({"bga", chart, "-o", out}).exit_code, 2);
   EXPECT_EQ(RunQ2Tool({"bga", chart, "--at", "soon", "-o", out}).exit_code, 2);
   EXPECT_EQ(RunQ2Tool({"bga", dir.Path("none.bms"), "--at", "0", "-o", out}).exit_code, 1);
+}
+
+TEST(BgaTool, RenderPlayDrawsTheBgaAreaOfTheSkin) {
+  q2test::ScratchDir dir;
+  const std::string skin =
+      dir.Write("skin/play.xml", q2test::PlaySkinXml("<bga><range>700,400,956,656</range></bga>"));
+  ASSERT_TRUE(q2::WritePng(q2test::PlaySkinPicture(), dir.Path("skin/play.png")));
+  ASSERT_TRUE(q2::WritePng(q2::ArgbImage(256, 256, 0xFF0000FF), dir.Path("blue.png")));
+  ASSERT_TRUE(q2test::WriteSolidColourVideo(dir.Path("movie.mpg"), {0xFF0000, 0x00FF00}, 64, 25));
+  const std::string chart =
+      dir.Write("c.bms",
+                "#BPM 120\n#BMP01 blue.png\n#BMP02 movie.mpg\n#00004:01\n#00104:02\n"
+                "#00211:01\n");
+  const std::string out = dir.Path("out.png");
+  for (const auto& [at, colour] : std::vector<std::pair<std::string, uint32_t>>{
+           {"500", 0x0000FF}, {"2010", 0xFF0000}, {"2050", 0x00FF00}}) {
+    const q2test::ToolResult r =
+        RunQ2Tool({"render", "play", "--skin", skin, "-o", out, "--chart", chart, "--at", at});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    q2::ArgbImage image;
+    ASSERT_EQ(q2::LoadImageFile(out, &image), 0);
+    EXPECT_TRUE(Near(image.at(828, 528) & 0xFFFFFF, colour))
+        << at << ": " << std::hex << image.at(828, 528);
+  }
 }
 
 }  // namespace
