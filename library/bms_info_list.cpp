@@ -202,8 +202,8 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
     if (!text || !*text) continue;
     std::vector<std::string> pieces = SplitText(list_dir + "/" + text, "\\/");
     if (pieces.empty()) continue;
-    const std::string chart_dir =
-        "/" + JoinTokens(pieces, 0, static_cast<int>(pieces.size()) - 2, "/");
+    std::string chart_dir(1, '/');
+    chart_dir += JoinTokens(pieces, 0, static_cast<int>(pieces.size()) - 2, "/");
     SmartChangeDirectory chart_guard;
     if (!ChangeDirectoryStepwise(chart_dir)) continue;
     const std::string directory = CurrentDirectory();
