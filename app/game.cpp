@@ -165,6 +165,7 @@ bool Game::StartSceneMachine() {
   services.autoplay = options_.autoplay;
   services.judge_offset_ms = settings.timing.judge_offset_ms;
   services.visual_offset_ms = settings.timing.visual_offset_ms;
+  services.bga = settings.display.bga;
   services.fixed_green_number_ms = settings.timing.fixed_green_number_ms;
   services.show_timing_ms = settings.timing.show_timing_ms;
   services.lane_cover_path = kLaneCoverSettingsPath;

@@ -83,6 +83,7 @@ struct GameServices {
   bool autoplay = false;         // every chart plays itself; nothing is saved
   int32_t judge_offset_ms = 0;   // subtracted from every key change's stamp
   int32_t visual_offset_ms = 0;  // notes are placed this much later in time
+  bool bga = true;               // the "bga" setting: false loads no BGA picture or video
   // > 0: every play's scroll multiplier gives notes this many ms on screen
   // at the chart's main tempo (the "green number"); 0: the chosen multiplier.
   int32_t fixed_green_number_ms = 0;

@@ -36,6 +36,16 @@ Mixer::~Mixer() {
 }
 
 int Mixer::AddVoice(DecodedSound&& sound, uint64_t* voice_id) {
+  const uint32_t frames = sound.frames();
+  return AddSliceVoice(std::make_shared<const DecodedSound>(std::move(sound)), 0, frames, voice_id);
+}
+
+int Mixer::AddSliceVoice(std::shared_ptr<const DecodedSound> sound, uint32_t begin, uint32_t end,
+                         uint64_t* voice_id) {
+  if (!sound) return -1;
+  end = std::min(end, sound->frames());
+  if (begin >= end && sound->frames() > 0) return -1;
+  if (begin > end) begin = end;
   std::lock_guard<std::mutex> lock(registry_mutex_);
   CollectRetiredLocked();
   int slot;
@@ -48,7 +58,7 @@ int Mixer::AddVoice(DecodedSound&& sound, uint64_t* voice_id) {
     if (slot >= kMaxVoices) return -1;
     fresh = true;
   }
-  auto* voice = new Voice{std::move(sound), next_voice_id_++};
+  auto* voice = new Voice{std::move(sound), begin, end, next_voice_id_++};
   if (voice_id) *voice_id = voice->id;
   voices_[slot].store(voice, std::memory_order_seq_cst);
   // The new occupant starts stopped at frame 0 whatever the slot held before.
@@ -300,8 +310,8 @@ void Mixer::MixVoices(int offset, int frames) {
       Deactivate(slot);
       continue;
     }
-    const uint32_t length = voice->sound.frames();
-    const int16_t* pcm = voice->sound.samples.data();
+    const uint32_t length = voice->end - voice->begin;
+    const int16_t* pcm = voice->sound->samples.data() + static_cast<size_t>(voice->begin) * 2;
     const int32_t gain = gains_[state.group < kSoundGroupCount ? state.group : 0];
     int done = 0;
     while (done < frames) {

@@ -68,6 +68,12 @@ class Mixer {
   // `voice_id`, when given, receives the voice's identity for the timed
   // commands.
   int AddVoice(DecodedSound&& sound, uint64_t* voice_id = nullptr);
+  // A voice playing frames [begin, end) of a sound that other voices may
+  // share (a slice of it: the start of the voice is frame `begin` of the
+  // sound). `end` is clamped to the sound; -1 when the slice is empty or
+  // every slot is taken.
+  int AddSliceVoice(std::shared_ptr<const DecodedSound> sound, uint32_t begin, uint32_t end,
+                    uint64_t* voice_id = nullptr);
   // Stops the voice; its slot and memory come back once no Mix can read it.
   void RemoveVoice(int slot);
 
@@ -151,8 +157,10 @@ class Mixer {
   static constexpr int32_t kUnityGain = 65536;
 
   struct Voice {
-    DecodedSound sound;
-    uint64_t id = 0;  // unique per voice, never reused
+    std::shared_ptr<const DecodedSound> sound;
+    uint32_t begin = 0;  // first frame of the sound this voice plays
+    uint32_t end = 0;    // one past its last frame
+    uint64_t id = 0;     // unique per voice, never reused
   };
 
   // The mixer's own view of a slot (mixer thread only).

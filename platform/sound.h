@@ -80,6 +80,9 @@ class SoundBuffer {
 
  private:
   friend std::unique_ptr<SoundBuffer> CreateSoundBuffer(SoundDevice*, DecodedSound&&);
+  friend std::unique_ptr<SoundBuffer> CreateSoundSlice(SoundDevice*,
+                                                       std::shared_ptr<const DecodedSound>,
+                                                       uint32_t, uint32_t);
   SoundBuffer(std::shared_ptr<Mixer> mixer, int slot, uint64_t voice_id, uint32_t frames);
 
   std::shared_ptr<Mixer> mixer_;
@@ -165,6 +168,14 @@ bool DecodeSoundFile(const std::string& path, const OggDecoder* ogg, DecodedSoun
 // A new voice on `device` holding `sound`. Null when the device is null, the
 // sound is empty or the device has no free voice left.
 std::unique_ptr<SoundBuffer> CreateSoundBuffer(SoundDevice* device, DecodedSound&& sound);
+
+// A new voice on `device` playing frames [begin_frame, end_frame) of
+// `sound`, which several voices may share (the slices of one sound). Null
+// when the device or the sound is null, the slice is empty (`end_frame` is
+// clamped to the sound) or the device has no free voice left.
+std::unique_ptr<SoundBuffer> CreateSoundSlice(SoundDevice* device,
+                                              std::shared_ptr<const DecodedSound> sound,
+                                              uint32_t begin_frame, uint32_t end_frame);
 
 // DecodeSoundFile followed by CreateSoundBuffer; null on any failure (and
 // without decoding when `device` is null).

@@ -11,6 +11,7 @@ void PlayContext::Reset(const BMSPlayData* chart_data, BMSPlayStatus* play_statu
   chart = chart_data;
   status = play_status;
   time_map.Build(*chart);
+  lead_in_ms = time_map.TimeAtPosition(0.0);
   bgm_sounds.clear();
   for (const BgmEvent& e : chart->c01_bgm.items) {
     bgm_sounds.push_back(DueSound{time_map.TimeAtPosition(e.position), e.position, e.sound_id});
@@ -137,10 +138,12 @@ void PlayContext::TakeFrame(uint32_t now_ms, uint32_t note_ms, PlayFrame* frame)
     const PlayMoment note_moment = MomentAt(note_ms);
     frame->position = note_moment.position;
     frame->bpm = note_moment.scroll_factor * 120.0;
+    frame->chart_ms = PlayTimeOf(note_ms) - lead_in_ms;
     frame->beat_divisor = MomentAt(now_ms).scroll_factor;
   } else {
     frame->position = current_position;
     frame->bpm = current_bpm;
+    frame->chart_ms = -lead_in_ms;
     frame->beat_divisor = scroll_factor;
   }
   if (status) {

@@ -67,6 +67,32 @@ TEST_F(MixerTest, RestartedVoiceStartsAtTheNextMixAndEndsOnce) {
   for (int v : Mix(256)) ASSERT_EQ(v, 0);
 }
 
+TEST_F(MixerTest, SlicesShareOneSoundAndStartAtTheirFrameOffset) {
+  auto sound = std::make_shared<const DecodedSound>(Ramp(300));
+  auto head = CreateSoundSlice(device_.get(), sound, 0, 100);
+  auto tail = CreateSoundSlice(device_.get(), sound, 100, 1000);  // the end is clamped
+  ASSERT_TRUE(head && tail);
+  EXPECT_EQ(head->frames(), 100u);
+  EXPECT_EQ(tail->frames(), 200u);
+  EXPECT_EQ(CreateSoundSlice(device_.get(), sound, 300, 400), nullptr);
+  EXPECT_EQ(CreateSoundSlice(device_.get(), sound, 50, 50), nullptr);
+  EXPECT_EQ(CreateSoundSlice(device_.get(), nullptr, 0, 10), nullptr);
+  EXPECT_EQ(CreateSoundSlice(nullptr, sound, 0, 10), nullptr);
+
+  tail->Restart();
+  const auto out = Mix(256);
+  for (int f = 0; f < 200; ++f) ASSERT_EQ(Left(out, f), 101 + f) << f;
+  for (int f = 200; f < 256; ++f) ASSERT_EQ(Left(out, f), 0) << f;
+  EXPECT_FALSE(tail->IsPlaying());
+  // Both at once: each plays its own stretch; the shared samples outlive
+  // the slices' owner's pointer.
+  sound.reset();
+  head->Restart();
+  tail->Restart();
+  const auto both = Mix(64);
+  for (int f = 0; f < 64; ++f) ASSERT_EQ(Left(both, f), (1 + f) + (101 + f)) << f;
+}
+
 TEST_F(MixerTest, RestartWhilePlayingGoesBackToTheStart) {
   auto buffer = Buffer(Ramp(1000));
   buffer->Restart();

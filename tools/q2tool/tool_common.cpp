@@ -104,7 +104,7 @@ void LoadSettingsBesideTool() {
 
 bool PrepareChart(const char* command, const std::string& file, bool seeded, uint32_t seed,
                   const q2::PlayOption& option, q2::BMSPlayData* data, q2::SoundDevice* sounds,
-                  q2::OggDecoder* ogg) {
+                  q2::OggDecoder* ogg, q2::GraphicsDevice* graphics) {
   if (!seeded) {
     seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
   }
@@ -129,7 +129,7 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
     std::fprintf(stderr, "q2tool %s: cannot read %s\n", command, file.c_str());
     return false;
   }
-  if (!data->Load(resolved, chart.parent_path().string(), nullptr, sounds, ogg, option.shuffle,
+  if (!data->Load(resolved, chart.parent_path().string(), graphics, sounds, ogg, option.shuffle,
                   random)) {
     std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
     return false;

@@ -11,6 +11,7 @@ namespace q2 {
 class InstanceLock;
 class BMSInfoData;
 class BMSPlayData;
+class GraphicsDevice;
 class OggDecoder;
 class PlayOption;
 class SoundDevice;
@@ -65,11 +66,13 @@ void LoadSettingsBesideTool();
 // false), resolves the chart's branches with default conditions into a
 // work directory of the tool's own and loads the result headless with
 // `option` (its key sounds too when `sounds` is given, decoding Ogg Vorbis
-// files with `ogg`). False, after one line on standard error naming
-// `command`, when the chart cannot be read or loaded.
+// files with `ogg`; its BGA pictures and videos when `graphics` is given).
+// False, after one line on standard error naming `command`, when the chart
+// cannot be read or loaded.
 bool PrepareChart(const char* command, const std::string& file, bool seeded, uint32_t seed,
                   const q2::PlayOption& option, q2::BMSPlayData* data,
-                  q2::SoundDevice* sounds = nullptr, q2::OggDecoder* ogg = nullptr);
+                  q2::SoundDevice* sounds = nullptr, q2::OggDecoder* ogg = nullptr,
+                  q2::GraphicsDevice* graphics = nullptr);
 
 // Every field of a chart's header record as one JSON object (texts as
 // UTF-8): the record the library stores.
