@@ -39,6 +39,8 @@ class ScreenSkins final : public ModeSkins {
     panel.options = in.options;
     panel.option_panel_texture = in.option_panel_texture;
     panel.font = in.font;
+    panel.green_number_ms = in.green_number_ms;
+    panel.green_number_fixed = in.green_number_fixed;
     if (loading) loading->DrawLoadingScreen(chart, panel);
   }
   void UpdateLoading(uint32_t now) override {
@@ -52,6 +54,7 @@ class ScreenSkins final : public ModeSkins {
     play->ApplyFrame(frame);
     play->DrawPlayScreen(frame);
   }
+  double PlayLaneHeight() const override { return play ? play->LaneHeight() : 0; }
   void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) override {
     if (result) result->DrawResultScreen(status, chart);
   }
@@ -195,6 +198,7 @@ class PackageScene final : public ScenePackage {
     if (package_.free_mode) free_ = std::make_unique<FreeScene>(*package_.free_mode);
   }
   int menu_cursor() const override { return package_.menu_cursor; }
+  std::string menu_skin_file() const override { return package_.menu_skin_file; }
   int MenuNext() override { return package_.MenuNext(); }
   int MenuPrevious() override { return package_.MenuPrevious(); }
   void StartMenuEntry(uint32_t now) override {
