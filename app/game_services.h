@@ -19,6 +19,7 @@
 namespace q2 {
 
 class CDXGFont8;
+struct GameSettings;
 class CDirectInput;
 class GraphicsDevice;
 class KeyChangeSource;
@@ -73,6 +74,10 @@ struct GameServices {
 
   // Ends the game (the main loop's quit).
   std::function<void()> quit;
+  // Puts settings saved on the settings screen in force: volumes, window,
+  // frame settings and the key assignment read again from its file; empty
+  // does nothing.
+  std::function<void(const GameSettings& settings)> apply_settings;
 
   // Options of the run.
   bool autoplay = false;         // every chart plays itself; nothing is saved

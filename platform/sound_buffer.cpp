@@ -12,8 +12,8 @@ SoundBuffer::~SoundBuffer() {
   mixer_->RemoveVoice(slot_);
 }
 
-void SoundBuffer::Restart() {
-  mixer_->Restart(slot_);
+void SoundBuffer::Restart(SoundGroup group) {
+  mixer_->Restart(slot_, group);
 }
 void SoundBuffer::Cut() {
   mixer_->Cut(slot_);
@@ -21,11 +21,11 @@ void SoundBuffer::Cut() {
 void SoundBuffer::Stop() {
   mixer_->Stop(slot_);
 }
-void SoundBuffer::PlayLooping() {
-  mixer_->PlayLooping(slot_);
+void SoundBuffer::PlayLooping(SoundGroup group) {
+  mixer_->PlayLooping(slot_, group);
 }
-void SoundBuffer::RestartAt(double clock_ms) {
-  mixer_->RestartAt(slot_, voice_id_, clock_ms);
+void SoundBuffer::RestartAt(double clock_ms, SoundGroup group) {
+  mixer_->RestartAt(slot_, voice_id_, clock_ms, group);
 }
 void SoundBuffer::CutAt(double clock_ms) {
   mixer_->CutAt(slot_, voice_id_, clock_ms);

@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
 )
+# dpkg-shlibdeps, for the Debian package's dependencies.
+PACKAGES+=(dpkg-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

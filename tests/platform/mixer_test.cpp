@@ -271,3 +271,44 @@ TEST_F(MixerTest, CommandsLoadsAndMixingRunConcurrently) {
 
 }  // namespace
 }  // namespace q2
+
+namespace q2 {
+namespace {
+
+TEST_F(MixerTest, EachPlayIsMixedAtTheVolumeOfItsGroup) {
+  auto key = Buffer(Level(4000, 8000));
+  auto background = Buffer(Level(4000, 4000));
+  auto effect = Buffer(Level(4000, 1000));
+  Mixer& mixer = *device_->mixer();
+  key->Restart(SoundGroup::kKey);
+  background->PlayLooping(SoundGroup::kBackground);
+  effect->Restart();
+  EXPECT_EQ(Left(Mix(16), 0), 8000 + 4000 + 1000);
+
+  // Percentages act on the amplitude squared: 50 % is a quarter.
+  mixer.SetGroupVolume(SoundGroup::kKey, 50);
+  mixer.SetGroupVolume(SoundGroup::kBackground, 0);
+  EXPECT_EQ(Left(Mix(16), 0), 2000 + 0 + 1000);
+  mixer.SetMasterVolume(50);
+  EXPECT_EQ(Left(Mix(16), 0), 500 + 0 + 250);
+  EXPECT_DOUBLE_EQ(mixer.GroupGain(SoundGroup::kKey), 0.0625);
+  mixer.SetMasterVolume(150);  // clamped to 100
+  EXPECT_EQ(Left(Mix(16), 0), 2000 + 0 + 1000);
+
+  // The group goes with the play: the same sound restarted as a key sound.
+  background->Restart(SoundGroup::kKey);
+  EXPECT_EQ(Left(Mix(16), 0), 2000 + 1000 + 1000);
+}
+
+TEST_F(MixerTest, TimedPlaysKeepTheirGroup) {
+  ASSERT_TRUE(device_->SetFixedTimeLine(0));
+  auto sound = Buffer(Level(4000, 8000));
+  device_->mixer()->SetGroupVolume(SoundGroup::kBackground, 50);
+  sound->RestartAt(1.0 - device_->output_delay_ms(), SoundGroup::kBackground);  // frame 44
+  const auto out = Mix(128);
+  EXPECT_EQ(Left(out, 43), 0);
+  EXPECT_EQ(Left(out, 45), 2000);
+}
+
+}  // namespace
+}  // namespace q2

@@ -300,8 +300,10 @@ Atlas MakePlayAtlas(TextPainter& text) {
 
 Atlas MakeMenuAtlas(TextPainter& text) {
   Atlas atlas("menu.png", 1024, 512);
-  const std::pair<const char*, const char*> entries[] = {
-      {"standard", "STANDARD COURSE"}, {"free", "FREE PLAY"}, {"exit", "EXIT"}};
+  const std::pair<const char*, const char*> entries[] = {{"standard", "STANDARD COURSE"},
+                                                         {"free", "FREE PLAY"},
+                                                         {"settings", "SETTINGS"},
+                                                         {"exit", "EXIT"}};
   for (const auto& [name, label] : entries) {
     const Rect r = atlas.Place(std::string("menu_") + name, 420, 64);
     RoundedRect(&atlas.image(), r.left + 2, r.top + 2, r.right - 2, r.bottom - 2, 14, Hex(0x262B52),

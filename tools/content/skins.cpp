@@ -613,9 +613,9 @@ std::string MenuSkin(const Art& art) {
   const int bg = d.Texture("bg_menu.png");
   const int help = d.Font(20, 400);
   d.Sprite("background", bg, Rect{0, 0, 1024, 768}, 0, 0);
-  const char* const entries[3] = {"standard", "free", "exit"};
-  for (int i = 0; i < 3; ++i) {
-    const int y = 360 + i * 90;
+  const char* const entries[4] = {"standard", "free", "settings", "exit"};
+  for (int i = 0; i < 4; ++i) {
+    const int y = 330 + i * 80;
     const std::string e = entries[i];
     d.Line(SkinDocument::Image(("menu_" + e).c_str(), d.Anim(art.menu, {"menu_" + e}), 302, y));
     d.Line(SkinDocument::Image(

@@ -12,6 +12,7 @@
 #include "chart/bms_info_data.h"
 #include "chart/bms_play_data.h"
 #include "library/system_settings.h"
+#include "platform/data_home.h"
 #include "platform/file_read.h"
 #include "platform/instance_lock.h"
 #include "platform/random.h"
@@ -86,11 +87,19 @@ const std::string& TempDirectory::work() {
   return work_;
 }
 
-void LoadSettingsBesideTool() {
+std::string ToolRuntimeRoot() {
   std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return;
-  q2::LoadSecretSettings((exe.parent_path() / "quorel2_data/settings/system.xml").string());
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  const std::string module_dir = exe.parent_path().string();
+  if (!q2::InstalledShareDir(module_dir).empty()) return q2::PlayerDataHome();
+  return module_dir;
+}
+
+void LoadSettingsBesideTool() {
+  const std::string root = ToolRuntimeRoot();
+  if (root.empty()) return;
+  q2::LoadSecretSettings(root + "/quorel2_data/settings/system.xml");
 }
 
 bool PrepareChart(const char* command, const std::string& file, bool seeded, uint32_t seed,

@@ -57,6 +57,9 @@ class TempDirectory {
 
 // Loads the secret settings of the runtime tree the tool sits in, as the
 // game beside it does (built-in values when there is no settings file).
+// The runtime tree the tool belongs to: its own folder, or for an installed
+// tool the player's data folder (platform/data_home.h); empty when unknown.
+std::string ToolRuntimeRoot();
 void LoadSettingsBesideTool();
 
 // Seeds the process generator (with `*seed`, or the clock when `seeded` is
