@@ -85,8 +85,8 @@ void PutSecretSettingsInForce(const SecretSettings& settings);
 // Without `max_fps` the game draws at the display's refresh rate (120 when
 // that is unknown). `vsync` is "true" or "false" (off when absent); with it
 // on, a frame waits for the display, and so may the input read between
-// frames. `bga` is on unless its text is there and does not contain "true":
-// off, the play screen draws no BGA picture and no video is loaded.
+// frames. `bga` ("true" or "false", default true) off: the play screen draws
+// no BGA picture and no video is loaded.
 constexpr int kMaxFrameRateSetting = 1000;
 
 struct DisplaySettings {
