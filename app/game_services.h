@@ -75,6 +75,14 @@ struct GameServices {
   std::function<void()> quit;
 
   // Options of the run.
+  // How long entering the select screen waits for its list to be built
+  // before it shows the scanning screen instead (ms); the build goes on in
+  // the background either way. The game in a window waits briefly; tests of
+  // the flow wait for the whole build unless they look at the scanning
+  // screen.
+  uint32_t list_build_wait_ms = UINT32_MAX;
+  // The select screen lists every chart at once (no folders).
+  bool select_flat_list = false;
   bool autoplay = false;         // every chart plays itself; nothing is saved
   int32_t judge_offset_ms = 0;   // subtracted from every key change's stamp
   int32_t visual_offset_ms = 0;  // notes are placed this much later in time

@@ -26,8 +26,8 @@ class ScreenSkins final : public ModeSkins {
   void SetResultDifficultyIndex(int index) override {
     if (result) result->SetDifficultyIndex(index);
   }
-  void DrawSelect(const BMSInfoList& list, int stage_number) override {
-    if (select) select->DrawSelectScreen(list, stage_number);
+  void DrawSelect(const SelectView& view, int stage_number) override {
+    if (select) select->DrawSelectScreen(view, stage_number);
   }
   void AdvanceSelect(uint32_t now) override {
     if (select) select->AdvanceSelectAnimations(now);

@@ -16,6 +16,7 @@ namespace q2 {
 
 class BMSInfoData;
 class BMSInfoList;
+class SelectView;
 class BMSPlayData;
 class BMSPlayStatus;
 class CDXGFont8;
@@ -60,7 +61,7 @@ class ModeSkins {
 
   // Chart select: `stage_number` is the course's stage counter, or -1 in
   // the free mode.
-  virtual void DrawSelect(const BMSInfoList& list, int stage_number) = 0;
+  virtual void DrawSelect(const SelectView& view, int stage_number) = 0;
   virtual void AdvanceSelect(uint32_t now_ms) = 0;
 
   virtual void DrawLoading(const BMSInfoData& chart, const LoadingScreenState& state) = 0;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "library/play_record.h"
 #include "platform/clock.h"
@@ -74,11 +75,22 @@ class BMSHiScore {
   int judge_count[7];   // judge_count1..7 per JudgeKind
   int timing_count[3];  // timing_count1..3
   int mine_count;
+  // Seconds since 1970 of the stored row's last write (the last play); 0
+  // when there is none. Not part of the seal.
+  int64_t update_timestamp;
   double combo_rate;     // percent; not stored
   double judge_rate[5];  // percent of notes for perfect..safe; not stored
 
  private:
+  friend bool LoadPlayerScores(sqlite3* db, const std::string& player,
+                               std::unordered_map<std::string, BMSHiScore>* out);
   void ComputeRates();
 };
+
+// Every stored score of `player`, by bms_hash, each read as Load reads it
+// (a row whose seal does not match reads as never played). The select's
+// result.
+bool LoadPlayerScores(sqlite3* db, const std::string& player,
+                      std::unordered_map<std::string, BMSHiScore>* out);
 
 }  // namespace q2

@@ -27,6 +27,7 @@ class XMLElement;
 
 namespace q2 {
 
+class ScanProgress;
 class SystemCondition;
 
 // One chart of a list: its header record and its high score, made together
@@ -34,6 +35,18 @@ class SystemCondition;
 struct ChartEntry {
   BMSInfoData info;
   BMSHiScore hiscore;
+  // Seconds since 1970 when the chart's cache row was written (the date it
+  // was added under its current name and place).
+  int64_t added = 0;
+  // The first-level folder of the list it lies in (ChartFolder index of
+  // BMSInfoList::folders), or -1 outside any folder.
+  int32_t folder = -1;
+};
+
+// A first-level folder of a list: a subdirectory of a search directory, or a
+// chart-list file. Its charts are the entries whose `folder` is its index.
+struct ChartFolder {
+  std::string name;
 };
 
 // The previous stage's results and the course totals of the standard mode,
@@ -112,7 +125,11 @@ class BMSInfoList {
   std::vector<std::string> search_dirs;
   std::vector<std::string> list_files;
   std::vector<std::unique_ptr<ChartEntry>> entries;
+  std::vector<ChartFolder> folders;
   int cursor = 0;
+  // When set, builds report their progress there and stop early once it
+  // is cancelled (the list is then incomplete). Not owned.
+  ScanProgress* progress = nullptr;
 };
 
 // Whether one `condition` element of a chart list holds for a chart whose

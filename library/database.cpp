@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "library/file_stat_cache.h"
 #include "library/sqlite_exec.h"
 #include "platform/trace.h"
 
@@ -114,6 +115,8 @@ bool DatabaseSet::Open(const std::string& root) {
     // Fails harmlessly when the table exists already.
     sqlite_exec(slot.table, *slot.db);
   }
+  // The stat cache beside the chart rows; an older file gains it here.
+  sqlite_exec(kFileStatTable, bmsinfo_db);
   RenewChartInfoCache(bmsinfo_db);
   return true;
 }

@@ -7,10 +7,8 @@
 // chart in the batch). The speed comes from three things that do not change
 // it: the hashing and header reading run on worker threads; the row writes
 // of a batch go into one transaction (committed in slices); and a file whose
-// identity (device, inode, size, modification and change times) is unchanged
-// since it was last hashed in this process is not hashed again. Hashes of
-// files changed within the last seconds before hashing are not remembered,
-// because file times are coarse.
+// size, modification time, inode and device match its row of the stat cache
+// (file_stat_cache.h) is not opened: its stored hash is used.
 //
 // Called on the main thread. Workers never change the current directory;
 // packed charts (".q2s"), which are unpacked into the work directory, are
@@ -19,12 +17,16 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "library/bms_info_list.h"
+#include "library/file_stat_cache.h"
 
 namespace q2 {
 
@@ -32,6 +34,32 @@ struct ChartSource {
   std::string directory_text;  // recorded as bms_directory
   std::string directory_path;  // absolute path of the directory on disk
   std::string file_name;       // name of the file inside it
+  // The file's identity as the directory walk saw it (else taken again).
+  bool has_identity = false;
+  FileIdentity identity;
+};
+
+// How far a list build has come, shared between the thread that builds the
+// list and the threads that watch it; any thread. Cancel() makes the build
+// stop early: what it had stored stays stored, the list is incomplete.
+class ScanProgress {
+ public:
+  void Cancel() { cancelled_.store(true); }
+  bool cancelled() const { return cancelled_.load(); }
+  int64_t found() const { return found_.load(); }  // chart files found so far
+  int64_t read() const { return read_.load(); }    // charts resolved so far
+  std::string folder() const;                      // the folder being read
+
+  void AddFound(int64_t count) { found_.fetch_add(count); }
+  void AddRead(int64_t count) { read_.fetch_add(count); }
+  void SetFolder(const std::string& folder);
+
+ private:
+  std::atomic<bool> cancelled_{false};
+  std::atomic<int64_t> found_{0};
+  std::atomic<int64_t> read_{0};
+  mutable std::mutex mutex_;
+  std::string folder_;
 };
 
 struct ChartScanDatabases {
@@ -39,7 +67,8 @@ struct ChartScanDatabases {
   sqlite3* hiscore_db = nullptr;
   std::string player_key;
   std::string work_dir;
-  int64_t now = 0;  // update time of the rows written, seconds since 1970
+  int64_t now = 0;                   // update time of the rows written, seconds since 1970
+  ScanProgress* progress = nullptr;  // optional
 };
 
 // One result per source, in order: the entry, or null when its header could
@@ -47,10 +76,21 @@ struct ChartScanDatabases {
 std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSource>& sources,
                                                        const ChartScanDatabases& dbs);
 
+// ResolveCharts of the charts `walk` puts into `sources`: the walk runs on a
+// thread of its own while the calling thread reads the cache table, the
+// stat cache and the player's scores in one pass each.
+std::vector<std::unique_ptr<ChartEntry>> ResolveWalkedCharts(
+    const std::function<void()>& walk, const std::vector<ChartSource>& sources,
+    const ChartScanDatabases& dbs);
+
 // Threads used for hashing and header reading (default: the hardware's
 // threads, at most 8). Values below 1 mean 1.
 void SetLibraryScanThreads(int threads);
 int LibraryScanThreads();
+
+// Batches of at least this many charts read the cache table and the
+// player's scores in one pass each instead of row by row (default 256).
+void SetLibraryBulkRowsFrom(size_t charts);
 
 // Sha1OfFile of an absolute path through the process's memo of file hashes.
 // Thread-safe.

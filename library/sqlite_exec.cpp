@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -215,6 +216,37 @@ bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params,
   }
   if (next_param != params.size()) return Fail(db, "too many parameters");
   return true;
+}
+
+bool sqlite_select(std::string_view sql, sqlite3* db, const SqlParams& params,
+                   const std::function<void(sqlite3_stmt*)>& row) {
+  if (DebugTraceEnabled())
+    DebugTrace("sqlite_exec: %.*s\n", static_cast<int>(sql.size()), sql.data());
+  if (!db) return Fail(db, "no database");
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, &tail) !=
+      SQLITE_OK) {
+    return Fail(db, nullptr);
+  }
+  if (!statement || !OnlyEndFollows(tail, sql.data() + sql.size()) ||
+      sqlite3_bind_parameter_count(statement) != static_cast<int>(params.size())) {
+    sqlite3_finalize(statement);
+    return Fail(db, "one statement with its parameters expected");
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (!BindValue(statement, static_cast<int>(i) + 1, params[i])) {
+      Fail(db, nullptr);
+      sqlite3_finalize(statement);
+      return false;
+    }
+  }
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) Fail(db, nullptr);
+  sqlite3_finalize(statement);
+  return ok;
 }
 
 void CloseDatabase(sqlite3* db) {

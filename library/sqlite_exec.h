@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,12 @@ using SqlRowCallback = int (*)(void* context, int column_count, char** values, c
 // callback.
 bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params = {},
                  SqlRowCallback callback = nullptr, void* context = nullptr);
+
+// One select whose rows are read with SQLite's typed column calls: `row`
+// runs for every row with the statement on it (columns found by their names
+// through sqlite3_column_name). Same traces; true when every row was read.
+bool sqlite_select(std::string_view sql, sqlite3* db, const SqlParams& params,
+                   const std::function<void(sqlite3_stmt*)>& row);
 
 // Finalizes the compiled statements sqlite_exec keeps for `db` and closes
 // it. Every connection that sqlite_exec has run on is closed through this.

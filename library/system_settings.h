@@ -90,6 +90,9 @@ constexpr int kMaxFrameRateSetting = 1000;
 struct DisplaySettings {
   int max_fps = 0;  // 0: not set
   bool vsync = false;
+  // "select_flat_list": the select screen lists every chart at once instead
+  // of the first-level folders.
+  bool select_flat_list = false;
 };
 
 // Reads the frame settings of `system_xml_path` into `*settings`, whose

@@ -378,6 +378,7 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   const std::string log = Run("", {
                                       {SceneId::kPackageMenu, SDLK_DOWN},
                                       {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_RETURN},  // into the first folder
                                       {SceneId::kSelect, SDLK_RETURN},
                                       {SceneId::kLoading, SDLK_SPACE},
                                       {SceneId::kLoading, SDLK_DOWN},
@@ -386,6 +387,7 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
                                       {SceneId::kLoading, SDLK_RETURN},
                                       {SceneId::kLoading, SDLK_RETURN},
                                       {SceneId::kResult, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
                                       {SceneId::kSelect, SDLK_ESCAPE},
                                       {SceneId::kPackageMenu, SDLK_ESCAPE},
                                   });
@@ -406,8 +408,9 @@ TEST_F(GameRun, APlayOnAFullDiskShowsItsResultSaysTheLostWritesAndKeepsWhatWasSt
   ShortenCharts(dir_.Path("Paper Parade 3"));
   const std::vector<ScriptStep> free_play = {
       {SceneId::kPackageMenu, SDLK_DOWN},   {SceneId::kPackageMenu, SDLK_RETURN},
-      {SceneId::kSelect, SDLK_RETURN},      {SceneId::kLoading, SDLK_RETURN},
-      {SceneId::kResult, SDLK_RETURN},      {SceneId::kSelect, SDLK_ESCAPE},
+      {SceneId::kSelect, SDLK_RETURN},      {SceneId::kSelect, SDLK_RETURN},
+      {SceneId::kLoading, SDLK_RETURN},     {SceneId::kResult, SDLK_RETURN},
+      {SceneId::kSelect, SDLK_ESCAPE},      {SceneId::kSelect, SDLK_ESCAPE},
       {SceneId::kPackageMenu, SDLK_ESCAPE},
   };
   const std::string first = Run("", free_play);  // on a disk with room

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/file_stat_cache.h"
 #include "library/sqlite_exec.h"
 #include "tests/support/test_util.h"
 
@@ -63,10 +64,11 @@ TEST(DatabaseTest, FirstOpenCreatesTheDirectoryTheThreeFilesAndTheirTablesExactl
   EXPECT_EQ(TableSql(dbs.system_db, "system_condition"), AsStored(kSystemConditionTable));
   EXPECT_EQ(TableSql(dbs.bmsinfo_db, "bmsinfodata_001"), AsStored(kBmsInfoDataTable));
   EXPECT_EQ(TableSql(dbs.hiscore_db, "bmsscore_002"), AsStored(kBmsScoreTable));
-  // One table per file.
+  // One table per file; the chart cache file also keeps the stat cache.
+  EXPECT_EQ(TableSql(dbs.bmsinfo_db, "file_stat_001"), AsStored(kFileStatTable));
   EXPECT_EQ(Query(dbs.system_db, "select name from sqlite_master where type = 'table'").size(), 1u);
   EXPECT_EQ(Query(dbs.bmsinfo_db, "select name from sqlite_master where type = 'table'").size(),
-            1u);
+            2u);
   EXPECT_EQ(Query(dbs.hiscore_db, "select name from sqlite_master where type = 'table'").size(),
             1u);
 }
