@@ -54,13 +54,13 @@ class UnusedScene final : public Scene {};
 
 void DrawLoadingScreen(SceneMachine& m, bool option_panel_open, bool chart_load_step) {
   if (!m.skins()) return;
-  LoadingScreenState state;
-  state.option_panel_open = option_panel_open;
-  state.chart_load_step = chart_load_step;
-  state.options = m.services().options;
-  state.option_panel_texture = m.services().option_panel_texture;
-  state.font = m.services().font;
-  m.skins()->DrawLoading(m.shown_chart(), state);
+  LoadingScreenPanel panel;
+  panel.option_panel_open = option_panel_open;
+  panel.chart_load_step = chart_load_step;
+  panel.options = m.services().options;
+  panel.option_panel_texture = m.services().option_panel_texture;
+  panel.font = m.services().font;
+  m.skins()->DrawLoading(m.shown_chart(), panel);
 }
 
 }  // namespace

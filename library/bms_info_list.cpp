@@ -115,7 +115,7 @@ void CollectCharts(const std::string& directory, const std::string& text,
   }
 }
 
-ChartScanDatabases ScanDatabases(sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+ChartScanDatabases ScanDatabases(Database* bmsinfo_db, Database* hiscore_db,
                                  const std::string& player_key, const std::string& work_dir,
                                  int64_t now, ScanProgress* progress) {
   ChartScanDatabases dbs;
@@ -149,7 +149,7 @@ void BMSInfoList::Configure(const tinyxml2::XMLElement* list, const std::string&
 }
 
 void BMSInfoList::Build(const std::string& base_dir, const std::string& work_dir,
-                        sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key,
+                        Database* bmsinfo_db, Database* hiscore_db, const std::string& player_key,
                         const CourseStatus* course, const SystemCondition* counters, int64_t now) {
   cursor = 0;
   SmartChangeDirectory guard;
@@ -166,7 +166,7 @@ void BMSInfoList::Build(const std::string& base_dir, const std::string& work_dir
 }
 
 void BMSInfoList::Search(const std::string& directory, const std::string& work_dir,
-                         sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key,
+                         Database* bmsinfo_db, Database* hiscore_db, const std::string& player_key,
                          int64_t now) {
   std::string absolute;
   {
@@ -203,7 +203,7 @@ void BMSInfoList::Search(const std::string& directory, const std::string& work_d
 }
 
 bool BMSInfoList::AddChart(const std::string& file_name, const std::string& directory,
-                           const std::string& work_dir, sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                           const std::string& work_dir, Database* bmsinfo_db, Database* hiscore_db,
                            const std::string& player_key, int64_t now) {
   std::vector<ChartSource> sources{ChartSource{directory, CurrentDirectory(), file_name}};
   auto results = ResolveCharts(
@@ -214,7 +214,7 @@ bool BMSInfoList::AddChart(const std::string& file_name, const std::string& dire
 }
 
 void BMSInfoList::LoadChartList(const std::string& path, const std::string& work_dir,
-                                sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                                Database* bmsinfo_db, Database* hiscore_db,
                                 const std::string& player_key, const CourseStatus* course,
                                 const SystemCondition* counters, int64_t now) {
   std::string file = path;

@@ -9,8 +9,6 @@
 // directory while they run and restore it before returning.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +25,7 @@ class XMLElement;
 
 namespace q2 {
 
+class Database;
 class ScanProgress;
 class SystemCondition;
 
@@ -86,16 +85,17 @@ class BMSInfoList {
   // entered. `now` (seconds since 1970) is the update time of the cache rows
   // written and the moment the time checks of unlock conditions test; the
   // same holds for Search, AddChart and LoadChartList.
-  void Build(const std::string& base_dir, const std::string& work_dir, sqlite3* bmsinfo_db,
-             sqlite3* hiscore_db, const std::string& player_key, const CourseStatus* course,
+  void Build(const std::string& base_dir, const std::string& work_dir, Database* bmsinfo_db,
+             Database* hiscore_db, const std::string& player_key, const CourseStatus* course,
              const SystemCondition* counters, int64_t now = WallClockSeconds());
 
   // Searches `directory` recursively (relative to the current directory):
   // subdirectories first (names starting with '.' skipped), then this
   // directory's charts by extension: .bms, .bme, .bml, .pms, .q2s (letters in
   // any case). Names go in byte order. Nothing when it cannot be entered.
-  void Search(const std::string& directory, const std::string& work_dir, sqlite3* bmsinfo_db,
-              sqlite3* hiscore_db, const std::string& player_key, int64_t now = WallClockSeconds());
+  void Search(const std::string& directory, const std::string& work_dir, Database* bmsinfo_db,
+              Database* hiscore_db, const std::string& player_key,
+              int64_t now = WallClockSeconds());
 
   // Adds one chart file of the current directory (`directory` is the text
   // recorded as its bms_directory): reuses the cached header when a row of
@@ -103,15 +103,16 @@ class BMSInfoList {
   // and refreshes the row; loads the high score. False when the header could
   // not be read (nothing is added).
   bool AddChart(const std::string& file_name, const std::string& directory,
-                const std::string& work_dir, sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                const std::string& work_dir, Database* bmsinfo_db, Database* hiscore_db,
                 const std::string& player_key, int64_t now = WallClockSeconds());
 
   // Adds the charts of a chart-list file (a packed "q2x" one is unpacked into
   // work_dir first) whose unlock conditions allow them. A file that does not
   // parse adds nothing.
-  void LoadChartList(const std::string& path, const std::string& work_dir, sqlite3* bmsinfo_db,
-                     sqlite3* hiscore_db, const std::string& player_key, const CourseStatus* course,
-                     const SystemCondition* counters, int64_t now = WallClockSeconds());
+  void LoadChartList(const std::string& path, const std::string& work_dir, Database* bmsinfo_db,
+                     Database* hiscore_db, const std::string& player_key,
+                     const CourseStatus* course, const SystemCondition* counters,
+                     int64_t now = WallClockSeconds());
 
   void Clear();
 
@@ -139,7 +140,7 @@ class BMSInfoList {
 // total_playcount need `counters`; without them those checks are skipped.
 // The time checks test `now`, the local time of the moment.
 bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScore& self,
-                          const std::string& list_dir, sqlite3* hiscore_db,
+                          const std::string& list_dir, Database* hiscore_db,
                           const std::string& player_key, const CourseStatus* course,
                           const SystemCondition* counters, const LocalTime& now = LocalTimeNow());
 

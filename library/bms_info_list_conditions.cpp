@@ -69,7 +69,7 @@ bool ScoreChecksHold(const tinyxml2::XMLElement& condition, const char* prefix,
 }  // namespace
 
 bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScore& self,
-                          const std::string& list_dir, sqlite3* hiscore_db,
+                          const std::string& list_dir, Database* hiscore_db,
                           const std::string& player_key, const CourseStatus* course,
                           const SystemCondition* counters, const LocalTime& now) {
   if (const char* target = condition.Attribute("target")) {

@@ -270,7 +270,7 @@ struct CacheSnapshot {
   std::unordered_map<std::string, std::string> file_of_hash;
 };
 
-CacheSnapshot TakeSnapshot(sqlite3* db) {
+CacheSnapshot TakeSnapshot(Database* db) {
   CacheSnapshot snapshot;
   sqlite_exec(
       "select bms_hash, bms_filename from bmsinfodata_001", db, {},
@@ -578,7 +578,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   if (transaction) note_write(transaction->Commit(false));  // the last slice
   transaction.reset();
   if (write_failed) {
-    const char* file = sqlite3_db_filename(dbs.bmsinfo_db, "main");
+    const char* file = sqlite3_db_filename(dbs.bmsinfo_db->handle(), "main");
     std::fprintf(stderr, "%s: chart rows are not written: %s; the charts are listed all the same\n",
                  file && *file ? file : "(no database)",
                  write_failure.empty() ? "unknown error" : write_failure.c_str());

@@ -15,8 +15,6 @@
 // read on the calling thread.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,6 +27,8 @@
 #include "library/file_stat_cache.h"
 
 namespace q2 {
+
+class Database;
 
 struct ChartSource {
   std::string directory_text;  // recorded as bms_directory
@@ -63,8 +63,8 @@ class ScanProgress {
 };
 
 struct ChartScanDatabases {
-  sqlite3* bmsinfo_db = nullptr;
-  sqlite3* hiscore_db = nullptr;
+  Database* bmsinfo_db = nullptr;
+  Database* hiscore_db = nullptr;
   std::string player_key;
   std::string work_dir;
   int64_t now = 0;                   // update time of the rows written, seconds since 1970

@@ -29,7 +29,7 @@ std::string Chart(const std::string& title) {
   return "#TITLE " + title + "\r\n#ARTIST someone\r\n#BPM 150\r\n#PLAYLEVEL 3\r\n#00111:0101\r\n";
 }
 
-int CountRows(sqlite3* db, const char* table) {
+int CountRows(Database* db, const char* table) {
   int rows = 0;
   sqlite_exec(
       std::string("select * from ") + table, db, {},

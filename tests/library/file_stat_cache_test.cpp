@@ -28,7 +28,7 @@ std::string StatChart(const std::string& title) {
 }
 
 // Every row of a table as text, in key order, without its update time.
-std::vector<std::string> TableRows(sqlite3* db, const std::string& select) {
+std::vector<std::string> TableRows(Database* db, const std::string& select) {
   std::vector<std::string> rows;
   sqlite_exec(
       select, db, {},
