@@ -117,9 +117,11 @@ void CollectCharts(const std::string& directory, const std::string& text,
 
 ChartScanDatabases ScanDatabases(Database* bmsinfo_db, Database* hiscore_db,
                                  const std::string& player_key, const std::string& work_dir,
-                                 int64_t now, ScanProgress* progress) {
+                                 int64_t now, const BMSInfoList& list) {
   ChartScanDatabases dbs;
-  dbs.progress = progress;
+  dbs.progress = list.progress;
+  dbs.threads = list.scan_threads;
+  dbs.bulk_rows_from = list.scan_bulk_rows_from;
   dbs.now = now;
   dbs.bmsinfo_db = bmsinfo_db;
   dbs.hiscore_db = hiscore_db;
@@ -181,7 +183,7 @@ void BMSInfoList::Search(const std::string& directory, const std::string& work_d
   std::set<std::pair<dev_t, ino_t>> visited;
   auto results = ResolveWalkedCharts(
       [&] { CollectCharts(absolute, absolute, &visited, &sources, progress); }, sources,
-      ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, progress));
+      ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
   // First-level folders: the subdirectories of the search directory.
   std::string last_name;
   int32_t last_folder = -1;
@@ -207,7 +209,7 @@ bool BMSInfoList::AddChart(const std::string& file_name, const std::string& dire
                            const std::string& player_key, int64_t now) {
   std::vector<ChartSource> sources{ChartSource{directory, CurrentDirectory(), file_name}};
   auto results = ResolveCharts(
-      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, progress));
+      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
   if (!results[0]) return false;
   entries.push_back(std::move(results[0]));
   return true;
@@ -269,7 +271,7 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
     progress->AddFound(static_cast<int64_t>(sources.size()));
   }
   auto results = ResolveCharts(
-      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, progress));
+      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
   // The list file is one folder of its own, named by its file name.
   int32_t folder = -1;
   for (size_t i = 0; i < results.size(); ++i) {
@@ -286,7 +288,7 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
     bool listed = !condition;
     for (; condition && !listed; condition = condition->NextSiblingElement("condition")) {
       listed = UnlockConditionHolds(*condition, results[i]->hiscore, list_dir, hiscore_db,
-                                    player_key, course, counters, LocalTimeAt(now));
+                                    player_key, course, counters, LocalTimeAt(now), &target_hashes);
     }
     if (listed) entries.push_back(std::move(results[i]));
   }

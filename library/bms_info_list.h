@@ -17,6 +17,7 @@
 #include "base/text_util.h"
 #include "chart/bms_info_data.h"
 #include "library/bms_hi_score.h"
+#include "library/file_hash_memo.h"
 #include "platform/clock.h"
 
 namespace tinyxml2 {
@@ -131,6 +132,11 @@ class BMSInfoList {
   // When set, builds report their progress there and stop early once it
   // is cancelled (the list is then incomplete). Not owned.
   ScanProgress* progress = nullptr;
+  // How builds scan (ChartScanDatabases::threads and bulk_rows_from).
+  int scan_threads = 0;
+  size_t scan_bulk_rows_from = 256;
+  // The hashes of unlock-condition targets, kept between builds.
+  FileHashMemo target_hashes;
 };
 
 // Whether one `condition` element of a chart list holds for a chart whose
@@ -138,10 +144,12 @@ class BMSInfoList {
 // holds). `list_dir` is the list file's directory, against which a `target`
 // path is taken. Checks of the course need `course`, the time checks and
 // total_playcount need `counters`; without them those checks are skipped.
-// The time checks test `now`, the local time of the moment.
+// The time checks test `now`, the local time of the moment. A target's
+// hash comes through `target_hashes` when given.
 bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScore& self,
                           const std::string& list_dir, Database* hiscore_db,
                           const std::string& player_key, const CourseStatus* course,
-                          const SystemCondition* counters, const LocalTime& now = LocalTimeNow());
+                          const SystemCondition* counters, const LocalTime& now = LocalTimeNow(),
+                          FileHashMemo* target_hashes = nullptr);
 
 }  // namespace q2
