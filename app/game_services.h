@@ -17,6 +17,7 @@
 namespace q2 {
 
 class CDXGFont8;
+struct GameSettings;
 class CDirectInput;
 class Database;
 class GraphicsDevice;
@@ -72,6 +73,10 @@ struct GameServices {
 
   // Ends the game (the main loop's quit).
   std::function<void()> quit;
+  // Puts settings saved on the settings screen in force: volumes, window,
+  // frame settings and the key assignment read again from its file; empty
+  // does nothing.
+  std::function<void(const GameSettings& settings)> apply_settings;
 
   // Options of the run.
   // How long entering the select screen waits for its list to be built
@@ -85,6 +90,14 @@ struct GameServices {
   bool autoplay = false;         // every chart plays itself; nothing is saved
   int32_t judge_offset_ms = 0;   // subtracted from every key change's stamp
   int32_t visual_offset_ms = 0;  // notes are placed this much later in time
+  bool bga = true;               // the "bga" setting: false loads no BGA picture or video
+  // > 0: every play's scroll multiplier gives notes this many ms on screen
+  // at the chart's main tempo (the "green number"); 0: the chosen multiplier.
+  int32_t fixed_green_number_ms = 0;
+  bool show_timing_ms = true;  // the offset in ms beside FAST / SLOW
+  // The lane cover file (play/lane_cover_settings.h), relative to
+  // start_dir; empty keeps the covers for the run only.
+  std::string lane_cover_path;
   // The chart of direct play (already resolved to a path that works from
   // start_dir), or empty.
   std::string direct_chart;

@@ -46,6 +46,7 @@ class ScreenSkins final : public ModeSkins {
     play->ApplyFrame(frame);
     play->DrawPlayScreen(frame);
   }
+  double PlayLaneHeight() const override { return play ? play->LaneHeight() : 0; }
   void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) override {
     if (result) result->DrawResultScreen(status, chart);
   }
@@ -189,6 +190,7 @@ class PackageScene final : public ScenePackage {
     if (package_.free_mode) free_ = std::make_unique<FreeScene>(*package_.free_mode);
   }
   int menu_cursor() const override { return package_.menu_cursor; }
+  std::string menu_skin_file() const override { return package_.menu_skin_file; }
   int MenuNext() override { return package_.MenuNext(); }
   int MenuPrevious() override { return package_.MenuPrevious(); }
   void StartMenuEntry(uint32_t now) override {

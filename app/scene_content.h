@@ -63,6 +63,9 @@ class ModeSkins {
   // The play screen of one frame: its events' animations started, the
   // animations advanced to its time, then drawn.
   virtual void DrawPlay(const PlayFrame& frame) = 0;
+  // The play skin's lane height in pixels from its top to the judge line
+  // (0 without a play skin), for the green number.
+  virtual double PlayLaneHeight() const { return 0; }
 
   virtual void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) = 0;
   virtual void UpdateResult(uint32_t now_ms, const BMSPlayStatus& status) = 0;
@@ -116,6 +119,8 @@ class ScenePackage {
   virtual void DrawMenu() = 0;
 
   virtual SceneSounds& sounds() = 0;
+  // The menu skin's file (absolute); empty when the package has none.
+  virtual std::string menu_skin_file() const { return ""; }
   // Null when the package lacks the mode.
   virtual SceneMode* standard() = 0;
   virtual SceneMode* free_mode() = 0;

@@ -186,6 +186,10 @@ bool DisplayFromDocument(tinyxml2::XMLError read, const tinyxml2::XMLDocument& d
     settings->select_flat_list =
         text && std::string_view(text).find("true") != std::string_view::npos;
   }
+  if (const tinyxml2::XMLElement* element = root->FirstChildElement("bga")) {
+    const char* text = element->GetText();
+    settings->bga = text && std::string_view(text).find("true") != std::string_view::npos;
+  }
   return true;
 }
 

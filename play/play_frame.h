@@ -78,6 +78,9 @@ struct PlayFrame {
   // time moved by the visual offset).
   double position = 0;
   double bpm = 130;
+  // The frame's note time on the chart clock (chart/chart_timing.h: ms from
+  // the start of measure 0, running on through stops): the BGA's time.
+  double chart_ms = 0;
   // The scoring state: gauge, score, combo, counters, judgement display.
   BMSPlayStatus status;
   std::array<std::array<PlayLaneFrame, kLaneCount>, 2> lanes{};
@@ -86,6 +89,9 @@ struct PlayFrame {
   std::vector<int8_t> judged;
   // Text events reached (the latest shown is c99_text[text_cursor - 1]).
   int text_cursor = 0;
+  // Every note is judged (the finish prompt shows until the play ends).
+  bool all_judged = false;
+  bool finished = false;
   // What happened since the frame before, in order.
   std::vector<PlayEvent> events;
 
@@ -95,6 +101,14 @@ struct PlayFrame {
   double scroll_multiplier = 1.0;
   bool has_chart_list = false;
   double best_play_rate = 0;
+  // The best EX score on the chart (negative: none), the lane cover and
+  // lift (thousandths of the lane), whether FAST / SLOW show their ms, and
+  // until when (clock ms) the green number shows.
+  int64_t best_ex_score = -1;
+  int lane_cover = 0;
+  int lane_lift = 0;
+  bool show_timing_ms = true;
+  uint32_t green_number_until_ms = 0;
 
   const PlayLaneFrame& lane(int side, int lane_number) const {
     return lanes[size_t(side == 2 ? 1 : 0)][size_t(lane_number)];

@@ -43,6 +43,34 @@ TEST(PlayerSettingsTest, OffsetsAreReadWhenTheyAreWholeMillisecondsInRange) {
   }
 }
 
+TEST(PlayerSettingsTest, FixedGreenNumberAndTimingMsAreRead) {
+  struct Case {
+    const char* xml;
+    int green;
+    bool show_ms;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"<system/>", 0, true, false},
+      {"<system><fixed_green_number_ms>1200</fixed_green_number_ms></system>", 1200, true, false},
+      {"<system><fixed_green_number_ms>0</fixed_green_number_ms></system>", 0, true, false},
+      {"<system><fixed_green_number_ms>100</fixed_green_number_ms></system>", 100, true, false},
+      {"<system><fixed_green_number_ms>99</fixed_green_number_ms></system>", 0, true, true},
+      {"<system><fixed_green_number_ms>10001</fixed_green_number_ms></system>", 0, true, true},
+      {"<system><show_timing_ms>false</show_timing_ms></system>", 0, false, false},
+      {"<system><show_timing_ms/></system>", 0, false, false},
+      {"<system><show_timing_ms>true</show_timing_ms></system>", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    PlayerSettings settings;
+    std::string warnings;
+    EXPECT_TRUE(ParsePlayerSettings(c.xml, &settings, &warnings)) << c.xml;
+    EXPECT_EQ(settings.fixed_green_number_ms, c.green) << c.xml;
+    EXPECT_EQ(settings.show_timing_ms, c.show_ms) << c.xml;
+    EXPECT_EQ(!warnings.empty(), c.warned) << c.xml;
+  }
+}
+
 TEST(SettingsTest, OneReadFillsTimingFramesAndSecretsWithTheirWarnings) {
   q2test::ScratchDir dir;
   SecretSettings built_in;

@@ -14,6 +14,7 @@
 #include "skin/skin_common.h"
 
 namespace q2 {
+class HeadlessPlayer;
 class BMSPlayData;
 class GraphicsDevice;
 class PlayOption;
@@ -52,13 +53,20 @@ bool RegisterRenderScreen(const RenderScreen& screen);
 void ReportSkinLoad(const std::string& skin_path, const q2::SkinCommon& skin);
 
 // Loads the "--chart" of `request` as a play with `options` (random lanes
-// seeded with 0) and its images from the chart's folder onto the device;
-// false after one line on standard error when the chart cannot be read.
+// seeded with 0) and its images from the chart's folder onto the device
+// (with `with_bga` also its BGA pictures and videos); false after one line
+// on standard error when the chart cannot be read.
 bool LoadRenderChart(const RenderRequest& request, const q2::PlayOption& options,
-                     q2::BMSPlayData* chart);
+                     q2::BMSPlayData* chart, bool with_bga = false);
 
 // Reads a millisecond count option; false for a malformed value.
 bool ParseRenderMs(const std::string& text, double* ms);
+
+// Queues the presses of the screen's "--presses FILE" on `player`, or an
+// autoplay of `chart` without it; false (with a message on standard error)
+// when the file cannot be read.
+bool QueueRenderPresses(const RenderRequest& request, q2::BMSPlayData& chart,
+                        q2::HeadlessPlayer* player);
 
 }  // namespace q2tool
 
