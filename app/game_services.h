@@ -6,8 +6,6 @@
 // databases). Nothing in it is owned by the bundle.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +19,7 @@ namespace q2 {
 class CDXGFont8;
 struct GameSettings;
 class CDirectInput;
+class Database;
 class GraphicsDevice;
 class KeyChangeSource;
 class OggDecoder;
@@ -50,9 +49,9 @@ struct GameServices {
   std::function<bool(int virtual_key)> key_down;
 
   // Databases (any may be null: nothing is read or written there).
-  sqlite3* system_db = nullptr;
-  sqlite3* bmsinfo_db = nullptr;
-  sqlite3* hiscore_db = nullptr;
+  Database* system_db = nullptr;
+  Database* bmsinfo_db = nullptr;
+  Database* hiscore_db = nullptr;
   SystemCondition* counters = nullptr;
 
   PlayOption* options = nullptr;

@@ -60,26 +60,26 @@ class UnusedScene final : public Scene {};
 
 void DrawLoadingScreen(SceneMachine& m, bool option_panel_open, bool chart_load_step) {
   if (!m.skins()) return;
-  LoadingScreenState state;
-  state.option_panel_open = option_panel_open;
-  state.chart_load_step = chart_load_step;
-  state.options = m.services().options;
-  state.option_panel_texture = m.services().option_panel_texture;
-  state.font = m.services().font;
+  LoadingScreenPanel panel;
+  panel.option_panel_open = option_panel_open;
+  panel.chart_load_step = chart_load_step;
+  panel.options = m.services().options;
+  panel.option_panel_texture = m.services().option_panel_texture;
+  panel.font = m.services().font;
   // The green number at the chart's tempo (the play's main tempo is known
   // only once the chart is loaded).
   const BMSInfoData& chart = m.shown_chart();
   const int32_t fixed_green = m.services().fixed_green_number_ms;
-  if (fixed_green > 0 && state.options && !state.options->scroll_speed_locked) {
-    state.green_number_ms = fixed_green;
-    state.green_number_fixed = true;
-  } else if (state.options) {
+  if (fixed_green > 0 && panel.options && !panel.options->scroll_speed_locked) {
+    panel.green_number_ms = fixed_green;
+    panel.green_number_fixed = true;
+  } else if (panel.options) {
     const LaneCover cover = m.play_scene().KeptLaneCover();
-    state.green_number_ms =
+    panel.green_number_ms =
         GreenNumberMs(VisibleLanePixels(m.skins()->PlayLaneHeight(), cover.cover, cover.lift),
-                      state.options->ScrollSpeed(), chart.bpm_default);
+                      panel.options->ScrollSpeed(), chart.bpm_default);
   }
-  m.skins()->DrawLoading(chart, state);
+  m.skins()->DrawLoading(chart, panel);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/sha1.h"
+#include "base/worker_pool.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/chart_list_view.h"
@@ -101,10 +102,10 @@ Library Generate(const std::string& root, int charts, size_t min_bytes, size_t m
   return library;
 }
 
-double HashOnce(const Library& library) {
+double HashOnce(const Library& library, int threads) {
   auto start = Clock::now();
   std::vector<std::string> hashes(library.files.size());
-  q2::ParallelFor(library.files.size(),
+  q2::ParallelFor(library.files.size(), static_cast<size_t>(q2::LibraryScanThreads(threads)),
                   [&](size_t i) { hashes[i] = q2::Sha1OfFile(library.files[i]); });
   return Seconds(start);
 }
@@ -128,9 +129,10 @@ struct ScanResult {
 };
 
 ScanResult Scan(const std::string& library_root, const std::string& work, q2::DatabaseSet* dbs,
-                q2::BMSInfoList* list) {
+                int threads, q2::BMSInfoList* list) {
   auto start = Clock::now();
   list->Clear();
+  list->scan_threads = threads;
   list->Search(library_root, work, dbs->bmsinfo_db, dbs->hiscore_db, q2::kPlayerKey);
   return ScanResult{Seconds(start), list->Count()};
 }
@@ -196,7 +198,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--max-kb") == 0) max_kb = std::strtoul(argv[i + 1], nullptr, 10);
   }
   max_kb = std::max(max_kb, min_kb);
-  q2::SetLibraryScanThreads(threads);
 
   std::string pattern = parent + "/q2bench-scan-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -220,8 +221,8 @@ int main(int argc, char** argv) {
   std::printf("%zu charts, %.1f MB, %d threads\n", library.files.size(), total / 1048576.0,
               threads);
 
-  HashOnce(library);  // page cache warm-up
-  const double hash = HashOnce(library);
+  HashOnce(library, threads);  // page cache warm-up
+  const double hash = HashOnce(library, threads);
 
   q2::DatabaseSet dbs;
   if (!dbs.Open(root)) {
@@ -238,11 +239,11 @@ int main(int argc, char** argv) {
   int64_t held = 0;
   {
     q2::BMSInfoList list;
-    line("first scan", Scan(library_root, work, &dbs, &list));
+    line("first scan", Scan(library_root, work, &dbs, threads, &list));
   }
   {
     q2::BMSInfoList list;
-    const ScanResult enter = Scan(library_root, work, &dbs, &list);
+    const ScanResult enter = Scan(library_root, work, &dbs, threads, &list);
     line("enter, unchanged", enter);
     held = ResidentBytes();
     std::printf("%-22s %8.2f KB per chart above the process before the list (%.1f MB)\n", "memory",
@@ -251,10 +252,10 @@ int main(int argc, char** argv) {
     BenchSortAndSearch(list);
     ChangeTenPercent(&library, 1, &random);
     AgeFiles(library);
-    line("10% changed", Scan(library_root, work, &dbs, &list));
-    line("enter, unchanged", Scan(library_root, work, &dbs, &list));
+    line("10% changed", Scan(library_root, work, &dbs, threads, &list));
+    line("enter, unchanged", Scan(library_root, work, &dbs, threads, &list));
   }
-  const double hash_after = HashOnce(library);
+  const double hash_after = HashOnce(library, threads);
   std::printf("%-22s %8.3f s  %5.2fx sha1\n", "sha1 again", hash_after, hash_after / hash);
 
   dbs.Close();

@@ -161,7 +161,7 @@ double SixDecimals(double value) {
 
 }  // namespace
 
-bool LoadPlayerScores(sqlite3* db, const std::string& player,
+bool LoadPlayerScores(Database* db, const std::string& player,
                       std::unordered_map<std::string, BMSHiScore>* out) {
   struct Context {
     std::unordered_map<std::string, BMSHiScore>* out;
@@ -187,7 +187,7 @@ bool LoadPlayerScores(sqlite3* db, const std::string& player,
                      &context);
 }
 
-bool BMSHiScore::Load(sqlite3* db, const std::string& hash, const std::string& player) {
+bool BMSHiScore::Load(Database* db, const std::string& hash, const std::string& player) {
   // Read into a copy: a missing row or a failed select leaves this record.
   BMSHiScore loaded;
   loaded.bms_hash = bms_hash;
@@ -212,7 +212,7 @@ bool BMSHiScore::Load(sqlite3* db, const std::string& hash, const std::string& p
   return ok;
 }
 
-bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
+bool BMSHiScore::Save(const PlayRecord& s, Database* db, const std::string& hash,
                       const std::string& player, int64_t now) {
   bms_hash = hash;
   player_key = player;
@@ -273,10 +273,10 @@ bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
       db, values);
 }
 
-bool BMSHiScore::MergeAndSave(const PlayRecord& s, sqlite3* db, const std::string& hash,
+bool BMSHiScore::MergeAndSave(const PlayRecord& s, Database* db, const std::string& hash,
                               const std::string& player, int64_t now) {
   if (!db) return false;
-  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+  const bool own_transaction = sqlite3_get_autocommit(db->handle()) != 0;
   if (own_transaction && !sqlite_exec("begin immediate;", db)) {
     ReportWriteFailure(db, "the high score is");
     return false;
@@ -287,7 +287,7 @@ bool BMSHiScore::MergeAndSave(const PlayRecord& s, sqlite3* db, const std::strin
   bool ok = Load(db, hash, player) && Save(s, db, hash, player, now);
   if (own_transaction) {
     if (ok) ok = sqlite_exec("commit;", db);
-    if (!ok && !sqlite3_get_autocommit(db)) sqlite_exec("rollback;", db);
+    if (!ok && !sqlite3_get_autocommit(db->handle())) sqlite_exec("rollback;", db);
   }
   if (!ok) ReportWriteFailure(db, "the high score is");
   return ok;

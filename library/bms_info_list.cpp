@@ -116,11 +116,13 @@ void CollectCharts(const std::string& directory, const std::string& text,
   }
 }
 
-ChartScanDatabases ScanDatabases(sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+ChartScanDatabases ScanDatabases(Database* bmsinfo_db, Database* hiscore_db,
                                  const std::string& player_key, const std::string& work_dir,
-                                 int64_t now, ScanProgress* progress) {
+                                 int64_t now, const BMSInfoList& list) {
   ChartScanDatabases dbs;
-  dbs.progress = progress;
+  dbs.progress = list.progress;
+  dbs.threads = list.scan_threads;
+  dbs.bulk_rows_from = list.scan_bulk_rows_from;
   dbs.now = now;
   dbs.bmsinfo_db = bmsinfo_db;
   dbs.hiscore_db = hiscore_db;
@@ -150,7 +152,7 @@ void BMSInfoList::Configure(const tinyxml2::XMLElement* list, const std::string&
 }
 
 void BMSInfoList::Build(const std::string& base_dir, const std::string& work_dir,
-                        sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key,
+                        Database* bmsinfo_db, Database* hiscore_db, const std::string& player_key,
                         const CourseStatus* course, const SystemCondition* counters, int64_t now) {
   cursor = 0;
   SmartChangeDirectory guard;
@@ -167,7 +169,7 @@ void BMSInfoList::Build(const std::string& base_dir, const std::string& work_dir
 }
 
 void BMSInfoList::Search(const std::string& directory, const std::string& work_dir,
-                         sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key,
+                         Database* bmsinfo_db, Database* hiscore_db, const std::string& player_key,
                          int64_t now) {
   std::string absolute;
   {
@@ -182,7 +184,7 @@ void BMSInfoList::Search(const std::string& directory, const std::string& work_d
   std::set<std::pair<dev_t, ino_t>> visited;
   auto results = ResolveWalkedCharts(
       [&] { CollectCharts(absolute, absolute, &visited, &sources, progress); }, sources,
-      ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, progress));
+      ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
   // First-level folders: the subdirectories of the search directory.
   std::string last_name;
   int32_t last_folder = -1;
@@ -204,18 +206,18 @@ void BMSInfoList::Search(const std::string& directory, const std::string& work_d
 }
 
 bool BMSInfoList::AddChart(const std::string& file_name, const std::string& directory,
-                           const std::string& work_dir, sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                           const std::string& work_dir, Database* bmsinfo_db, Database* hiscore_db,
                            const std::string& player_key, int64_t now) {
   std::vector<ChartSource> sources{ChartSource{directory, CurrentDirectory(), file_name}};
   auto results = ResolveCharts(
-      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, progress));
+      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
   if (!results[0]) return false;
   entries.push_back(std::move(results[0]));
   return true;
 }
 
 void BMSInfoList::LoadChartList(const std::string& path, const std::string& work_dir,
-                                sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                                Database* bmsinfo_db, Database* hiscore_db,
                                 const std::string& player_key, const CourseStatus* course,
                                 const SystemCondition* counters, int64_t now) {
   std::string file = path;
@@ -270,7 +272,7 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
     progress->AddFound(static_cast<int64_t>(sources.size()));
   }
   auto results = ResolveCharts(
-      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, progress));
+      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
   // The list file is one folder of its own, named by its file name.
   int32_t folder = -1;
   for (size_t i = 0; i < results.size(); ++i) {
@@ -287,7 +289,7 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
     bool listed = !condition;
     for (; condition && !listed; condition = condition->NextSiblingElement("condition")) {
       listed = UnlockConditionHolds(*condition, results[i]->hiscore, list_dir, hiscore_db,
-                                    player_key, course, counters, LocalTimeAt(now));
+                                    player_key, course, counters, LocalTimeAt(now), &target_hashes);
     }
     if (listed) entries.push_back(std::move(results[i]));
   }

@@ -180,7 +180,7 @@ int PlayLevelNumber(std::string_view text) {
   return number == 0 ? -1 : number;
 }
 
-bool LoadRow(BMSInfoData* info, sqlite3* db, const std::string& hash, int64_t* update_timestamp) {
+bool LoadRow(BMSInfoData* info, Database* db, const std::string& hash, int64_t* update_timestamp) {
   // Read only for a row, so a missing row changes nothing.
   bool found = false;
   int64_t updated = 0;
@@ -193,7 +193,7 @@ bool LoadRow(BMSInfoData* info, sqlite3* db, const std::string& hash, int64_t* u
   return ok && found && !info->bms_directory.empty() && !info->bms_filename.empty();
 }
 
-bool LoadAllRows(sqlite3* db, const std::function<BMSInfoData&()>& begin_row,
+bool LoadAllRows(Database* db, const std::function<BMSInfoData&()>& begin_row,
                  const std::function<void(int64_t)>& end_row) {
   Slots slots;
   return sqlite_select("select * from bmsinfodata_001", db, {}, [&](sqlite3_stmt* row) {
@@ -204,16 +204,16 @@ bool LoadAllRows(sqlite3* db, const std::function<BMSInfoData&()>& begin_row,
   });
 }
 
-bool DeleteRow(const BMSInfoData& info, sqlite3* db) {
+bool DeleteRow(const BMSInfoData& info, Database* db) {
   return sqlite_exec("delete from bmsinfodata_001 where bms_hash = ?", db, {info.bms_hash});
 }
 
-bool UpdateRowDirectory(const BMSInfoData& info, sqlite3* db) {
+bool UpdateRowDirectory(const BMSInfoData& info, Database* db) {
   return sqlite_exec("update bmsinfodata_001 set bms_directory = ? where bms_hash = ?", db,
                      {info.bms_directory, info.bms_hash});
 }
 
-bool InsertRow(const BMSInfoData& d, sqlite3* db, int64_t now) {
+bool InsertRow(const BMSInfoData& d, Database* db, int64_t now) {
   return sqlite_exec(
       "insert into bmsinfodata_001(bms_hash,bms_directory,bms_filename,lanetype,skin_filename,"
       "title,subtitle,genre,artist,subartist1,subartist2,subartist3,playlevel,comment,"

@@ -54,7 +54,7 @@ int StoreVersion(void* context, int count, char** values, char**) {
 
 // Drops the cached rows of older header-scan rules (a file of newer rules is
 // left alone).
-void RenewChartInfoCache(sqlite3* db) {
+void RenewChartInfoCache(Database* db) {
   int64_t version = 0;
   if (!sqlite_exec("pragma user_version;", db, {}, &StoreVersion, &version)) return;
   if (version >= kChartInfoRulesVersion) return;
@@ -69,21 +69,23 @@ void RenewChartInfoCache(sqlite3* db) {
 
 }  // namespace
 
-sqlite3* OpenDatabaseFile(const std::string& path) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+std::unique_ptr<Database> OpenDatabaseFile(const std::string& path) {
+  sqlite3* handle = nullptr;
+  int rc =
+      sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
-    DebugTrace("sqlite3_open(%s): %s\n", path.c_str(), db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
+    DebugTrace("sqlite3_open(%s): %s\n", path.c_str(),
+               handle ? sqlite3_errmsg(handle) : "out of memory");
+    sqlite3_close(handle);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  auto db = std::make_unique<Database>(handle);
   // The first statement reads the file header: a file that is not a database
   // fails here and is left as it is.
-  if (!sqlite_exec("pragma journal_mode=wal;", db) ||
-      !sqlite_exec("pragma synchronous=full;", db)) {
+  if (!sqlite_exec("pragma journal_mode=wal;", db.get()) ||
+      !sqlite_exec("pragma synchronous=full;", db.get())) {
     DebugTrace("sqlite3_open(%s): not usable\n", path.c_str());
-    CloseDatabase(db);
     return nullptr;
   }
   return db;
@@ -100,14 +102,14 @@ bool DatabaseSet::Open(const std::string& root) {
   struct Slot {
     const char* file;
     const char* table;
-    sqlite3** db;
+    Database** db;
   } slots[] = {
       {"system", kSystemConditionTable, &system_db},
       {"bmsinfodata", kBmsInfoDataTable, &bmsinfo_db},
       {"hiscoredata", kBmsScoreTable, &hiscore_db},
   };
   for (const Slot& slot : slots) {
-    *slot.db = OpenDatabaseFile((dir / slot.file).string());
+    *slot.db = OpenDatabaseFile((dir / slot.file).string()).release();
     if (!*slot.db) {
       failed_file = (dir / slot.file).string();
       return false;
@@ -122,8 +124,8 @@ bool DatabaseSet::Open(const std::string& root) {
 }
 
 void DatabaseSet::Close() {
-  for (sqlite3** db : {&system_db, &bmsinfo_db, &hiscore_db}) {
-    CloseDatabase(*db);
+  for (Database** db : {&system_db, &bmsinfo_db, &hiscore_db}) {
+    delete *db;
     *db = nullptr;
   }
 }

@@ -72,12 +72,12 @@ int StatRowCallback(void* context, int count, char** values, char** names) {
 
 }  // namespace
 
-void FileStatSnapshot::LoadAll(sqlite3* db) {
+void FileStatSnapshot::LoadAll(Database* db) {
   rows_.clear();
   if (db) sqlite_exec("select * from file_stat_001", db, {}, StatRowCallback, &rows_);
 }
 
-void FileStatSnapshot::Load(sqlite3* db, const std::vector<std::string>& paths) {
+void FileStatSnapshot::Load(Database* db, const std::vector<std::string>& paths) {
   rows_.clear();
   if (!db || paths.empty()) return;
   if (paths.size() >= kWholeTableFrom) {
@@ -97,7 +97,7 @@ const std::string* FileStatSnapshot::Find(const std::string& path,
   return &it->second.hash;
 }
 
-bool StoreFileStat(sqlite3* db, const std::string& path, const FileIdentity& identity,
+bool StoreFileStat(Database* db, const std::string& path, const FileIdentity& identity,
                    const std::string& hash) {
   return sqlite_exec("delete from file_stat_001 where file_path = ?", db, {path}) &&
          sqlite_exec(

@@ -14,14 +14,14 @@
 // table only means files are hashed again.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace q2 {
+
+class Database;
 
 extern const char kFileStatTable[];
 
@@ -50,9 +50,9 @@ int64_t RealTimeNowNs();
 class FileStatSnapshot {
  public:
   // Rows of `paths`; when there are many, the whole table in one pass.
-  void Load(sqlite3* db, const std::vector<std::string>& paths);
+  void Load(Database* db, const std::vector<std::string>& paths);
   // Every row.
-  void LoadAll(sqlite3* db);
+  void LoadAll(Database* db);
   // The stored hash of `path` when its row matches `identity`, else null.
   const std::string* Find(const std::string& path, const FileIdentity& identity) const;
   size_t size() const { return rows_.size(); }
@@ -67,7 +67,7 @@ class FileStatSnapshot {
 };
 
 // Replaces the row of `path`; the statement's result. Connection's thread.
-bool StoreFileStat(sqlite3* db, const std::string& path, const FileIdentity& identity,
+bool StoreFileStat(Database* db, const std::string& path, const FileIdentity& identity,
                    const std::string& hash);
 
 }  // namespace q2

@@ -42,122 +42,48 @@ int DefaultThreads() {
   return static_cast<int>(std::clamp(hw, 1u, 8u));
 }
 
-std::atomic<int> g_scan_threads{0};  // 0 = default
-
-// ---------------------------------------------------------------------------
-// Remembered hashes
-
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-};
-
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool SameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         SameTime(a.modified, b.modified) && SameTime(a.changed, b.changed);
-}
-
-bool StampOf(const std::string& path, FileStamp* out) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  out->device = st.st_dev;
-  out->inode = st.st_ino;
-  out->size = st.st_size;
-  out->modified = st.st_mtim;
-  out->changed = st.st_ctim;
-  return true;
-}
-
-// File times are coarse (a clock tick, or seconds on some file systems): a
-// file written in the same tick as it was hashed could be written again
-// without any visible change of its times. Hashes of files whose times are
-// this close to the moment of hashing are therefore not remembered.
-constexpr time_t kRacyWindowSeconds = 2;
-
-timespec RealTimeNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
-
-bool SettledBefore(const timespec& t, const timespec& hashed_at) {
-  return t.tv_sec + kRacyWindowSeconds < hashed_at.tv_sec;
-}
-
-class HashMemo {
- public:
-  bool Find(const std::string& path, const FileStamp& stamp, std::string* hash) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = entries_.find(path);
-    if (it == entries_.end() || !SameStamp(it->second.stamp, stamp)) return false;
-    *hash = it->second.hash;
-    return true;
-  }
-
-  // `stamp` was taken before the bytes were read, at `hashed_at` or later.
-  void Remember(const std::string& path, const FileStamp& stamp, const std::string& hash,
-                const timespec& hashed_at) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (hash.empty() || !SettledBefore(stamp.modified, hashed_at) ||
-        !SettledBefore(stamp.changed, hashed_at)) {
-      entries_.erase(path);
-      return;
-    }
-    entries_[path] = Entry{stamp, hash};
-  }
-
-  void Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
-  }
-
- private:
-  struct Entry {
-    FileStamp stamp;
-    std::string hash;
-  };
-  std::mutex mutex_;
-  std::unordered_map<std::string, Entry> entries_;
-};
-
-HashMemo& Memo() {
-  static HashMemo memo;
-  return memo;
-}
-
 // The bytes of the chart a thread has in hand (only regular files are
 // read: a chart name that leads to a device or a pipe, through a link or a
 // chart list, would otherwise block or never end). Kept from one file to the
-// next, so that reading a chart reuses memory the thread already touched
-// instead of mapping and faulting in fresh pages for every file; a buffer
-// grown by a very large chart is let go after it.
+// next (on the batch's shelf of buffers), so that reading a chart reuses
+// memory already touched instead of mapping and faulting in fresh pages for
+// every file; a buffer grown by a very large chart is let go after it.
+class BufferShelf {
+ public:
+  std::string Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (buffers_.empty()) return {};
+    std::string buffer = std::move(buffers_.back());
+    buffers_.pop_back();
+    return buffer;
+  }
+  void Give(std::string buffer) {
+    if (buffer.capacity() > kKeptCapacity) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    buffers_.push_back(std::move(buffer));
+  }
+
+ private:
+  static constexpr size_t kKeptCapacity = 4u << 20;
+  std::mutex mutex_;
+  std::vector<std::string> buffers_;
+};
+
 class ChartBytes {
  public:
+  explicit ChartBytes(BufferShelf* shelf) : shelf_(shelf), bytes_(shelf->Take()) {}
+  ~ChartBytes() { shelf_->Give(std::move(bytes_)); }
+  ChartBytes(const ChartBytes&) = delete;
+  ChartBytes& operator=(const ChartBytes&) = delete;
+
   // Reads all of `path`; false (and no bytes) when it cannot be read.
   bool Read(const std::string& path) {
     return ReadRegularFile(path, kMaxChartFileBytes, &bytes_) == FileReadStatus::kRead;
   }
   const std::string& bytes() const { return bytes_; }
-  ChartBytes() { bytes_.swap(Buffer()); }
-  ~ChartBytes() {
-    if (bytes_.capacity() <= kKeptCapacity) Buffer().swap(bytes_);
-  }
-  ChartBytes(const ChartBytes&) = delete;
-  ChartBytes& operator=(const ChartBytes&) = delete;
 
  private:
-  static constexpr size_t kKeptCapacity = 4u << 20;
-  static std::string& Buffer() {
-    thread_local std::string buffer;
-    return buffer;
-  }
+  BufferShelf* shelf_;
   std::string bytes_;
 };
 
@@ -230,8 +156,9 @@ bool HashFile(const ChartSource& source, const FileStatSnapshot& stats, bool nee
 }
 
 // Reads the file once for its hash and its header. Any thread.
-void ReadHeaderAhead(const ChartSource& source, const FileStatSnapshot& stats, Item* item) {
-  ChartBytes bytes;
+void ReadHeaderAhead(const ChartSource& source, const FileStatSnapshot& stats, BufferShelf* shelf,
+                     Item* item) {
+  ChartBytes bytes(shelf);
   if (!HashFile(source, stats, true, item, &bytes)) {
     // Unreadable: no header, as ScanHeader fails on it.
     item->header = std::make_unique<BMSInfoData>();
@@ -278,7 +205,7 @@ struct CacheSnapshot {
   std::unordered_map<std::string, std::string> file_of_hash;
 };
 
-CacheSnapshot TakeSnapshot(sqlite3* db) {
+CacheSnapshot TakeSnapshot(Database* db) {
   CacheSnapshot snapshot;
   sqlite_exec(
       "select bms_hash, bms_filename from bmsinfodata_001", db, {},
@@ -291,8 +218,6 @@ CacheSnapshot TakeSnapshot(sqlite3* db) {
       &snapshot);
   return snapshot;
 }
-
-std::atomic<size_t> g_bulk_rows_from{256};
 
 // The cache rows as the batch sees them, in list order: the table as it was
 // when the batch started, changed by the batch's own deletes and inserts.
@@ -416,36 +341,8 @@ constexpr int kWritesPerCommit = 256;
 
 }  // namespace
 
-void SetLibraryScanThreads(int threads) {
-  g_scan_threads.store(std::max(threads, 1));
-}
-
-void SetLibraryBulkRowsFrom(size_t charts) {
-  g_bulk_rows_from.store(std::max<size_t>(charts, 1));
-}
-
-int LibraryScanThreads() {
-  int threads = g_scan_threads.load();
-  return threads > 0 ? threads : DefaultThreads();
-}
-
-std::string RememberedSha1OfFile(const std::string& path) {
-  FileStamp stamp;
-  if (!StampOf(path, &stamp)) return Sha1OfFile(path);
-  std::string hash;
-  if (Memo().Find(path, stamp, &hash)) return hash;
-  const timespec hashed_at = RealTimeNow();
-  hash = Sha1OfFile(path);
-  Memo().Remember(path, stamp, hash, hashed_at);
-  return hash;
-}
-
-void ForgetRememberedHashes() {
-  Memo().Clear();
-}
-
-void ParallelFor(size_t count, const std::function<void(size_t)>& fn) {
-  q2::ParallelFor(count, static_cast<size_t>(LibraryScanThreads()), fn);
+int LibraryScanThreads(int requested) {
+  return requested > 0 ? requested : DefaultThreads();
 }
 
 namespace {
@@ -461,6 +358,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   ScanProgress* const progress = dbs.progress;
   auto cancelled = [progress] { return progress && progress->cancelled(); };
   std::vector<Item> items(n);
+  BufferShelf shelf;  // outlives the workers
   for (size_t i = 0; i < n; ++i) {
     items[i].path = JoinPath(sources[i].directory_path, sources[i].file_name);
     items[i].packed = GetPathExtension(sources[i].file_name) == "q2s";
@@ -473,7 +371,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
     Item& item = items[i];
     const ChartSource& source = sources[i];
     if (cancelled()) return;
-    ChartBytes bytes;
+    ChartBytes bytes(&shelf);
     const bool read = HashFile(source, stats, false, &item, &bytes);
     if (item.packed) return;
     auto row = snapshot.file_of_hash.find(item.hash);
@@ -489,7 +387,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
       if (read) {
         HeaderFromBytes(source, bytes.bytes(), &item);
       } else {
-        ReadHeaderAhead(source, stats, &item);
+        ReadHeaderAhead(source, stats, &shelf, &item);
       }
     }
   };
@@ -567,7 +465,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
 
   // Pipeline: workers run ahead; the calling thread follows in order and
   // sleeps only when it has caught up with them.
-  const size_t threads = std::min(static_cast<size_t>(LibraryScanThreads()), n);
+  const size_t threads = std::min(static_cast<size_t>(LibraryScanThreads(dbs.threads)), n);
   std::mutex mutex;
   std::condition_variable done_changed;
   std::atomic<bool> waiting{false};
@@ -606,7 +504,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   if (transaction) note_write(transaction->Commit(false));  // the last slice
   transaction.reset();
   if (write_failed) {
-    const char* file = sqlite3_db_filename(dbs.bmsinfo_db, "main");
+    const char* file = sqlite3_db_filename(dbs.bmsinfo_db->handle(), "main");
     std::fprintf(stderr, "%s: chart rows are not written: %s; the charts are listed all the same\n",
                  file && *file ? file : "(no database)",
                  write_failure.empty() ? "unknown error" : write_failure.c_str());
@@ -629,7 +527,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
 std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSource>& sources,
                                                        const ChartScanDatabases& dbs) {
   if (sources.empty()) return {};
-  const bool bulk = sources.size() >= g_bulk_rows_from.load();
+  const bool bulk = sources.size() >= dbs.bulk_rows_from;
   CacheSnapshot snapshot;
   BatchRows rows(dbs, bulk, &snapshot);
   std::vector<std::string> paths(sources.size());
@@ -657,7 +555,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveWalkedCharts(
   FileStatSnapshot stats;
   stats.LoadAll(dbs.bmsinfo_db);
   if (walker.joinable()) walker.join();
-  if (sources.size() < g_bulk_rows_from.load()) {
+  if (sources.size() < dbs.bulk_rows_from) {
     rows.Clear();
     return ResolveCharts(sources, dbs);
   }

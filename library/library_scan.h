@@ -15,8 +15,6 @@
 // read on the calling thread.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,6 +27,8 @@
 #include "library/file_stat_cache.h"
 
 namespace q2 {
+
+class Database;
 
 struct ChartSource {
   std::string directory_text;  // recorded as bms_directory
@@ -62,13 +62,19 @@ class ScanProgress {
   std::string folder_;
 };
 
+// What one scan call works with and how.
 struct ChartScanDatabases {
-  sqlite3* bmsinfo_db = nullptr;
-  sqlite3* hiscore_db = nullptr;
+  Database* bmsinfo_db = nullptr;
+  Database* hiscore_db = nullptr;
   std::string player_key;
   std::string work_dir;
   int64_t now = 0;                   // update time of the rows written, seconds since 1970
   ScanProgress* progress = nullptr;  // optional
+  // Threads for hashing and header reading; 0 = LibraryScanThreads(0).
+  int threads = 0;
+  // Batches of at least this many charts read the cache table and the
+  // player's scores in one pass each instead of row by row.
+  size_t bulk_rows_from = 256;
 };
 
 // One result per source, in order: the entry, or null when its header could
@@ -83,24 +89,8 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveWalkedCharts(
     const std::function<void()>& walk, const std::vector<ChartSource>& sources,
     const ChartScanDatabases& dbs);
 
-// Threads used for hashing and header reading (default: the hardware's
-// threads, at most 8). Values below 1 mean 1.
-void SetLibraryScanThreads(int threads);
-int LibraryScanThreads();
-
-// Batches of at least this many charts read the cache table and the
-// player's scores in one pass each instead of row by row (default 256).
-void SetLibraryBulkRowsFrom(size_t charts);
-
-// Sha1OfFile of an absolute path through the process's memo of file hashes.
-// Thread-safe.
-std::string RememberedSha1OfFile(const std::string& path);
-
-// Forgets every remembered hash (a new process starts like this).
-void ForgetRememberedHashes();
-
-// Runs fn(0) .. fn(count - 1) on up to LibraryScanThreads() threads and
-// returns when all are done.
-void ParallelFor(size_t count, const std::function<void(size_t)>& fn);
+// The threads a scan asking for `requested` uses: that many, or for 0 (or
+// less) the hardware's threads, at most 8.
+int LibraryScanThreads(int requested);
 
 }  // namespace q2

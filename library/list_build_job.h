@@ -13,8 +13,6 @@
 // thread); progress() may be read from any thread.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -25,13 +23,14 @@
 
 namespace q2 {
 
+class Database;
 class WorkerPool;
 
 struct ListBuildRequest {
   std::string base_dir;
   std::string work_dir;
-  sqlite3* bmsinfo_db = nullptr;
-  sqlite3* hiscore_db = nullptr;
+  Database* bmsinfo_db = nullptr;
+  Database* hiscore_db = nullptr;
   std::string player_key;
   bool has_course = false;
   CourseStatus course;                        // used when has_course

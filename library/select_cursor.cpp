@@ -10,7 +10,7 @@ constexpr const char kKey[] = "select_cursor";
 
 }  // namespace
 
-std::string LoadSelectCursor(sqlite3* db) {
+std::string LoadSelectCursor(Database* db) {
   std::string hash;
   sqlite_exec(
       "select condition_value from system_condition where condition_key = ?", db, {kKey},
@@ -22,7 +22,7 @@ std::string LoadSelectCursor(sqlite3* db) {
   return hash;
 }
 
-bool SaveSelectCursor(sqlite3* db, const std::string& hash) {
+bool SaveSelectCursor(Database* db, const std::string& hash) {
   return sqlite_exec("delete from system_condition where condition_key = ?", db, {kKey}) &&
          sqlite_exec("insert into system_condition(condition_key,condition_value) values(?,?);", db,
                      {kKey, hash});

@@ -4,15 +4,15 @@
 // it runs. Main thread.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <string>
 
 namespace q2 {
 
+class Database;
+
 // "" when none is stored (or the select fails).
-std::string LoadSelectCursor(sqlite3* db);
+std::string LoadSelectCursor(Database* db);
 // Replaces the stored chart; the statements' result.
-bool SaveSelectCursor(sqlite3* db, const std::string& hash);
+bool SaveSelectCursor(Database* db, const std::string& hash);
 
 }  // namespace q2

@@ -244,10 +244,11 @@ void ShortenCharts(const std::string& package_dir) {
 }
 
 // Every high-score row of the run: each must carry a valid seal.
-std::vector<BMSHiScore> StoredScores(sqlite3* db) {
+std::vector<BMSHiScore> StoredScores(Database* db) {
   std::vector<std::string> hashes;
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "SELECT bms_hash, score_hash FROM bmsscore_002", -1, &stmt, nullptr);
+  sqlite3_prepare_v2(db->handle(), "SELECT bms_hash, score_hash FROM bmsscore_002", -1, &stmt,
+                     nullptr);
   std::vector<std::pair<std::string, std::string>> rows;
   while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
     rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),

@@ -59,9 +59,9 @@ class RecordingSkins final : public ModeSkins {
   void SetResultDifficultyIndex(int i) override { result_difficulty = i; }
   void DrawSelect(const SelectView&, int stage) override { drawn_stage = stage; }
   void AdvanceSelect(uint32_t) override {}
-  void DrawLoading(const BMSInfoData& chart, const LoadingScreenState& state) override {
+  void DrawLoading(const BMSInfoData& chart, const LoadingScreenPanel& panel) override {
     loading_title = chart.title;
-    last_loading = state;
+    last_loading = panel;
   }
   void UpdateLoading(uint32_t) override {}
   void ResetPlay(int difficulty, int game_level) override {
@@ -78,7 +78,7 @@ class RecordingSkins final : public ModeSkins {
   int select_difficulty = -9, loading_difficulty = -9, result_difficulty = -9;
   int drawn_stage = -9;
   std::string loading_title;
-  LoadingScreenState last_loading;
+  LoadingScreenPanel last_loading;
   PlayFrame last_play;
 
  private:

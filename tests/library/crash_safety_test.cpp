@@ -96,7 +96,7 @@ void Report(int fd, const std::string& line) {
 
 // Every stored file identity names a file whose bytes have its hash (the
 // files are never changed once written).
-void ExpectStatRowsTrue(sqlite3* db, unsigned seed) {
+void ExpectStatRowsTrue(Database* db, unsigned seed) {
   std::vector<std::pair<std::string, std::string>> rows;
   sqlite_exec(
       "select file_path, bms_hash from file_stat_001", db, {},
@@ -110,7 +110,7 @@ void ExpectStatRowsTrue(sqlite3* db, unsigned seed) {
   for (const auto& [path, hash] : rows) EXPECT_EQ(Sha1OfFile(path), hash) << path;
 }
 
-std::string IntegrityOf(sqlite3* db) {
+std::string IntegrityOf(Database* db) {
   std::string result;
   sqlite_exec(
       "pragma integrity_check", db, {},

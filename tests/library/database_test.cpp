@@ -21,14 +21,14 @@ int CollectRows(void* context, int count, char** values, char** names) {
   return 0;
 }
 
-std::vector<std::vector<std::string>> Query(sqlite3* db, const std::string& sql,
+std::vector<std::vector<std::string>> Query(Database* db, const std::string& sql,
                                             const SqlParams& params = {}) {
   std::vector<std::vector<std::string>> rows;
   EXPECT_TRUE(sqlite_exec(sql, db, params, CollectRows, &rows)) << sql;
   return rows;
 }
 
-std::string TableSql(sqlite3* db, const std::string& table) {
+std::string TableSql(Database* db, const std::string& table) {
   auto rows = Query(db, "select sql from sqlite_master where type = 'table' and name = ?", {table});
   return rows.size() == 1 ? rows[0][0] : "";
 }
@@ -43,7 +43,7 @@ std::string AsStored(const char* definition) {
 }
 
 // "name type pk-position" per column, in table order.
-std::vector<std::string> Columns(sqlite3* db, const std::string& table) {
+std::vector<std::string> Columns(Database* db, const std::string& table) {
   std::vector<std::string> out;
   for (const auto& row :
        Query(db, "select name, lower(type), pk from pragma_table_info(?)", {table})) {
@@ -133,7 +133,7 @@ TEST(DatabaseTest, SecondOpenKeepsEveryRow) {
 // those charts again; rows of the current rules, and the scores, stay.
 TEST(DatabaseTest, ChartRowsOfOlderScanRulesAreDroppedOnce) {
   q2test::ScratchDir root;
-  auto insert_chart = [](sqlite3* db, const char* hash) {
+  auto insert_chart = [](Database* db, const char* hash) {
     return sqlite_exec("insert into bmsinfodata_001(bms_hash,bms_filename) values(?,?);", db,
                        {hash, "a.bms"});
   };
@@ -202,7 +202,7 @@ TEST(DatabaseTest, KeptStatementsSurviveNestingSchemaChangesAndReopening) {
     sqlite_exec("insert into system_condition values(?,?);", dbs.system_db, {"k", reopen});
     // The same text again from inside its own callback.
     struct Nested {
-      sqlite3* db;
+      Database* db;
       const std::string* sql;
       std::string inner;
     } nested{dbs.system_db, &select, ""};
@@ -237,9 +237,9 @@ TEST(DatabaseTest, TransactionCommitsABatchAndJoinsAnOuterOne) {
       EXPECT_FALSE(inner.active());
       sqlite_exec("insert into system_condition values(?,?);", dbs.system_db, {"a", 1});
     }
-    EXPECT_FALSE(sqlite3_get_autocommit(dbs.system_db));  // still inside the outer one
+    EXPECT_FALSE(sqlite3_get_autocommit(dbs.system_db->handle()));  // still inside the outer one
   }
-  EXPECT_TRUE(sqlite3_get_autocommit(dbs.system_db));
+  EXPECT_TRUE(sqlite3_get_autocommit(dbs.system_db->handle()));
   EXPECT_EQ(Query(dbs.system_db, "select * from system_condition").size(), 1u);
 }
 

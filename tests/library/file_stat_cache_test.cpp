@@ -28,7 +28,7 @@ std::string StatChart(const std::string& title) {
 }
 
 // Every row of a table as text, in key order, without its update time.
-std::vector<std::string> TableRows(sqlite3* db, const std::string& select) {
+std::vector<std::string> TableRows(Database* db, const std::string& select) {
   std::vector<std::string> rows;
   sqlite_exec(
       select, db, {},
@@ -79,12 +79,11 @@ class FileStatCacheTest : public ::testing::Test {
   void ScanBoth(const std::string& step) {
     SCOPED_TRACE(step);
     BMSInfoList cached, full;
-    SetLibraryBulkRowsFrom(1);
+    cached.scan_bulk_rows_from = 1;
     cached.Search(lib_.path(), work_, cached_.bmsinfo_db, cached_.hiscore_db, kPlayerKey);
     ASSERT_TRUE(sqlite_exec("delete from file_stat_001", full_.bmsinfo_db));
-    SetLibraryBulkRowsFrom(size_t{1} << 30);
+    full.scan_bulk_rows_from = size_t{1} << 30;
     full.Search(lib_.path(), work_, full_.bmsinfo_db, full_.hiscore_db, kPlayerKey);
-    SetLibraryBulkRowsFrom(256);
     EXPECT_EQ(Listed(cached), Listed(full));
     EXPECT_EQ(TableRows(cached_.bmsinfo_db, "select * from bmsinfodata_001 order by bms_hash"),
               TableRows(full_.bmsinfo_db, "select * from bmsinfodata_001 order by bms_hash"));

@@ -221,18 +221,18 @@ void WriteSeeds(const fs::path& dir) {
   {
     q2::DatabaseSet set;
     if (set.Open(root.string())) {
-      sqlite3_exec(set.system_db,
+      sqlite3_exec(set.system_db->handle(),
                    "insert into system_condition values('launch_count',3);"
                    "insert into system_condition values('total_minutes',99);",
                    nullptr, nullptr, nullptr);
       std::string info = std::string("insert into bmsinfodata_001(bms_hash,bms_directory,") +
                          "bms_filename,title,playlevel,bpm_default,difficulty) values('" + kHash +
                          "','dir','a.bms','T','7',150.5,3)";
-      sqlite3_exec(set.bmsinfo_db, info.c_str(), nullptr, nullptr, nullptr);
+      sqlite3_exec(set.bmsinfo_db->handle(), info.c_str(), nullptr, nullptr, nullptr);
       std::string score = std::string("insert into bmsscore_002(bms_hash,player_key,score_hash,") +
                           "result,score,play_rate) values('" + kHash + "','" + q2::kPlayerKey +
                           "','00',2,1000,0.5)";
-      sqlite3_exec(set.hiscore_db, score.c_str(), nullptr, nullptr, nullptr);
+      sqlite3_exec(set.hiscore_db->handle(), score.c_str(), nullptr, nullptr, nullptr);
     }
   }
   for (int file = 0; file < 3; ++file) {
@@ -278,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFile(path, bytes);
     q2::DatabaseSet set;
     const bool opened = set.Open(root.string());
-    sqlite3* const connections[] = {set.system_db, set.bmsinfo_db, set.hiscore_db};
+    q2::Database* const connections[] = {set.system_db, set.bmsinfo_db, set.hiscore_db};
     ReadAll(set);
     if (!opened && connections[file] == nullptr) {
       // The refused file is the fuzzed one: it must be left as it was.
