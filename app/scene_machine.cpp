@@ -539,7 +539,8 @@ bool LoadChartForPlay(const GameServices& services, const ChartLoadRequest& requ
   bool ok = false;
   if (!resolved.empty()) {
     ok = chart->Load(resolved, directory, services.device, services.sound, services.ogg,
-                     services.options ? services.options->shuffle : 0, *services.random);
+                     services.options ? services.options->shuffle : 0, *services.random,
+                     GetPathExtension(chart_file) == "pms");
   }
   ClearWorkDirectory(services.work_dir);
   return ok;

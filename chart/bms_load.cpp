@@ -27,7 +27,7 @@ bool IsWorkCopy(const std::filesystem::path& file) {
 
 bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_dir,
                        GraphicsDevice* graphics, SoundDevice* sound_device, OggDecoder* ogg,
-                       int shuffle, RandomSource& random) {
+                       int shuffle, RandomSource& random, bool pms_file) {
   DebugTrace("BMSPlayData::Load\n");
   DebugTrace("_filename = %s\n", chart_path.c_str());
   DebugTrace("_data_dir = %s\n", data_dir.c_str());
@@ -48,6 +48,7 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
     BMSParseTables tables;
     tables.DetectIdMode(file.lines());
     tables.Reset();
+    tables.pms_file = pms_file;
     id_capacity = tables.id_capacity;
     initial_bpm = 130.0;
     initial_rank = 1.0;

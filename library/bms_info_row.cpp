@@ -84,6 +84,9 @@ int LoadRowCallback(void* context, int count, char** values, char** names) {
       d.use_mine = ColumnInteger(value) == 1;
     } else if (std::strcmp(name, "use_longnote") == 0) {
       d.use_longnote = ColumnInteger(value) == 1;
+    } else if (std::strcmp(name, "layout") == 0) {
+      GameLayout layout;
+      if (ParseGameLayout(ColumnText(value), &layout)) d.layout = layout;
     }
     // update_timestamp and unknown columns: ignored.
   }
@@ -123,8 +126,8 @@ bool InsertRow(const BMSInfoData& d, sqlite3* db, int64_t now) {
       "stagefile_filename,banner_filename,backbmp_filename,categoryimage1_filename,"
       "categoryimage2_filename,categoryimage3_filename,difficulty,bpm_default,bpm_min,bpm_max,"
       "bpm_question_mark,bpm_string,rank,use_random,use_mine,use_longnote,demo_start,demo_end,"
-      "demo_filename,update_timestamp) "
-      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+      "demo_filename,update_timestamp,layout) "
+      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
       db,
       {d.bms_hash,
        d.bms_directory,
@@ -159,7 +162,8 @@ bool InsertRow(const BMSInfoData& d, sqlite3* db, int64_t now) {
        d.demo_start,
        d.demo_end,
        d.demo_filename,
-       now});
+       now,
+       std::string(GameLayoutName(d.layout))});
 }
 
 }  // namespace q2

@@ -121,7 +121,7 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
     return false;
   }
   if (!data->Load(resolved, chart.parent_path().string(), nullptr, sounds, ogg, option.shuffle,
-                  random)) {
+                  random, q2::GetPathExtension(chart.string()) == "pms")) {
     std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
     return false;
   }
@@ -165,6 +165,7 @@ void WriteInfoRecord(const q2::BMSInfoData& d, JsonWriter* json) {
   json->Field("demo_start", d.demo_start);
   json->Field("demo_end", d.demo_end);
   json->Field("demo_filename", DisplayText(d.demo_filename));
+  json->Field("layout", q2::GameLayoutName(d.layout));
   json->EndObject();
 }
 
