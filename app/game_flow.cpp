@@ -16,7 +16,7 @@
 #include "app/win_cmd_line.h"
 #include "library/database.h"
 #include "platform/sound.h"
-#include "play/play_key_assign.h"
+#include "play/layout_key_assign.h"
 #include "play/play_option.h"
 
 namespace q2 {
@@ -50,6 +50,7 @@ void InstallHooks() {
       });
     }
     SetScenePass(scene, [](uint32_t now) {
+      g_direct_input.UpdateTurntables(now);
       if (!g_machine) return;
       g_machine->Pass(now);
       if (g_hooks.pass_observer) g_hooks.pass_observer(*g_machine, now);
@@ -97,7 +98,7 @@ bool StartSceneMachine(const GameCommandLine& options, SceneContentFactory* cont
   services.hiscore_db = g_hiscore_db;
   services.counters = &g_system_condition;
   services.options = &g_play_option;
-  services.keys = &g_play_key_assign;
+  services.keys = &g_layout_key_assign;
   services.work_dir = g_work_dir;
   std::error_code ec;
   services.start_dir = std::filesystem::current_path(ec).string();

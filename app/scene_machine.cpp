@@ -21,6 +21,7 @@
 #include "platform/input.h"
 #include "platform/trace.h"
 #include "play/autoplay_source.h"
+#include "play/layout_key_assign.h"
 #include "play/play_effects.h"
 #include "play/play_option.h"
 
@@ -355,7 +356,7 @@ bool SceneMachine::ChartLoadToPlay() {
   // Key changes made on the menus before this play are no presses of it.
   if (services_.input) services_.input->DiscardPendingChanges();
   KeyChangeSource* source = services_.key_changes;
-  const PlayKeyAssign* keys = services_.keys;
+  const PlayKeyAssign* keys = services_.keys ? &services_.keys->For(chart_.info.layout) : nullptr;
   if (services_.autoplay) {
     const ChartTimeMap times(chart_);
     autoplay_source_ = std::make_unique<AutoplayKeySource>(

@@ -20,7 +20,7 @@
 #include "platform/font.h"
 #include "platform/sound.h"
 #include "platform/trace.h"
-#include "play/play_key_assign.h"
+#include "play/layout_key_assign.h"
 
 namespace q2 {
 
@@ -111,7 +111,7 @@ bool StartUp() {
   const int64_t now = WallClockSeconds();
   g_system_condition.SaveAll(g_system_db, now);
 
-  g_play_key_assign.Load("quorel2_data/settings/input/9BUTTON.xml");
+  g_layout_key_assign.Load("quorel2_data/settings/input");
   g_branch_conditions.now = LocalTimeAt(now);
   return true;
 }

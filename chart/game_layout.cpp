@@ -6,7 +6,7 @@ namespace q2 {
 namespace {
 
 constexpr LayoutLane kLayoutLanes5[] = {
-    {1, 6, 0, true}, {1, 1, 1, false}, {1, 2, 2, false},
+    {1, 6, 0, true},  {1, 1, 1, false}, {1, 2, 2, false},
     {1, 3, 3, false}, {1, 4, 4, false}, {1, 5, 5, false},
 };
 constexpr LayoutLane kLayoutLanes7[] = {
@@ -32,13 +32,13 @@ constexpr LayoutLane kLayoutLanes9[] = {
 constexpr std::span<const LayoutLane> kLayoutGroups5[] = {std::span(kLayoutLanes5).subspan(1, 5)};
 constexpr std::span<const LayoutLane> kLayoutGroups7[] = {std::span(kLayoutLanes7).subspan(1, 7)};
 constexpr std::span<const LayoutLane> kLayoutGroups10[] = {std::span(kLayoutLanes10).subspan(1, 5),
-                                                     std::span(kLayoutLanes10).subspan(6, 5)};
+                                                           std::span(kLayoutLanes10).subspan(6, 5)};
 constexpr std::span<const LayoutLane> kLayoutGroups14[] = {std::span(kLayoutLanes14).subspan(1, 7),
-                                                     std::span(kLayoutLanes14).subspan(8, 7)};
+                                                           std::span(kLayoutLanes14).subspan(8, 7)};
 constexpr std::span<const LayoutLane> kLayoutGroups9[] = {std::span(kLayoutLanes9)};
 
 constexpr GameLayout kAllLayouts[] = {GameLayout::k5Key, GameLayout::k7Key, GameLayout::k10Key,
-                               GameLayout::k14Key, GameLayout::kNineButton};
+                                      GameLayout::k14Key, GameLayout::kNineButton};
 
 char LayoutLowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

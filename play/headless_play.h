@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 namespace q2 {
 
 class BMSPlayData;
+class KeyChangeSource;
+class LaneKeyMapper;
+class PlayKeyAssign;
 class PlayOption;
 class SoundDevice;
 
@@ -34,6 +38,7 @@ class HeadlessPlayer {
 
   HeadlessPlayer(BMSPlayData& chart, const PlayOption& options, PlayEffects* effects = nullptr,
                  uint32_t start_clock_ms = 100000);
+  ~HeadlessPlayer();
   HeadlessPlayer(const HeadlessPlayer&) = delete;
   HeadlessPlayer& operator=(const HeadlessPlayer&) = delete;
 
@@ -59,6 +64,12 @@ class HeadlessPlayer {
   // Called at the start of every millisecond step with its clock time,
   // before that millisecond's key changes and passes (none when empty).
   void SetStepHook(std::function<void(uint32_t clock_ms)> hook) { step_hook_ = std::move(hook); }
+
+  // Also takes the key changes of `source` (input codes, stamped in clock
+  // time) at every millisecond step, after the step hook, mapped to lanes
+  // through `keys` as the input thread maps them. `source` and `keys` must
+  // outlive the player; a null source takes none.
+  void SetKeySource(KeyChangeSource* source, const PlayKeyAssign& keys);
 
   bool ended() const { return play_.finished; }
   double now_chart_ms() const { return ChartMs(now_); }
@@ -90,6 +101,8 @@ class HeadlessPlayer {
   double lead_in_ms_ = 0;
   std::vector<LaneChange> batch_;
   std::function<void(uint32_t)> step_hook_;
+  KeyChangeSource* key_source_ = nullptr;
+  std::unique_ptr<LaneKeyMapper> key_mapper_;
 };
 
 struct HeadlessPlaySettings {

@@ -10,8 +10,6 @@
 
 namespace q2 {
 
-PlayKeyAssign g_play_key_assign;
-
 PlayKeyAssign::PlayKeyAssign() {
   for (LaneCodes& lane : side1_codes) lane.fill(-1);
   for (LaneCodes& lane : side2_codes) lane.fill(-1);

@@ -12,7 +12,7 @@
 // `ch` is a channel: its first character the side ("1" or "2"), the rest
 // the lane in base 36.
 //
-// One process-wide instance (g_play_key_assign). Loaded on the main thread
+// One per game layout (play/layout_key_assign.h). Loaded on the main thread
 // before play; the input thread only reads it.
 #pragma once
 
@@ -45,7 +45,5 @@ class PlayKeyAssign {
   std::array<LaneCodes, kLaneCount> side1_codes;
   std::array<LaneCodes, kLaneCount> side2_codes;
 };
-
-extern PlayKeyAssign g_play_key_assign;
 
 }  // namespace q2

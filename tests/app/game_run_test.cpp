@@ -33,7 +33,7 @@
 #include "library/system_condition.h"
 #include "platform/input_codes.h"
 #include "platform/random.h"
-#include "play/play_key_assign.h"
+#include "play/layout_key_assign.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {
@@ -98,7 +98,7 @@ class GameScript {
 
   void PlanPresses(SceneMachine& m) {
     PlayContext& play = m.play();
-    const PlayKeyAssign& keys = g_play_key_assign;
+    const PlayKeyAssign& keys = g_layout_key_assign.For(m.chart().info.layout);
     // The play threads run already: the chart is read under the play lock.
     std::lock_guard<std::mutex> hold(m.session().lock());
     for (int side = 1; side <= 2; ++side) {

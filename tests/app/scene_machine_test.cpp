@@ -19,6 +19,7 @@
 #include "library/database.h"
 #include "library/package_file.h"
 #include "library/system_condition.h"
+#include "play/layout_key_assign.h"
 #include "play/play_option.h"
 #include "tests/support/test_util.h"
 
@@ -239,7 +240,7 @@ class SceneMachineTest : public ::testing::Test {
   DatabaseSet dbs_;
   SystemCondition counters_;
   PlayOption options_;
-  PlayKeyAssign keys_;
+  LayoutKeyAssign keys_;
   ManualClock clock_{100000};
   Log log_;
   TestContent content_{&log_};

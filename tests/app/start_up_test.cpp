@@ -13,7 +13,7 @@
 
 #include "app/shell.h"
 #include "library/database.h"
-#include "play/play_key_assign.h"
+#include "play/layout_key_assign.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {
@@ -29,7 +29,8 @@ int StartUpAndShutDown(const std::string& root, int expected_launches) {
   if (!StartUp()) return 10;
   if (!g_system_db || !g_bmsinfo_db || !g_hiscore_db) return 11;
   if (g_system_condition.launch_count != expected_launches) return 12;
-  if (g_play_key_assign.Codes(1, 1)[0] != 30) return 13;
+  if (g_layout_key_assign.For(GameLayout::kNineButton).Codes(1, 1)[0] != 30) return 13;
+  if (g_layout_key_assign.For(GameLayout::k7Key).Codes(1, 1)[0] != -1) return 16;
   if (g_work_dir != root + "/quorel2_data/work") return 14;
   if (g_branch_conditions.now.year < 2000) return 15;
   RunShutdownSteps();

@@ -55,10 +55,8 @@ TEST(GameLayoutTest, DetectedFromTheLanesTheNotesUse) {
       {"#PLAYER 3, 5 keys", "#PLAYER 3\n#00111:01\n", "a.bms", GameLayout::k10Key},
       {"nine buttons", "#00111:01\n#00115:01\n#00122:01\n#00125:01\n", "a.bms",
        GameLayout::kNineButton},
-      {"side 2 lane 1 is not nine buttons", "#00122:01\n#00121:01\n", "a.bms",
-       GameLayout::k10Key},
-      {"side 1 scratch is not nine buttons", "#00122:01\n#00116:01\n", "a.bms",
-       GameLayout::k10Key},
+      {"side 2 lane 1 is not nine buttons", "#00122:01\n#00121:01\n", "a.bms", GameLayout::k10Key},
+      {"side 1 scratch is not nine buttons", "#00122:01\n#00116:01\n", "a.bms", GameLayout::k10Key},
       {"side 1 key 6 is not nine buttons", "#00122:01\n#00118:01\n", "a.bme", GameLayout::k14Key},
       {"a .pms file", "#00111:01\n#00116:01\n#00118:01\n", "a.pms", GameLayout::kNineButton},
       {"lower-case ids count", "#00118:0a\n", "a.bme", GameLayout::k7Key},
@@ -97,9 +95,7 @@ TEST(GameLayoutTest, ScratchIsOnTheOuterSide) {
       // Side 1's scratch is the leftmost lane, side 2's the rightmost.
       EXPECT_EQ(i, lanes[i].side == 1 ? 0u : lanes.size() - 1);
     }
-    EXPECT_EQ(scratches, layout == GameLayout::kNineButton ? 0
-                         : IsDoubleLayout(layout)          ? 2
-                                                           : 1);
+    EXPECT_EQ(scratches, layout == GameLayout::kNineButton ? 0 : IsDoubleLayout(layout) ? 2 : 1);
   }
 }
 
@@ -162,15 +158,14 @@ TEST(GameLayoutTest, LineRandomDrawsOncePerKeyAndNeverMovesAScratch) {
     q2test::ScratchDir dir;
     BMSPlayData data;
     q2test::ScriptedRandom script({9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9});
-    ASSERT_TRUE(data.Load(dir.Write("chart.bme", text), dir.path(), nullptr, nullptr, nullptr, 2,
-                          script));
+    ASSERT_TRUE(
+        data.Load(dir.Write("chart.bme", text), dir.path(), nullptr, nullptr, nullptr, 2, script));
     EXPECT_EQ(data.info.layout, GameLayout::k14Key);
     EXPECT_EQ(script.draws(), 14u);
     // Base-36 ids: "16" is 1*36+6.
     auto id = [](int side, int lane) { return side * 36 + lane; };
-    EXPECT_EQ(LaneSounds(data, kSeven),
-              (std::vector<int>{id(1, 6), id(1, 1), id(1, 2), id(1, 3), id(1, 4), id(1, 5),
-                                id(1, 8), id(1, 9)}));
+    EXPECT_EQ(LaneSounds(data, kSeven), (std::vector<int>{id(1, 6), id(1, 1), id(1, 2), id(1, 3),
+                                                          id(1, 4), id(1, 5), id(1, 8), id(1, 9)}));
     EXPECT_EQ(LaneSounds(data, {{2, 6}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 8}, {2, 9}}),
               (std::vector<int>{id(2, 6), id(2, 9), id(2, 1), id(2, 2), id(2, 3), id(2, 4),
                                 id(2, 5), id(2, 8)}));
