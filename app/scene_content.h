@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+#include "chart/game_layout.h"
+
 namespace q2 {
 
 class BMSInfoData;
@@ -84,6 +86,10 @@ class ModeSkins {
 
   virtual void DrawLoading(const BMSInfoData& chart, const LoadingScreenState& state) = 0;
   virtual void UpdateLoading(uint32_t now_ms) = 0;
+
+  // Picks the play skin for a chart of `layout` (the mode's skin for that
+  // layout, else its one play skin); called before ResetPlay.
+  virtual void SelectPlayLayout(GameLayout) {}
 
   // Per-play reset of the play skin (difficulty of the chart, game level
   // index); the play engine's effects on it, or null without a play skin.

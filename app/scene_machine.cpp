@@ -347,7 +347,10 @@ bool SceneMachine::ChartLoadToPlay() {
   current_status_ = status;
   status->PrepareForPlay(&chart_, services_.options);
   const int game_level = services_.options ? services_.options->game_level : 0;
-  if (skins_) skins_->ResetPlay(chart_.info.difficulty, game_level);
+  if (skins_) {
+    skins_->SelectPlayLayout(chart_.info.layout);
+    skins_->ResetPlay(chart_.info.difficulty, game_level);
+  }
   static NullPlayEffects no_effects;
   PlayEffects* effects = skins_ && skins_->play_effects() ? skins_->play_effects() : &no_effects;
   play_.Reset(&chart_, status, effects);

@@ -23,9 +23,7 @@ class LayoutKeyAssign {
   // others as read. The number of files read.
   int Load(const std::string& input_dir);
 
-  const PlayKeyAssign& For(GameLayout layout) const {
-    return keys_[static_cast<size_t>(layout)];
-  }
+  const PlayKeyAssign& For(GameLayout layout) const { return keys_[static_cast<size_t>(layout)]; }
   PlayKeyAssign& For(GameLayout layout) { return keys_[static_cast<size_t>(layout)]; }
 
  private:

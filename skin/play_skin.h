@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/bms_play_data.h"
+#include "chart/game_layout.h"
 #include "play/play_effects.h"
 #include "skin/skin_common.h"
 
@@ -80,8 +82,8 @@ double PlayScreenPosition(const PlayScreenState& state, uint32_t now_ms);
 class PlaySkin final : public PlayEffects {
  public:
   // Loads the skin file (an empty skin when it cannot be read). The lane
-  // lists start as the nine-button layout: side 1 lanes 1..5, side 2 lanes
-  // 2..5.
+  // lists start as those of the skin's layout (the nine buttons: side 1
+  // lanes 1..5, side 2 lanes 2..5, unless the skin names another).
   PlaySkin(const std::string& skin_path, const std::string& work_dir, GraphicsDevice* device);
   ~PlaySkin() override;
   PlaySkin(const PlaySkin&) = delete;
@@ -90,6 +92,16 @@ class PlaySkin final : public PlayEffects {
   // The lanes this play shows and animates, in drawing order (lanes outside
   // 0..35 are ignored). Main thread, outside play.
   void SetLaneLists(const std::vector<int>& side1, const std::vector<int>& side2);
+  // The lane lists of `layout` (chart/game_layout.h), in its drawing order.
+  void UseLayoutLanes(GameLayout layout);
+
+  // The game layout the skin is drawn for, named by its root "line_type":
+  // a layout name ("5k", "7k", "10k", "14k", "9b") or a key file's name
+  // without its extension ("5KEY" .. "14KEY", "9BUTTON"), any case. Without
+  // it, or for any other text, the nine buttons. The lane lists start as
+  // this layout's.
+  GameLayout layout() const { return layout_; }
+  static GameLayout LayoutOfLineType(std::string_view line_type);
 
   // Resets the run-time state for a new play: `difficulty` of the chart
   // (1..5 shows a difficulty image), gauge kind 0 normal, 1 easy, 2 hard.
@@ -209,6 +221,7 @@ class PlaySkin final : public PlayEffects {
   std::array<std::array<PlayLaneSkin, kLaneCount>, kPlaySides> lanes_{};
   std::vector<int> lane_list_[kPlaySides];
 
+  GameLayout layout_ = GameLayout::kNineButton;
   int difficulty_index_ = -1;
   int gauge_kind_index_ = 0;
   bool started_ = false;

@@ -131,7 +131,8 @@ TEST(LayoutKeysPlayTest, SevenKeysAndFourteenKeysArePlayedPerfectlyOnTheDefaultK
         "26"},
        GameLayout::k14Key},
       {"5 keys", {"16", "11", "12", "13", "14", "15"}, GameLayout::k5Key},
-      {"10 keys", {"16", "11", "12", "13", "14", "15", "21", "22", "23", "24", "25", "26"},
+      {"10 keys",
+       {"16", "11", "12", "13", "14", "15", "21", "22", "23", "24", "25", "26"},
        GameLayout::k10Key},
   };
   for (const Case& c : cases) {
