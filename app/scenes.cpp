@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "platform/trace.h"
 #include "play/play_option.h"
+#include "skin/autoplay_mark.h"
 
 namespace q2 {
 
@@ -257,6 +258,7 @@ class PlayScene final : public SceneBase {
     state.now_ms = now;
     state.note_time_ms = now + static_cast<uint32_t>(m_.services().visual_offset_ms);
     m_.skins()->DrawPlay(state);
+    if (m_.services().autoplay) DrawAutoplayMark(m_.services().font);
   }
   void Key(int key, uint32_t) override {
     PlayOption* options = m_.services().options;

@@ -76,6 +76,22 @@ bool ParseGameLayout(std::string_view name, GameLayout* layout) {
   return false;
 }
 
+const char* GameLayoutTitle(GameLayout layout) {
+  switch (layout) {
+    case GameLayout::k5Key:
+      return "5 KEYS";
+    case GameLayout::k7Key:
+      return "7 KEYS";
+    case GameLayout::k10Key:
+      return "10 KEYS DP";
+    case GameLayout::k14Key:
+      return "14 KEYS DP";
+    case GameLayout::kNineButton:
+      return "9 BUTTONS";
+  }
+  return "9 BUTTONS";
+}
+
 const char* GameLayoutKeyFile(GameLayout layout) {
   switch (layout) {
     case GameLayout::k5Key:

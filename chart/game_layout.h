@@ -43,6 +43,9 @@ const char* GameLayoutName(GameLayout layout);
 // The layout named `name` (as GameLayoutName writes it, any ASCII case);
 // false for any other text.
 bool ParseGameLayout(std::string_view name, GameLayout* layout);
+// The layout as the screens show it: "5 KEYS", "7 KEYS", "10 KEYS DP",
+// "14 KEYS DP", "9 BUTTONS".
+const char* GameLayoutTitle(GameLayout layout);
 // The key file of the layout under "quorel2_data/settings/input": "5KEY.xml",
 // "7KEY.xml", "10KEY.xml", "14KEY.xml", "9BUTTON.xml".
 const char* GameLayoutKeyFile(GameLayout layout);

@@ -62,9 +62,10 @@ TEST(RenderLayout, TheScratchAndLaneEightAreDrawnWhereTheSkinPutsThem) {
   // 120 BPM; at 0 ms the notes of measure 1 are 2520 ticks ahead. The same
   // frame without the notes (a background sound only) shows what they add.
   ScratchDir dir;
-  const q2::ArgbImage with = Render(dir, skin_file, dir.Write("with.bme",
-                                                              "#BPM 120\n#WAV01 a.wav\n"
-                                                              "#00116:01\n#00118:01\n"));
+  const q2::ArgbImage with = Render(dir, skin_file,
+                                    dir.Write("with.bme",
+                                              "#BPM 120\n#WAV01 a.wav\n"
+                                              "#00116:01\n#00118:01\n"));
   const q2::ArgbImage without =
       Render(dir, skin_file, dir.Write("without.bme", "#BPM 120\n#WAV01 a.wav\n#00101:01\n"));
   ASSERT_EQ(with.width, without.width);
@@ -117,6 +118,36 @@ TEST(RenderLayout, EveryShippedPlaySkinNamesItsLayoutAndHasEachLane) {
       }
     }
   }
+}
+
+// The select screen shows the selected chart's layout: two charts that
+// differ only in their lanes differ on the screen only where the layout is
+// written.
+TEST(RenderLayout, TheSelectScreenShowsTheLayout) {
+  const std::string skin = ShippedSkin("select.xml");
+  if (!std::filesystem::exists(skin)) GTEST_SKIP() << "runtime tree not staged";
+  ScratchDir dir;
+  dir.Write("seven/a.bme", "#TITLE a\n#PLAYLEVEL 3\n#BPM 150\n#00111:01\n#00119:01\n");
+  dir.Write("five/a.bme", "#TITLE a\n#PLAYLEVEL 3\n#BPM 150\n#00111:01\n#00115:01\n");
+  auto render = [&](const char* folder) {
+    const ToolResult r = RunQ2Tool({"render", "select", "--skin", skin, "-o", dir.Path("s.png"),
+                                    "--search", dir.Path(folder)});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    q2::ArgbImage image;
+    EXPECT_EQ(q2::DecodeImageBytes(ReadFileBytes(dir.Path("s.png")), &image), 0);
+    return image;
+  };
+  const q2::ArgbImage seven = render("seven"), five = render("five");
+  ASSERT_EQ(seven.pixels.size(), five.pixels.size());
+  int inside = 0, outside = 0;
+  for (int y = 0; y < seven.height; ++y) {
+    for (int x = 0; x < seven.width; ++x) {
+      if (seven.at(x, y) == five.at(x, y)) continue;
+      (x >= 380 && x < 488 && y >= 518 && y < 544 ? inside : outside)++;
+    }
+  }
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

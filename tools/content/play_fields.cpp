@@ -61,8 +61,8 @@ std::vector<PlayField> PlayFields() {
   PlayField nine{"9b", "9BUTTON", "", {}, kFrameWidth};
   for (int b = 0; b < 9; ++b) {
     const std::string line = b < 5 ? "1" + std::to_string(b + 1) : "2" + std::to_string(b - 3);
-    nine.lanes.push_back({line, kFieldLeft + b * kLaneWidth, kLaneWidth, kButtonColour[b], false,
-                          b % 2 == 1});
+    nine.lanes.push_back(
+        {line, kFieldLeft + b * kLaneWidth, kLaneWidth, kButtonColour[b], false, b % 2 == 1});
   }
   fields.push_back(std::move(nine));
   fields.push_back(KeysField("5k", "5KEY", 5, false));
@@ -119,8 +119,8 @@ Atlas MakeLaneAtlas(const std::vector<PlayField>& fields) {
   }
   for (int w : widths) {
     const Rect mine = atlas.Place("mine_" + std::to_string(w), w, kNoteHeight);
-    RoundedRect(&img, mine.left, mine.top, mine.right, mine.bottom, 4, Hex(0x301018),
-                Hex(0x180808), 1.0);
+    RoundedRect(&img, mine.left, mine.top, mine.right, mine.bottom, 4, Hex(0x301018), Hex(0x180808),
+                1.0);
     const int stripes = w / 8;
     for (int i = 0; i < stripes; ++i) {
       const double x = mine.left + 3 + i * double(w - 6) / stripes;
@@ -131,8 +131,7 @@ Atlas MakeLaneAtlas(const std::vector<PlayField>& fields) {
     for (int f = 0; f < 2; ++f) {
       const Rect bar = atlas.Place("judgebar_" + std::to_string(w) + "_" + std::to_string(f), w, 8);
       FillRect(&img, bar.left, bar.top, bar.right, bar.bottom, Hex(0xFF3050), f ? 1.0 : 0.85);
-      FillRect(&img, bar.left, bar.top + 3, bar.right, bar.top + 5, Hex(0xFFFFFF),
-               f ? 0.8 : 0.45);
+      FillRect(&img, bar.left, bar.top + 3, bar.right, bar.top + 5, Hex(0xFFFFFF), f ? 0.8 : 0.45);
     }
   }
   return atlas;
@@ -146,15 +145,13 @@ ArgbImage MakeFieldFrame(const PlayField& field) {
     FillRect(&frame, lane.x, 0, lane.x + lane.width, kJudgeY,
              Mix(Hex(0x0A0C16), tint, lane.scratch ? 0.10 : 0.06), 1.0);
     FillRect(&frame, lane.x, 0, lane.x + 1, kJudgeY, Hex(0x3A4070), 0.8);
-    FillRect(&frame, lane.x + lane.width - 1, 0, lane.x + lane.width, kJudgeY, Hex(0x3A4070),
-             0.8);
+    FillRect(&frame, lane.x + lane.width - 1, 0, lane.x + lane.width, kJudgeY, Hex(0x3A4070), 0.8);
   }
   FillRect(&frame, 0, 0, kFieldLeft, 768, Hex(0x20244A), 1.0);
   FillRect(&frame, field.width - kFieldLeft, 0, field.width, 768, Hex(0x20244A), 1.0);
   // The deck under the judge line: a turntable for each scratch, the keys
   // in two rows (keys 2, 4, 6 above).
-  RoundedRect(&frame, 4, kJudgeY + 12, field.width - 4, 764, 12, Hex(0x1C2040), Hex(0x0C0E1E),
-              1.0);
+  RoundedRect(&frame, 4, kJudgeY + 12, field.width - 4, 764, 12, Hex(0x1C2040), Hex(0x0C0E1E), 1.0);
   for (const FieldLane& lane : field.lanes) {
     const double cx = lane.x + lane.width / 2.0;
     const Colour c = Hex(kColourValues[lane.colour]);

@@ -388,6 +388,7 @@ std::string SelectSkin(const Art& art, bool course) {
   d.Line(SkinDocument::Image("icon_use_random", d.Anim(art.common, {"icon_random"}), 40, 518));
   d.Line(SkinDocument::Image("icon_use_longnote", d.Anim(art.common, {"icon_longnote"}), 160, 518));
   d.Line(SkinDocument::Image("icon_use_mine", d.Anim(art.common, {"icon_mine"}), 280, 518));
+  d.Line(SkinDocument::Text("text_layout", small, Rect{380, 518, 488, 544}, kWhite, "right"));
   TempoBlock(&d, art, digits, 80, 487);
   d.Line(SkinDocument::Text("bpm_text", small, Rect{90, 486, 320, 512}, kWhite));
   d.Line(SkinDocument::Text("text_bmstitle", title, Rect{40, 378, 500, 414}, kWhite));
