@@ -25,8 +25,8 @@ TEST(AutoplayMarkTest, DrawsTheWordOverThePlayfield) {
     int yellow = 0;
     for (int y = 0; y < canvas.height; ++y) {
       for (int x = 0; x < canvas.width; ++x) {
-        const bool in = x >= kAutoplayMarkLeft && x < kAutoplayMarkRight &&
-                        y >= kAutoplayMarkTop && y < kAutoplayMarkBottom;
+        const bool in = x >= kAutoplayMarkLeft && x < kAutoplayMarkRight && y >= kAutoplayMarkTop &&
+                        y < kAutoplayMarkBottom;
         const uint32_t p = canvas.at(x, y);
         const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
         if (in == inside && r > 128 && g > 128 && b < 96) ++yellow;

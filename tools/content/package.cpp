@@ -229,7 +229,7 @@ bool MakePackage(const std::string& dist_dir) {
   // at a play rate of 90 % or more.
   const std::vector<std::vector<ListedChart>> stages = {
       {{path("morning_tram"), ""}, {path("sealed_letter"), ""}},
-      {{path("paper_lantern"), ""}, {path("two_roads"), ""}},
+      {{path("paper_lantern"), ""}, {path("two_roads"), ""}, {path("rail_lights"), ""}},
       {{path("signal_fire"), ""}, {path("two_roads"), ""}},
       {{path("night_circuit"), ""}},
       {{path("signal_fire"), ""},
