@@ -29,6 +29,7 @@
 #include "app/win_cmd_line.h"
 #include "base/sha1.h"
 #include "library/bms_hi_score.h"
+#include "library/bms_info_row.h"
 #include "library/database.h"
 #include "library/system_condition.h"
 #include "platform/input_codes.h"
@@ -389,6 +390,48 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   counters.Load(dbs.system_db);
   EXPECT_EQ(counters.total_playcount, 1);
   EXPECT_EQ(counters.notes_total, 4);
+}
+
+// A 7-key chart, the only one left in the free mode (the bonus chart
+// removed too), from the
+// select screen to its result: its notes on the turntable and keys 1-7 are
+// pressed on the keys of the 7-key file (the script takes the key of each
+// lane from the assignment the play uses), and every one is perfect.
+TEST_F(GameRun, FreeModeSevenKeyChartFromSelectToResult) {
+  const std::string charts = dir_.Path("Paper Parade 3/charts");
+  for (const auto& entry : std::filesystem::directory_iterator(charts)) {
+    if (entry.path().filename() != "rail_lights") std::filesystem::remove_all(entry.path());
+  }
+  std::filesystem::remove_all(dir_.Path("Paper Parade 3/bonus"));
+  dir_.Write("Paper Parade 3/charts/rail_lights/rail_lights.bme",
+             "#PLAYER 1\n#TITLE Rail Lights\n#BPM 240\n#PLAYLEVEL 3\n#DIFFICULTY 2\n"
+             "#00116:01000000\n#00111:00010000\n#00112:00000100\n#00113:00000001\n"
+             "#00214:01000000\n#00215:00010000\n#00218:00000100\n#00219:00000001\n"
+             "#00256:01000100\n");
+  const std::string log = Run("", {
+                                      {kScenePackageMenu, SDLK_DOWN},
+                                      {kScenePackageMenu, SDLK_RETURN},
+                                      {kSceneSelect, SDLK_RETURN},
+                                      {kSceneLoading, SDLK_RETURN},
+                                      {kSceneResult, SDLK_RETURN},
+                                      {kSceneSelect, SDLK_ESCAPE},
+                                      {kScenePackageMenu, SDLK_ESCAPE},
+                                  });
+  EXPECT_THAT(log, ::testing::HasSubstr("scene 7 -> 8"));
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].result, 0);  // all cool
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.notes_total, 9);
+  EXPECT_EQ(counters.judge_total1, 9);
+  // The library row holds the layout.
+  BMSInfoData row;
+  ASSERT_TRUE(LoadRow(&row, dbs.bmsinfo_db,
+                      Sha1OfFile(dir_.Path("Paper Parade 3/charts/rail_lights/rail_lights.bme"))));
+  EXPECT_EQ(row.layout, GameLayout::k7Key);
 }
 
 TEST_F(GameRun, StandardCourseToTheTotalResult) {
