@@ -8,8 +8,6 @@
 
 namespace q2 {
 
-ApplicationCore* g_core = nullptr;
-
 ApplicationCore::ApplicationCore(std::string_view title_text, std::string_view command_text)
     : title(title_text.substr(0, kTitleSize - 1)),
       command_line(std::make_unique<CWinCmdLine>(command_text)),

@@ -1,4 +1,4 @@
-// `ApplicationCore`: the one process-wide object created first at entry. It
+// `ApplicationCore`: the first part of a game, made before anything else. It
 // holds the title and the parsed command line, makes the program directory
 // the current directory (the data root "quorel2_data" and the default
 // package sit beside the executable) and seeds the process random generator.
@@ -13,6 +13,10 @@
 
 namespace q2 {
 
+// The window title, window class name and application core title.
+inline constexpr char kWindowTitle[] = "Quorel 2 beta";
+
+// Owned by the Game (Game::core, g_core).
 class ApplicationCore {
  public:
   static constexpr size_t kTitleSize = 256;  // the title keeps at most 255 bytes
@@ -35,8 +39,5 @@ class ApplicationCore {
   // opens it today.
   std::FILE* log_file = nullptr;
 };
-
-// The core of the running game (null before entry creates it).
-extern ApplicationCore* g_core;
 
 }  // namespace q2

@@ -1,8 +1,8 @@
 // The services of the game that the scene machine works with, in one
 // bundle: clock, graphics, text, sound, input, databases, settings, paths
-// and the random generator. The game fills it from the objects the start-up
-// sequence made; tests fill it with headless ones (a ManualClock, the null
-// graphics device, a silent sound device, injected key changes, scratch
+// and the random generator. The Game fills it from its own members once its
+// start-up sequence has made them; tests of the machine alone fill it with
+// stand-ins (a ManualClock, the null graphics device, no sound, scratch
 // databases). Nothing in it is owned by the bundle.
 #pragma once
 

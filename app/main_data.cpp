@@ -10,13 +10,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/globals.h"
+#include "app/application_core.h"
 #include "app/resources.h"
 #include "platform/trace.h"
 
 namespace q2 {
-
-CMainData g_main_data;
 
 CMainData::~CMainData() {
   Release();

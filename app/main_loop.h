@@ -2,16 +2,15 @@
 // shell plugs into it. Everything here runs on the main thread.
 //
 // One pass of the loop:
-//   1. Pump SDL events: unless a frame is due, wait up to 1 ms for the
-//      first; then take every queued one. Each event goes first to the event
+//   1. Pump events: unless a frame is due, wait up to 1 ms for the first;
+//      then take every queued one. Each event goes first to the event
 //      listener, then to the loop's own handling: quit request, window close
 //      and minimise end the loop; key presses (not repeats) go to the key
 //      handler as virtual-key codes.
-//   2. When the current scene (g_scene) has a paced update and the
-//      millisecond time has reached the next update time, run it with the
-//      time; the next update time is then the time read after it + 16 ms.
-//      A scene's per-pass work (the select screen's preview images) runs on
-//      every pass and does not move the pacing.
+//   2. When the millisecond time has reached the next update time, run the
+//      current scene's paced update; when it ran (the scene has one), the
+//      next update time is the time read after it + 16 ms. Then the current
+//      scene's work of every pass, which does not move the pacing.
 //   3. When a frame is due, paint one through the paint handler.
 // The loop ends after the pass in which a quit was posted.
 //
@@ -25,64 +24,33 @@
 // comes late does not make the next ones come in a burst. Without a cap a
 // frame is painted on every pass.
 //
+// Events come from SDL's queue, or from an event source of the loop's owner
+// (a headless game's scripted input), which is only polled: the loop then
+// never waits, and its time is the owner's clock.
+//
 // Hooks are plain std::function slots; setting one replaces the previous
-// one, and an empty function clears it. Set them before RunMainLoop or from
-// inside a hook.
+// one, and an empty function clears it. Set them before Run or from inside
+// a hook.
 #pragma once
+
+#include <SDL.h>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/graphics.h"
-
-union SDL_Event;
 
 namespace q2 {
 
 // Minimum time between two paced scene updates.
 constexpr uint32_t kSceneUpdateIntervalMs = 16;
 
-// Receives every SDL event the loop pumps, before the loop handles it, on the
-// main thread, at the time it is pumped. The input devices (CDirectInput)
-// use it to see keyboard and joystick events: SDL events can only be pumped
-// on the main thread, so the input layer stamps each change it sees here
-// with the platform clock (TimeGetTime) and hands it on to the input thread.
-// The listener must not block, and must not draw: it may be called while a
-// frame is being drawn. One listener; a new one replaces the old.
-using EventListener = std::function<void(const SDL_Event& event)>;
-void SetEventListener(EventListener listener);
-
-// A scene's update with the millisecond time (TimeGetTime).
-using SceneUpdate = std::function<void(uint32_t now_ms)>;
-// Paced update of `scene` (at most every kSceneUpdateIntervalMs).
-void SetSceneUpdate(int scene, SceneUpdate update);
-// Work of `scene` on every pass, outside the pacing.
-void SetScenePass(int scene, SceneUpdate pass);
-
-// Paints one whole frame (begin, draw, end, present, and whatever follows
-// the frame). Without a handler the loop paints the start-up scene
-// (app/start_up_scene.h).
-using PaintHandler = std::function<void(GraphicsDevice& device)>;
-void SetPaintHandler(PaintHandler handler);
-
-// A key press as a virtual-key code (app/virtual_key.h). Without a handler,
-// Esc ends the game.
-using KeyHandler = std::function<void(int virtual_key)>;
-void SetKeyHandler(KeyHandler handler);
-
-// Frames painted per second at most; 0 (the default) paints on every pass.
-// Takes effect from the next frame.
-void SetFrameRateCap(double max_fps);
-double FrameRateCap();
-
 // The cap the game runs at: the `max_fps` setting when it is set (> 0), else
 // the display's refresh rate when it is known (> 0), else 120.
 constexpr double kFallbackFrameRate = 120;
 double FrameRateCapFor(int max_fps_setting, int display_refresh_hz);
-
-// Ends the loop after the current pass with `exit_code` as its result.
-void PostQuitMessage(int exit_code = 0);
-bool QuitPosted();
 
 // Counters of the running (or last) loop, for tests and diagnostics.
 struct MainLoopStats {
@@ -91,14 +59,81 @@ struct MainLoopStats {
   uint64_t updates = 0;
   uint64_t key_presses = 0;
 };
-const MainLoopStats& LoopStats();
 
-// Runs the loop until a quit is posted; returns the posted exit code.
-// `device` is handed to the paint handler; it may be the null device.
-int RunMainLoop(GraphicsDevice& device);
+class MainLoop {
+ public:
+  // Receives every event the loop pumps, before the loop handles it, on the
+  // main thread, at the time it is pumped. The input devices (CDirectInput)
+  // use it to see keyboard and joystick events: SDL events can only be
+  // pumped on the main thread, so the input layer stamps each change it sees
+  // here and hands it on to the input thread. The listener must not block,
+  // and must not draw: it may be called while a frame is being drawn.
+  using EventListener = std::function<void(const SDL_Event& event)>;
+  // The current scene's paced update with the millisecond time; false when
+  // the scene has none (the pacing then stays).
+  using SceneUpdate = std::function<bool(uint32_t now_ms)>;
+  // The current scene's work on every pass.
+  using ScenePass = std::function<void(uint32_t now_ms)>;
+  // Paints one whole frame (begin, draw, end, present). Without a handler
+  // the loop paints an empty frame.
+  using PaintHandler = std::function<void(GraphicsDevice& device)>;
+  // A key press as a virtual-key code (app/virtual_key.h). Without a
+  // handler, Esc ends the loop.
+  using KeyHandler = std::function<void(int virtual_key)>;
+  // The next event of the owner's source; false when none is waiting.
+  using EventSource = std::function<bool(SDL_Event* event)>;
 
-// Clears every hook, the frame rate cap and the quit flag (tests; a fresh
-// start).
-void ResetMainLoop();
+  void SetEventListener(EventListener listener) { listener_ = std::move(listener); }
+  void SetSceneUpdate(SceneUpdate update) { update_ = std::move(update); }
+  void SetScenePass(ScenePass pass) { pass_ = std::move(pass); }
+  void SetPaintHandler(PaintHandler handler) { paint_ = std::move(handler); }
+  void SetKeyHandler(KeyHandler handler) { keys_ = std::move(handler); }
+  // Empty: SDL's queue.
+  void SetEventSource(EventSource source) { source_ = std::move(source); }
+
+  // Frames painted per second at most; 0 (the default) paints on every
+  // pass. Takes effect from the next frame.
+  void SetFrameRateCap(double max_fps) { max_fps_ = max_fps > 0 ? max_fps : 0; }
+  double frame_rate_cap() const { return max_fps_; }
+
+  // Ends the loop after the current pass with `exit_code` as its result (the
+  // first posted code counts).
+  void PostQuitMessage(int exit_code = 0);
+  bool quit_posted() const { return quit_; }
+
+  const MainLoopStats& stats() const { return stats_; }
+
+  // Runs the loop until a quit is posted; returns the posted exit code.
+  // `device` is handed to the paint handler; it may be the null device.
+  // `clock` is the loop's time (ms).
+  int Run(GraphicsDevice& device, const Clock& clock);
+
+ private:
+  void DispatchEvent(const SDL_Event& event);
+  void HandleEvent(const SDL_Event& event);
+  void PumpDuringFrame();
+  void PumpEvents(bool wait);
+  bool NextEvent(SDL_Event* event, bool wait);
+
+  EventListener listener_;
+  SceneUpdate update_;
+  ScenePass pass_;
+  PaintHandler paint_;
+  KeyHandler keys_;
+  EventSource source_;
+  double max_fps_ = 0;
+  // Events read while a frame was drawn, seen by the listener, not yet
+  // handled by the loop.
+  std::vector<SDL_Event> held_;
+  bool quit_ = false;
+  int exit_code_ = 0;
+  MainLoopStats stats_;
+};
+
+class Game;
+
+// The main loop of `game` on its platform, with the game's scene machine
+// behind the hooks; returns the posted exit code.
+int RunMainLoop(Game& game);
 
 }  // namespace q2

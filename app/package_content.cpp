@@ -56,18 +56,10 @@ class ScreenSkins final : public ModeSkins {
   void ResetPlay(int difficulty, int game_level) override {
     if (play) play->ResetForPlay(difficulty, game_level);
   }
-  PlayEffects* play_effects() override { return play; }
-  void DrawPlay(const PlayScreenInput& in) override {
+  void DrawPlay(const PlayFrame& frame) override {
     if (!play) return;
-    PlayScreenState state;
-    state.chart = in.chart;
-    state.status = in.status;
-    state.play = in.play;
-    state.scroll_multiplier = in.options ? in.options->ScrollSpeed() : 1.0;
-    state.lock = in.lock;
-    state.has_chart_list = in.best_play_rate >= 0;
-    state.best_play_rate = in.best_play_rate >= 0 ? in.best_play_rate : 0;
-    play->DrawPlayScreen(state, in.note_time_ms);
+    play->ApplyFrame(frame);
+    play->DrawPlayScreen(frame);
   }
   void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) override {
     if (result) result->DrawResultScreen(status, chart);

@@ -1,18 +1,12 @@
 #include "app/player_settings.h"
 
-#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace q2 {
 
 namespace {
-
-constexpr size_t kMaxSettingsBytes = 1 << 20;
 
 std::string_view Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -54,22 +48,6 @@ bool ParsePlayerSettings(std::string_view xml_text, PlayerSettings* settings,
   ReadOffset(root, "judge_offset_ms", &settings->judge_offset_ms, warnings);
   ReadOffset(root, "visual_offset_ms", &settings->visual_offset_ms, warnings);
   return true;
-}
-
-PlayerSettings LoadPlayerSettings(const std::string& system_xml_path) {
-  PlayerSettings settings;
-  struct stat st {};
-  if (stat(system_xml_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return settings;
-  if (static_cast<size_t>(st.st_size) > kMaxSettingsBytes) {
-    std::fprintf(stderr, "%s: larger than 1 MiB; timing offsets stay 0\n", system_xml_path.c_str());
-    return settings;
-  }
-  std::ifstream in(system_xml_path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string warnings;
-  ParsePlayerSettings(text, &settings, &warnings);
-  if (!warnings.empty()) std::fputs(warnings.c_str(), stderr);
-  return settings;
 }
 
 }  // namespace q2

@@ -11,7 +11,8 @@
 //
 // Both default to 0. An absent element keeps the default; a value that is
 // not a whole number within -1000..1000 is ignored with a warning on
-// standard error. Other elements of the file belong to other readers.
+// standard error. Other elements of the file belong to other readers; the
+// file is read once for all of them (app/settings.h).
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,5 @@ struct PlayerSettings {
 // the root `system` (the defaults then stay).
 bool ParsePlayerSettings(std::string_view xml_text, PlayerSettings* settings,
                          std::string* warnings = nullptr);
-
-// The same from a file (at most 1 MiB); a missing file keeps the defaults.
-PlayerSettings LoadPlayerSettings(const std::string& system_xml_path);
 
 }  // namespace q2

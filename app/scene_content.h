@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "chart/game_layout.h"
@@ -23,12 +22,11 @@ class BMSPlayData;
 class BMSPlayStatus;
 class CDXGFont8;
 class GraphicsDevice;
-class PlayContext;
-class PlayEffects;
 class PlayOption;
 class SystemCondition;
 class Texture;
 struct CourseStatus;
+struct PlayFrame;
 
 // The package's seven effects and three looping tunes, by index.
 class SceneSounds {
@@ -48,23 +46,6 @@ struct LoadingScreenState {
   const PlayOption* options = nullptr;
   Texture* option_panel_texture = nullptr;
   CDXGFont8* font = nullptr;
-};
-
-// What the play screen draws from. `lock` is the play lock: the draw takes
-// it while it reads the chart, the status and the effects. `note_time_ms` is
-// the clock time at which the notes are placed (the frame's time moved by
-// the visual offset); everything else is drawn at `now_ms`.
-struct PlayScreenInput {
-  BMSPlayData* chart = nullptr;
-  BMSPlayStatus* status = nullptr;
-  PlayContext* play = nullptr;
-  std::mutex* lock = nullptr;
-  const PlayOption* options = nullptr;
-  // The selected chart's best play rate in percent; negative without a list
-  // (direct play).
-  double best_play_rate = -1;
-  uint32_t now_ms = 0;
-  uint32_t note_time_ms = 0;
 };
 
 // The screen skins of one mode (or of direct play). A skin that the mode
@@ -92,10 +73,11 @@ class ModeSkins {
   virtual void SelectPlayLayout(GameLayout) {}
 
   // Per-play reset of the play skin (difficulty of the chart, game level
-  // index); the play engine's effects on it, or null without a play skin.
+  // index).
   virtual void ResetPlay(int difficulty, int game_level) = 0;
-  virtual PlayEffects* play_effects() = 0;
-  virtual void DrawPlay(const PlayScreenInput& state) = 0;
+  // The play screen of one frame: its events' animations started, the
+  // animations advanced to its time, then drawn.
+  virtual void DrawPlay(const PlayFrame& frame) = 0;
 
   virtual void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) = 0;
   virtual void UpdateResult(uint32_t now_ms, const BMSPlayStatus& status) = 0;

@@ -1,69 +1,82 @@
 // The scene machine: the game's screens as scene objects, the one current
-// scene, and ChangeScene with the work of every transition.
+// scene, and ChangeScene, which only switches: the old scene's Leave, then
+// the new scene's Enter, each doing its part of the transition's work.
 //
-// Scenes (numbers as in app/globals.h): 0 start-up, 2 package menu, 3 chart
-// select, 4 direct-play option screen, 5 loading, 6 chart load (one frame),
-// 7 play, 8 result, 9 total result. Modes: 0 standard course, 1 free mode,
-// 2 direct play.
+// Scenes (app/scene_id.h): 0 start-up, 2 package menu, 3 chart select, 4
+// direct-play option screen, 5 loading, 6 chart load (one frame), 7 play, 8
+// result, 9 total result. Modes: 0 standard course, 1 free mode, 2 direct
+// play. Each scene owns its own state (app/scenes.h); the machine holds only
+// what the scenes of the running mode share: the mode, the package, the
+// current chart list, play status and skins, the branch conditions and the
+// chart record of direct play.
+//
+// To add a scene: a SceneId (kSceneIdCount grows with it), a Scene class (in
+// app/scenes.h or a file of its own), its slot in MakeScenes; the scenes it
+// comes from return its id from their Key or Pass, and its Enter and Leave
+// do the work of the changes into and out of it.
 //
 // Threads: everything here runs on the main thread. A play runs its input
 // and timeline threads (PlaySession); when the play ends by itself the
 // timeline only raises the session's finish request, and the play scene's
-// per-pass work makes the change to the result here, on the main thread, so
-// the result, the counters and the high-score save never race Esc. The play
+// pass makes the change to the result here, on the main thread, so the
+// result, the counters and the high-score save never race Esc. The play
 // threads are joined by every change out of play, so none runs when the
 // result is left or a next play starts.
-//
-// Only the machine writes the current scene (and g_scene, which mirrors it
-// for the main loop).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/game_services.h"
 #include "app/scene_content.h"
+#include "app/scene_id.h"
 #include "chart/bms_branch.h"
 #include "chart/bms_info_data.h"
-#include "chart/bms_play_data.h"
 #include "modes/play_mode.h"
 #include "play/bms_play_status.h"
-#include "play/play_context.h"
-#include "play/play_key_assign.h"
-#include "play/play_session.h"
 
 namespace q2 {
 
 class BMSHiScore;
 class BMSInfoList;
-class SceneMachine;
+class BMSPlayData;
+class ChartLoadScene;
+class DirectPlayOptionScene;
+class LoadingScene;
+class PlayContext;
+class PlayScene;
+class PlaySession;
+class ResultScene;
+class SelectScene;
 class SystemCondition;
 
-// One screen. Enter and Leave frame the scene's time as current scene (after
-// and before the transition's work); Update is the paced update (at most
+// One screen. Enter and Leave hold the scene's part of a change of scene
+// (Leave of the old scene runs first); Update is the paced update (at most
 // every 16 ms), Pass the work of every main-loop pass, Paint draws one
-// frame's content (between the device's begin and end), Key handles one
-// key press (a virtual-key code).
+// frame's content (between the device's begin and end), Key handles one key
+// press (a virtual-key code). Pass and Key return the scene to change to,
+// if any.
 class Scene {
  public:
   virtual ~Scene() = default;
-  virtual void Enter(int from_scene) {}
-  virtual void Leave(int to_scene) {}
-  virtual void Update(uint32_t now_ms) {}
-  virtual void Pass(uint32_t now_ms) {}
-  virtual void Paint(uint32_t now_ms) {}
-  virtual void Key(int virtual_key, uint32_t now_ms) {}
+  // False refuses the change: the old scene stays current (its Leave is not
+  // undone, so a scene that may refuse is entered only from scenes whose
+  // Leave does nothing).
+  virtual bool Enter(SceneId from) { return true; }
+  virtual void Leave(SceneId to) {}
   // Paced updates exist for this scene (the main loop's table).
   virtual bool has_update() const { return false; }
+  virtual void Update(uint32_t now_ms) {}
+  virtual std::optional<SceneId> Pass(uint32_t now_ms) { return std::nullopt; }
+  virtual void Paint(uint32_t now_ms) {}
+  virtual std::optional<SceneId> Key(int virtual_key, uint32_t now_ms) { return std::nullopt; }
 };
 
 class SceneMachine {
  public:
-  // How long after a cursor move the select screen loads the new chart's
-  // preview images (ms).
-  static constexpr uint32_t kPreviewDelayMs = 500;
   // The direct-play skins, relative to the start directory.
   static constexpr const char* kDirectLoadingSkin = "quorel2_data/skin/standard_loading.xml";
   static constexpr const char* kDirectResultSkin = "quorel2_data/skin/standard_result.xml";
@@ -81,50 +94,65 @@ class SceneMachine {
   // the package menu. False when the first scene cannot be entered.
   bool StartUp();
 
-  // Does the work of the change from the current scene to `target` and
-  // makes it current. False only when a mode cannot start (no charts): the
-  // scene is then unchanged.
-  bool ChangeScene(int target);
+  // Leave of the current scene, Enter of `target`, which becomes current.
+  // False only when the target refuses (a mode without charts): the scene
+  // is then unchanged.
+  bool ChangeScene(SceneId target);
 
-  // Main-loop entry points for the current scene.
-  void Update(uint32_t now_ms);
+  // Main-loop entry points for the current scene. Update is false when the
+  // scene has no paced update.
+  bool Update(uint32_t now_ms);
   void Pass(uint32_t now_ms);
   void Paint(uint32_t now_ms);
   void Key(int virtual_key);
-  bool SceneHasUpdate(int scene) const;
 
-  // After each painted frame: in scene 6, the chart-load step.
-  void AfterPaint();
-  // The scene-6 step: loads the chosen chart and goes on to play, or back.
-  void RunChartLoadStep();
+  SceneId scene() const { return scene_; }           // g_scene
+  PlayMode play_mode() const { return play_mode_; }  // g_play_mode
+  void set_play_mode(PlayMode mode) { play_mode_ = mode; }
 
-  int scene() const { return scene_; }
-  PlayMode play_mode() const { return play_mode_; }
-  void set_play_mode(PlayMode mode);
+  // The scenes.
+  SelectScene& select_scene();
+  LoadingScene& loading_scene();
+  PlayScene& play_scene();
+  ResultScene& result_scene();
+  DirectPlayOptionScene& direct_play_option_scene();
+  // The play scene's chart, play state and threads.
+  BMSPlayData& chart();
+  PlayContext& play();
+  PlaySession& session();
 
-  // State of the scenes (Part of the scene machine's own state).
+  // What the scenes of the running mode share.
+  GameServices& services() { return services_; }
   BranchConditions& branch_conditions() { return branch_conditions_; }
-  BMSPlayData& chart() { return chart_; }
   BMSInfoData& direct_chart_info() { return direct_chart_info_; }
+  BMSPlayStatus& direct_status() { return direct_status_; }
   BMSInfoList* current_list() { return current_list_; }
   BMSPlayStatus* current_status() { return current_status_; }
   ModeSkins* skins() { return skins_; }
   ScenePackage* package() { return package_.get(); }
   SceneMode* current_mode();
-  PlaySession& session() { return session_; }
-  PlayContext& play() { return play_; }
-  GameServices& services() { return services_; }
-  bool option_panel_open() const { return option_panel_open_; }
-  void set_option_panel_open(bool open) { option_panel_open_ = open; }
-  uint32_t preview_due() const { return preview_due_; }
-  void set_preview_due(uint32_t due) {
-    preview_due_ = due;
-    preview_pending_ = true;
+  // The chart the loading, play and result screens show: the list's
+  // selected chart, or the chart of direct play.
+  const BMSInfoData& shown_chart();
+
+  // The running mode's list, status and skins (null: none).
+  void SetCurrent(BMSInfoList* list, BMSPlayStatus* status, ModeSkins* skins) {
+    current_list_ = list;
+    current_status_ = status;
+    skins_ = skins;
   }
-  bool preview_pending() const { return preview_pending_; }
-  void LoadPreviewImages();
-  // Releases the selected chart's preview images (and cancels a due load).
-  void ReleasePreviewImages();
+  void set_current_status(BMSPlayStatus* status) { current_status_ = status; }
+  // The loading, result and play skins of direct play, made once.
+  void MakeDirectSkins();
+  // Frees them.
+  void ReleaseDirectSkins();
+
+  // Builds the mode's current list (with the course status for a later
+  // stage) and makes it and the mode's status current; false when it holds
+  // no chart.
+  bool BuildModeList(SceneMode& mode, bool with_course_status);
+  void SetSelectDifficultyFromList();
+  void ForceStageOptions(SceneMode& mode);
 
   // Sounds and the event log.
   void Effect(int index);
@@ -134,47 +162,13 @@ class SceneMachine {
 
   // Ends the game.
   void Quit();
-  // Frees the loading, result and play skins of direct play.
-  void ReleaseDirectSkins();
-
-  // Leaves play at once (Esc): the threads stop, the play counts as
-  // aborted, and the result follows.
-  void AbortPlay();
 
  private:
-  using Transition = bool (SceneMachine::*)();
-  struct TransitionEntry {
-    int from;
-    int to;
-    Transition work;
-  };
-  static const TransitionEntry kTransitions[];
-
-  bool StartUpToMenu();
-  bool StartUpToDirectPlay();
-  bool MenuToSelect();
-  bool SelectToMenu();
-  bool SelectToLoading();
-  bool OptionToLoading();
-  bool BackToSelect();
-  bool ChartLoadToPlay();
-  bool PlayToResult();
-  bool ResultToSelect();
-  bool ResultToTotal();
-  bool ResultToOption();
-  bool TotalToMenu();
-
-  // Builds the mode's current list; false when it holds no chart.
-  bool BuildModeList(SceneMode& mode, bool with_course_status);
-  void SetSelectDifficultyFromList();
-  void ForceStageOptions(SceneMode& mode);
+  Scene& current() { return *scenes_[size_t(SceneNumber(scene_))]; }
 
   GameServices services_;
-  std::array<std::unique_ptr<Scene>, 10> scenes_;
-  int scene_ = 0;
+  SceneId scene_ = SceneId::kStartUp;
   PlayMode play_mode_ = PlayMode::kStandard;
-  // Set by a transition that goes straight on to another scene.
-  int chain_target_ = -1;
 
   std::unique_ptr<ScenePackage> package_;
   std::unique_ptr<ModeSkins> direct_skins_;
@@ -184,15 +178,10 @@ class SceneMachine {
   BMSPlayStatus* current_status_ = nullptr;
   ModeSkins* skins_ = nullptr;
   BranchConditions branch_conditions_;
-  uint32_t preview_due_ = 0;
-  bool preview_pending_ = false;
-  bool option_panel_open_ = false;
 
-  BMSPlayData chart_;
-  PlayContext play_;
-  PlaySession session_;
-  PlayKeyAssign autoplay_keys_;
-  std::unique_ptr<KeyChangeSource> autoplay_source_;
+  // Last: the scenes (the play scene's threads, its chart) go before the
+  // package and skins they use.
+  std::array<std::unique_ptr<Scene>, kSceneIdCount> scenes_;
 };
 
 // Fills `conditions` for a normal play: the flags, counts, rates and best

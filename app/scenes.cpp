@@ -1,14 +1,18 @@
 #include "app/scenes.h"
 
-#include "app/direct_play_option.h"
-#include "app/globals.h"
-#include "app/scene_machine.h"
+#include <cstdio>
+
 #include "app/virtual_key.h"
+#include "chart/chart_timing.h"
+#include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/system_condition.h"
+#include "modes/play_bookkeeping.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/trace.h"
+#include "play/layout_key_assign.h"
+#include "play/play_frame.h"
 #include "play/play_option.h"
 #include "skin/autoplay_mark.h"
 
@@ -16,339 +20,609 @@ namespace q2 {
 
 namespace {
 
+// System sounds by index.
 constexpr int kEffectCursor = 0;
 constexpr int kEffectDecide = 1;
 constexpr int kEffectCancel = 2;
 constexpr int kEffectStandardDecide = 3;
 constexpr int kEffectFreeDecide = 4;
+constexpr int kEffectResultClear = 5;
+constexpr int kEffectResultFailed = 6;
+constexpr int kMusicMenu = 0;
+constexpr int kMusicStandardSelect = 1;
+constexpr int kMusicFreeSelect = 2;
 
-class SceneBase : public Scene {
- public:
-  explicit SceneBase(SceneMachine& machine) : m_(machine) {}
+// Results up to easyclear count as cleared for the result jingle.
+constexpr int kLastClearedResult = 5;
 
- protected:
-  SceneMachine& m_;
-};
+std::string DirectoryOf(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
 
 // Scene 0: the splash and the start-up sequence are drawn and run by the
-// shell's first frames (app/start_up_scene.h).
-class StartUpScene final : public SceneBase {
- public:
-  using SceneBase::SceneBase;
-};
+// game's first frames (app/start_up_scene.h).
+class StartUpScene final : public Scene {};
 
 // Number 1 is not used.
 class UnusedScene final : public Scene {};
 
-class PackageMenuScene final : public SceneBase {
- public:
-  using SceneBase::SceneBase;
-  bool has_update() const override { return true; }
-  void Update(uint32_t now) override {
-    if (m_.package()) m_.package()->AdvanceMenu(now);
-  }
-  void Paint(uint32_t) override {
-    if (m_.package()) m_.package()->DrawMenu();
-  }
-  void Key(int key, uint32_t now) override {
-    ScenePackage* package = m_.package();
-    switch (key) {
-      case kVkReturn: {
-        const int item = package ? package->menu_cursor() : 2;
-        if (item == 0 || item == 1) {
-          m_.Effect(kEffectDecide);
-          m_.set_play_mode(item == 0 ? PlayMode::kStandard : PlayMode::kFree);
-          m_.ChangeScene(kSceneSelect);
-        } else {
-          m_.Quit();
-        }
-        break;
-      }
-      case kVkEscape:
-        m_.Quit();
-        break;
-      case kVkUp:
-      case kVkDown:
-        m_.Effect(kEffectCursor);
-        if (!package) break;
-        if (key == kVkUp) {
-          package->MenuPrevious();
-        } else {
-          package->MenuNext();
-        }
-        package->StartMenuEntry(now);
-        break;
-      default:
-        break;
-    }
-  }
-};
-
-class SelectScene final : public SceneBase {
- public:
-  using SceneBase::SceneBase;
-  bool has_update() const override { return true; }
-  void Enter(int) override { m_.set_preview_due(m_.services().clock->NowMs() + kPreviewDelay); }
-  void Update(uint32_t now) override {
-    if (m_.skins()) m_.skins()->AdvanceSelect(now);
-  }
-  void Pass(uint32_t now) override {
-    if (m_.preview_pending() && static_cast<int32_t>(now - m_.preview_due()) >= 0) {
-      m_.LoadPreviewImages();
-    }
-  }
-  void Paint(uint32_t) override {
-    SceneMode* mode = m_.current_mode();
-    if (m_.skins() && m_.current_list()) {
-      m_.skins()->DrawSelect(*m_.current_list(), mode ? mode->stage_number() : -1);
-    }
-  }
-  void Key(int key, uint32_t now) override {
-    switch (key) {
-      case kVkReturn:
-        m_.Effect(m_.play_mode() == PlayMode::kStandard ? kEffectStandardDecide
-                                                        : kEffectFreeDecide);
-        m_.ChangeScene(kSceneLoading);
-        break;
-      case kVkEscape:
-        m_.Effect(kEffectCancel);
-        m_.ChangeScene(kScenePackageMenu);
-        break;
-      case kVkUp:
-      case kVkDown: {
-        m_.Effect(kEffectCursor);
-        BMSInfoList* list = m_.current_list();
-        if (!list || list->Count() == 0) break;
-        m_.ReleasePreviewImages();
-        ChartEntry* entry = list->Move(key == kVkUp ? -1 : 1);
-        if (entry && m_.skins()) m_.skins()->SetSelectDifficultyIndex(entry->info.difficulty - 1);
-        m_.set_preview_due(now + kPreviewDelay);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-
- private:
-  static constexpr uint32_t kPreviewDelay = SceneMachine::kPreviewDelayMs;
-};
-
-class DirectPlayOptionScene final : public SceneBase {
- public:
-  using SceneBase::SceneBase;
-  void Paint(uint32_t) override {
-    screen_.Draw(m_.services().device, m_.services().font, m_.direct_chart_info(),
-                 m_.branch_conditions());
-  }
-  void Key(int key, uint32_t) override {
-    if (key == kVkReturn) {
-      m_.ChangeScene(kSceneLoading);
-      return;
-    }
-    if (key == kVkEscape) {
-      m_.ReleaseDirectSkins();
-      m_.Quit();
-      return;
-    }
-    const auto& key_down = m_.services().key_down;
-    const bool shift = key_down && key_down(kVkLShift);
-    screen_.Key(key, shift, &m_.branch_conditions());
-  }
-  DirectPlayOptionScreen& screen() { return screen_; }
-
- private:
-  DirectPlayOptionScreen screen_;
-};
-
-// The chart the loading, play and result screens show.
-const BMSInfoData& ShownChart(SceneMachine& m) {
-  if (m.play_mode() == PlayMode::kDirect || !m.current_list() || !m.current_list()->Current()) {
-    return m.direct_chart_info();
-  }
-  return m.current_list()->Current()->info;
-}
-
-void DrawLoadingScreen(SceneMachine& m, bool chart_load_step) {
+void DrawLoadingScreen(SceneMachine& m, bool option_panel_open, bool chart_load_step) {
   if (!m.skins()) return;
   LoadingScreenState state;
-  state.option_panel_open = m.option_panel_open();
+  state.option_panel_open = option_panel_open;
   state.chart_load_step = chart_load_step;
   state.options = m.services().options;
   state.option_panel_texture = m.services().option_panel_texture;
   state.font = m.services().font;
-  m.skins()->DrawLoading(ShownChart(m), state);
+  m.skins()->DrawLoading(m.shown_chart(), state);
 }
-
-class LoadingScene final : public SceneBase {
- public:
-  using SceneBase::SceneBase;
-  bool has_update() const override { return true; }
-  void Update(uint32_t now) override {
-    if (m_.skins()) m_.skins()->UpdateLoading(now);
-  }
-  void Paint(uint32_t) override { DrawLoadingScreen(m_, false); }
-  void Key(int key, uint32_t) override {
-    PlayOption* options = m_.services().options;
-    switch (key) {
-      case kVkReturn:
-        if (m_.option_panel_open()) {
-          m_.Effect(kEffectDecide);
-          m_.set_option_panel_open(false);
-        } else {
-          m_.ChangeScene(kSceneChartLoad);
-        }
-        break;
-      case kVkEscape:
-        if (m_.play_mode() == PlayMode::kDirect) {
-          m_.ChangeScene(kSceneDirectPlayOption);
-        } else {
-          m_.Effect(kEffectCancel);
-          m_.ChangeScene(kSceneSelect);
-        }
-        break;
-      case kVkSpace:
-        m_.Effect(kEffectDecide);
-        m_.set_option_panel_open(!m_.option_panel_open());
-        break;
-      case kVkLeft:
-      case kVkUp:
-      case kVkRight:
-      case kVkDown:
-        if (!m_.option_panel_open() || !options) break;
-        m_.Effect(kEffectCursor);
-        if (key == kVkLeft) options->ValueLeft();
-        if (key == kVkUp) options->CursorUp();
-        if (key == kVkRight) options->ValueRight();
-        if (key == kVkDown) options->CursorDown();
-        break;
-      default:
-        break;
-    }
-  }
-};
-
-// Scene 6 lasts one frame: the loading screen with "LOADING...", then the
-// chart-load step after the frame.
-class ChartLoadScene final : public SceneBase {
- public:
-  using SceneBase::SceneBase;
-  void Paint(uint32_t) override { DrawLoadingScreen(m_, true); }
-};
-
-class PlayScene final : public SceneBase {
- public:
-  using SceneBase::SceneBase;
-  void Pass(uint32_t) override {
-    // The timeline asks for the result when the play ends by itself; the
-    // change is made here, on the main thread.
-    if (m_.session().finish_requested()) m_.ChangeScene(kSceneResult);
-  }
-  void Paint(uint32_t now) override {
-    if (!m_.skins()) return;
-    PlayScreenInput state;
-    state.chart = &m_.chart();
-    state.status = m_.current_status();
-    state.play = &m_.play();
-    state.lock = &m_.session().lock();
-    state.options = m_.services().options;
-    if (m_.play_mode() != PlayMode::kDirect && m_.current_list() && m_.current_list()->Current()) {
-      state.best_play_rate = m_.current_list()->Current()->hiscore.play_rate;
-    }
-    state.now_ms = now;
-    state.note_time_ms = now + static_cast<uint32_t>(m_.services().visual_offset_ms);
-    m_.skins()->DrawPlay(state);
-    if (m_.services().autoplay) DrawAutoplayMark(m_.services().font);
-  }
-  void Key(int key, uint32_t) override {
-    PlayOption* options = m_.services().options;
-    switch (key) {
-      case kVkEscape:
-        m_.AbortPlay();
-        break;
-      case kVkLeft:
-        if (options) options->ScrollSpeedDown();
-        break;
-      case kVkRight:
-        if (options) options->ScrollSpeedUp();
-        break;
-      case kVkBack: {
-        const auto& key_down = m_.services().key_down;
-        if (key_down && key_down(kVkLShift)) {
-          DebugTrace("DefAxis()\n");
-          if (m_.services().input) m_.services().input->Calibrate();
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
-};
-
-class ResultScene final : public SceneBase {
- public:
-  using SceneBase::SceneBase;
-  bool has_update() const override { return true; }
-  void Update(uint32_t now) override {
-    if (m_.skins() && m_.current_status()) m_.skins()->UpdateResult(now, *m_.current_status());
-  }
-  void Paint(uint32_t) override {
-    if (m_.skins() && m_.current_status()) {
-      m_.skins()->DrawResult(*m_.current_status(), ShownChart(m_));
-    }
-  }
-  void Key(int key, uint32_t) override {
-    if (key != kVkReturn && key != kVkEscape) return;
-    switch (m_.play_mode()) {
-      case PlayMode::kStandard: {
-        static const SystemCondition no_counters;
-        SceneMode* course = m_.current_mode();
-        const SystemCondition& counters =
-            m_.services().counters ? *m_.services().counters : no_counters;
-        const bool more = course && course->Advance(counters);
-        m_.ChangeScene(more ? kSceneSelect : kSceneTotalResult);
-        break;
-      }
-      case PlayMode::kFree:
-        m_.ChangeScene(kSceneSelect);
-        break;
-      default:
-        m_.ChangeScene(kSceneDirectPlayOption);
-        break;
-    }
-  }
-};
-
-class TotalResultScene final : public SceneBase {
- public:
-  using SceneBase::SceneBase;
-  bool has_update() const override { return true; }
-  void Update(uint32_t now) override {
-    if (m_.skins()) m_.skins()->UpdateTotalResult(now);
-  }
-  void Paint(uint32_t) override {
-    if (m_.skins()) m_.skins()->DrawTotalResult();
-  }
-  void Key(int key, uint32_t) override {
-    if (key == kVkReturn || key == kVkEscape) m_.ChangeScene(kScenePackageMenu);
-  }
-};
 
 }  // namespace
 
-std::array<std::unique_ptr<Scene>, 10> MakeScenes(SceneMachine& machine) {
-  std::array<std::unique_ptr<Scene>, 10> scenes;
-  scenes[kSceneStartUp] = std::make_unique<StartUpScene>(machine);
+// ---- 2: package menu ----
+
+bool PackageMenuScene::Enter(SceneId from) {
+  if (from == SceneId::kStartUp) m_.Music(kMusicMenu);
+  return true;
+}
+
+void PackageMenuScene::Update(uint32_t now) {
+  if (m_.package()) m_.package()->AdvanceMenu(now);
+}
+
+void PackageMenuScene::Paint(uint32_t) {
+  if (m_.package()) m_.package()->DrawMenu();
+}
+
+std::optional<SceneId> PackageMenuScene::Key(int key, uint32_t now) {
+  ScenePackage* package = m_.package();
+  switch (key) {
+    case kVkReturn: {
+      const int item = package ? package->menu_cursor() : 2;
+      if (item == 0 || item == 1) {
+        m_.Effect(kEffectDecide);
+        m_.set_play_mode(item == 0 ? PlayMode::kStandard : PlayMode::kFree);
+        return SceneId::kSelect;
+      }
+      m_.Quit();
+      break;
+    }
+    case kVkEscape:
+      m_.Quit();
+      break;
+    case kVkUp:
+    case kVkDown:
+      m_.Effect(kEffectCursor);
+      if (!package) break;
+      if (key == kVkUp) {
+        package->MenuPrevious();
+      } else {
+        package->MenuNext();
+      }
+      package->StartMenuEntry(now);
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// ---- 3: chart select ----
+
+bool SelectScene::Enter(SceneId from) {
+  switch (from) {
+    case SceneId::kPackageMenu:
+      if (!EnterFromMenu()) return false;
+      break;
+    case SceneId::kLoading:
+    case SceneId::kChartLoad:
+      if (m_.play_mode() == PlayMode::kStandard) m_.Music(kMusicStandardSelect);
+      if (m_.play_mode() == PlayMode::kFree) m_.Music(kMusicFreeSelect);
+      break;
+    case SceneId::kResult:
+      EnterFromResult();
+      break;
+    default:
+      break;
+  }
+  SetPreviewDue(m_.services().clock->NowMs() + kPreviewDelayMs);
+  return true;
+}
+
+bool SelectScene::EnterFromMenu() {
+  m_.StopMusic();
+  SceneMode* mode = m_.current_mode();
+  if (!mode) {
+    m_.Music(kMusicMenu);
+    return false;
+  }
+  m_.Music(m_.play_mode() == PlayMode::kStandard ? kMusicStandardSelect : kMusicFreeSelect);
+  mode->Start(m_.services().device, m_.services().work_dir);
+  m_.SetCurrent(nullptr, nullptr, &mode->skins());
+  if (!m_.BuildModeList(*mode, false)) {
+    DebugTrace("ChangeScene: no chart files were found\n");
+    // Back to the menu as it was: the mode is left again and the menu's
+    // tune plays.
+    mode->End();
+    m_.SetCurrent(nullptr, nullptr, nullptr);
+    m_.Music(kMusicMenu);
+    return false;
+  }
+  m_.SetSelectDifficultyFromList();
+  if (m_.play_mode() == PlayMode::kStandard) m_.ForceStageOptions(*mode);
+  return true;
+}
+
+void SelectScene::EnterFromResult() {
+  PlayOption* options = m_.services().options;
+  if (options) options->Restore();
+  SceneMode* mode = m_.current_mode();
+  if (!mode) return;
+  if (m_.play_mode() == PlayMode::kFree) {
+    m_.Music(kMusicFreeSelect);
+    ReleasePreviewImages();
+    m_.SetSelectDifficultyFromList();
+    return;
+  }
+  m_.Music(kMusicStandardSelect);
+  ReleasePreviewImages();
+  if (m_.current_list()) m_.current_list()->Clear();
+  m_.BuildModeList(*mode, true);
+  m_.SetSelectDifficultyFromList();
+  m_.ForceStageOptions(*mode);
+  straight_to_loading_ = m_.current_list() && m_.current_list()->Count() == 1;
+}
+
+void SelectScene::Leave(SceneId to) {
+  straight_to_loading_ = false;
+  if (to == SceneId::kPackageMenu) {
+    m_.StopMusic();
+    m_.Music(kMusicMenu);
+    SceneMode* mode = m_.current_mode();
+    m_.SetCurrent(nullptr, nullptr, m_.skins());
+    if (mode) mode->End();
+    m_.SetCurrent(nullptr, nullptr, nullptr);
+    if (m_.services().options) m_.services().options->Restore();
+  } else if (to == SceneId::kLoading) {
+    m_.StopMusic();
+    preview_pending_ = false;
+  }
+}
+
+void SelectScene::Update(uint32_t now) {
+  if (m_.skins()) m_.skins()->AdvanceSelect(now);
+}
+
+std::optional<SceneId> SelectScene::Pass(uint32_t now) {
+  if (straight_to_loading_) return SceneId::kLoading;
+  if (preview_pending_ && static_cast<int32_t>(now - preview_due_) >= 0) LoadPreviewImages();
+  return std::nullopt;
+}
+
+void SelectScene::Paint(uint32_t) {
+  SceneMode* mode = m_.current_mode();
+  if (m_.skins() && m_.current_list()) {
+    m_.skins()->DrawSelect(*m_.current_list(), mode ? mode->stage_number() : -1);
+  }
+}
+
+std::optional<SceneId> SelectScene::Key(int key, uint32_t now) {
+  switch (key) {
+    case kVkReturn:
+      m_.Effect(m_.play_mode() == PlayMode::kStandard ? kEffectStandardDecide : kEffectFreeDecide);
+      return SceneId::kLoading;
+    case kVkEscape:
+      m_.Effect(kEffectCancel);
+      return SceneId::kPackageMenu;
+    case kVkUp:
+    case kVkDown: {
+      m_.Effect(kEffectCursor);
+      BMSInfoList* list = m_.current_list();
+      if (!list || list->Count() == 0) break;
+      ReleasePreviewImages();
+      ChartEntry* entry = list->Move(key == kVkUp ? -1 : 1);
+      if (entry && m_.skins()) m_.skins()->SetSelectDifficultyIndex(entry->info.difficulty - 1);
+      SetPreviewDue(now + kPreviewDelayMs);
+      break;
+    }
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+void SelectScene::ReleasePreviewImages() {
+  preview_pending_ = false;
+  if (!m_.current_list()) return;
+  ChartEntry* entry = m_.current_list()->Current();
+  if (!entry) return;
+  BMSInfoData& info = entry->info;
+  info.stagefile_texture.reset();
+  info.banner_texture.reset();
+  info.backbmp_texture.reset();
+  for (auto& texture : info.category_textures) texture.reset();
+}
+
+void SelectScene::LoadPreviewImages() {
+  preview_pending_ = false;
+  if (!m_.current_list()) return;
+  if (ChartEntry* entry = m_.current_list()->Current())
+    entry->info.LoadImages(m_.services().device);
+}
+
+// ---- 4: direct-play option screen ----
+
+bool DirectPlayOptionScene::Enter(SceneId from) {
+  if (from != SceneId::kStartUp) return true;
+  m_.MakeDirectSkins();
+  m_.set_current_status(&m_.direct_status());
+  const std::string& chart = m_.services().direct_chart;
+  BMSInfoData& info = m_.direct_chart_info();
+  if (info.ScanHeader(FileNameOf(chart), DirectoryOf(chart), m_.services().device,
+                      m_.services().work_dir, true)) {
+    if (m_.skins()) {
+      m_.skins()->SetLoadingDifficultyIndex(info.difficulty - 1);
+      m_.skins()->SetResultDifficultyIndex(info.difficulty - 1);
+    }
+  } else {
+    // Said on standard error too: the player named this file and would
+    // otherwise only see an empty screen.
+    std::fprintf(stderr, "quorel2: cannot read the chart %s\n", chart.c_str());
+  }
+  m_.set_play_mode(PlayMode::kDirect);
+  return true;
+}
+
+void DirectPlayOptionScene::Paint(uint32_t) {
+  screen_.Draw(m_.services().device, m_.services().font, m_.direct_chart_info(),
+               m_.branch_conditions());
+}
+
+std::optional<SceneId> DirectPlayOptionScene::Key(int key, uint32_t) {
+  if (key == kVkReturn) return SceneId::kLoading;
+  if (key == kVkEscape) {
+    m_.ReleaseDirectSkins();
+    m_.Quit();
+    return std::nullopt;
+  }
+  const auto& key_down = m_.services().key_down;
+  const bool shift = key_down && key_down(kVkLShift);
+  screen_.Key(key, shift, &m_.branch_conditions());
+  return std::nullopt;
+}
+
+// ---- 5: loading screen ----
+
+bool LoadingScene::Enter(SceneId from) {
+  if (from == SceneId::kSelect) {
+    m_.chart().Clear(true);
+    if (m_.current_list()) {
+      if (ChartEntry* entry = m_.current_list()->Current()) {
+        entry->info.LoadImages(m_.services().device);
+        if (m_.skins()) {
+          m_.skins()->SetLoadingDifficultyIndex(entry->info.difficulty - 1);
+          m_.skins()->SetResultDifficultyIndex(entry->info.difficulty - 1);
+        }
+      }
+    }
+    option_panel_open_ = false;
+  } else if (from == SceneId::kDirectPlayOption) {
+    m_.chart().Clear(false);
+    option_panel_open_ = false;
+  }
+  return true;
+}
+
+void LoadingScene::Update(uint32_t now) {
+  if (m_.skins()) m_.skins()->UpdateLoading(now);
+}
+
+void LoadingScene::Paint(uint32_t) {
+  DrawLoadingScreen(m_, option_panel_open_, false);
+}
+
+std::optional<SceneId> LoadingScene::Key(int key, uint32_t) {
+  PlayOption* options = m_.services().options;
+  switch (key) {
+    case kVkReturn:
+      if (!option_panel_open_) return SceneId::kChartLoad;
+      m_.Effect(kEffectDecide);
+      option_panel_open_ = false;
+      break;
+    case kVkEscape:
+      if (m_.play_mode() == PlayMode::kDirect) return SceneId::kDirectPlayOption;
+      m_.Effect(kEffectCancel);
+      return SceneId::kSelect;
+    case kVkSpace:
+      m_.Effect(kEffectDecide);
+      option_panel_open_ = !option_panel_open_;
+      break;
+    case kVkLeft:
+    case kVkUp:
+    case kVkRight:
+    case kVkDown:
+      if (!option_panel_open_ || !options) break;
+      m_.Effect(kEffectCursor);
+      if (key == kVkLeft) options->ValueLeft();
+      if (key == kVkUp) options->CursorUp();
+      if (key == kVkRight) options->ValueRight();
+      if (key == kVkDown) options->CursorDown();
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// ---- 6: chart load ----
+
+bool ChartLoadScene::Enter(SceneId) {
+  shown_ = false;
+  return true;
+}
+
+void ChartLoadScene::Paint(uint32_t) {
+  DrawLoadingScreen(m_, m_.loading_scene().option_panel_open(), true);
+  shown_ = true;
+}
+
+std::optional<SceneId> ChartLoadScene::Pass(uint32_t) {
+  if (!shown_) return std::nullopt;
+  shown_ = false;
+  return LoadChart();
+}
+
+std::optional<SceneId> ChartLoadScene::LoadChart() {
+  const GameServices& services = m_.services();
+  if (m_.play_mode() == PlayMode::kDirect) {
+    ChartLoadRequest request;
+    request.chart_file = services.direct_chart;
+    if (LoadChartForPlay(services, request, m_.branch_conditions(), &m_.chart())) {
+      return SceneId::kPlay;
+    }
+    m_.Log("chart load failed");
+    std::fprintf(stderr, "quorel2: cannot load the chart %s\n", request.chart_file.c_str());
+    m_.Quit();
+    return std::nullopt;
+  }
+  ChartEntry* entry = m_.current_list() ? m_.current_list()->Current() : nullptr;
+  if (!entry) return SceneId::kSelect;
+  if (services.counters) {
+    FillBranchConditions(*services.counters, entry->hiscore, LocalTimeNow(),
+                         &m_.branch_conditions());
+  }
+  ChartLoadRequest request;
+  request.directory = entry->info.bms_directory;
+  request.chart_file = entry->info.bms_filename;
+  if (LoadChartForPlay(services, request, m_.branch_conditions(), &m_.chart())) {
+    return SceneId::kPlay;
+  }
+  m_.Log("chart load failed");
+  return SceneId::kSelect;
+}
+
+// ---- 7: play ----
+
+PlayScene::PlayScene(SceneMachine& machine) : SceneBase(machine) {
+  // Autoplay presses each lane through a code of its own.
+  for (int lane = 0; lane < kLaneCount; ++lane) {
+    autoplay_keys_.side1_codes[lane] = {AutoplayCode(1, lane), -1, -1, -1};
+    autoplay_keys_.side2_codes[lane] = {AutoplayCode(2, lane), -1, -1, -1};
+  }
+}
+
+PlayScene::~PlayScene() {
+  session_.Stop();
+  chart_.Clear(true);
+}
+
+bool PlayScene::Enter(SceneId from) {
+  if (from != SceneId::kChartLoad) return true;
+  const GameServices& s = m_.services();
+  if (!m_.current_status()) m_.set_current_status(&m_.direct_status());
+  PlaySetup setup;
+  setup.status = m_.current_status();
+  setup.options = s.options;
+  setup.skins = m_.skins();
+  setup.input = s.input;
+  setup.key_changes = s.key_changes;
+  setup.keys = s.keys ? &s.keys->For(chart_.info.layout) : nullptr;
+  setup.clock = s.clock;
+  setup.autoplay = s.autoplay;
+  setup.judge_offset_ms = s.judge_offset_ms;
+  Start(setup);
+  return true;
+}
+
+void PlayScene::Start(const PlaySetup& setup) {
+  // The play threads of an earlier play are gone before this one starts.
+  session_.Stop();
+  setup.status->PrepareForPlay(&chart_, setup.options);
+  const int game_level = setup.options ? setup.options->game_level : 0;
+  if (setup.skins) {
+    setup.skins->SelectPlayLayout(chart_.info.layout);
+    setup.skins->ResetPlay(chart_.info.difficulty, game_level);
+  }
+  play_.Reset(&chart_, setup.status);
+  play_.judge_offset_ms = setup.autoplay ? 0 : setup.judge_offset_ms;
+
+  // Key changes made on the menus before this play are no presses of it.
+  if (setup.input) setup.input->DiscardPendingChanges();
+  KeyChangeSource* source = setup.key_changes;
+  const PlayKeyAssign* keys = setup.keys;
+  if (setup.autoplay) {
+    const ChartTimeMap times(chart_);
+    autoplay_source_ = std::make_unique<AutoplayKeySource>(
+        play_, *setup.clock,
+        AutoplayScript(chart_, [&](double position) { return times.TimeMsAt(position); }));
+    source = autoplay_source_.get();
+    keys = &autoplay_keys_;
+  }
+  session_.Start(&play_, source ? source : &no_keys_, keys ? *keys : no_assignment_, *setup.clock);
+  m_.Log(setup.autoplay ? "play start (autoplay)" : "play start");
+}
+
+void PlayScene::Leave(SceneId) {
+  // Whether the play ended by itself or was left, both threads have ended
+  // before the result is computed.
+  session_.Stop();
+  autoplay_source_.reset();
+}
+
+std::optional<SceneId> PlayScene::Pass(uint32_t) {
+  // The timeline asks for the result when the play ends by itself; the
+  // change is made here, on the main thread.
+  if (session_.finish_requested()) return SceneId::kResult;
+  return std::nullopt;
+}
+
+void PlayScene::Paint(uint32_t now) {
+  if (!m_.skins()) return;
+  session_.TakeFrame(play_, now, now + static_cast<uint32_t>(m_.services().visual_offset_ms),
+                     &frame_);
+  const PlayOption* options = m_.services().options;
+  frame_.scroll_multiplier = options ? options->ScrollSpeed() : 1.0;
+  frame_.has_chart_list =
+      m_.play_mode() != PlayMode::kDirect && m_.current_list() && m_.current_list()->Current();
+  frame_.best_play_rate =
+      frame_.has_chart_list ? m_.current_list()->Current()->hiscore.play_rate : 0;
+  m_.skins()->DrawPlay(frame_);
+  if (m_.services().autoplay) DrawAutoplayMark(m_.services().font);
+}
+
+std::optional<SceneId> PlayScene::Key(int key, uint32_t) {
+  PlayOption* options = m_.services().options;
+  switch (key) {
+    case kVkEscape:
+      // The threads stop before the status is touched from this thread.
+      session_.Stop();
+      if (m_.current_status()) m_.current_status()->aborted = true;
+      return SceneId::kResult;
+    case kVkLeft:
+      if (options) options->ScrollSpeedDown();
+      break;
+    case kVkRight:
+      if (options) options->ScrollSpeedUp();
+      break;
+    case kVkBack: {
+      const auto& key_down = m_.services().key_down;
+      if (key_down && key_down(kVkLShift)) {
+        DebugTrace("DefAxis()\n");
+        if (m_.services().input) m_.services().input->Calibrate();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// ---- 8: result ----
+
+bool ResultScene::Enter(SceneId from) {
+  if (from != SceneId::kPlay) return true;
+  const GameServices& s = m_.services();
+  BMSPlayStatus* status = m_.current_status();
+  if (!status || !s.options) return true;
+  status->SetResult(*s.options);
+  m_.Effect(status->result <= kLastClearedResult ? kEffectResultClear : kEffectResultFailed);
+  // An autoplay is a demonstration: neither the counters nor the high
+  // score hear of it.
+  if (!s.autoplay) {
+    ChartEntry* entry = m_.current_list() ? m_.current_list()->Current() : nullptr;
+    BMSHiScore* best = entry && m_.play_mode() != PlayMode::kDirect ? &entry->hiscore : nullptr;
+    const BMSInfoData& info = entry ? entry->info : m_.direct_chart_info();
+    RecordFinishedPlay(*status, info, m_.play_mode(), s.counters, best, s.system_db, s.hiscore_db);
+  }
+  m_.Log(status->aborted ? "result (aborted)" : "result");
+  return true;
+}
+
+void ResultScene::Update(uint32_t now) {
+  if (m_.skins() && m_.current_status()) m_.skins()->UpdateResult(now, *m_.current_status());
+}
+
+void ResultScene::Paint(uint32_t) {
+  if (m_.skins() && m_.current_status()) {
+    m_.skins()->DrawResult(*m_.current_status(), m_.shown_chart());
+  }
+}
+
+std::optional<SceneId> ResultScene::Key(int key, uint32_t) {
+  if (key != kVkReturn && key != kVkEscape) return std::nullopt;
+  switch (m_.play_mode()) {
+    case PlayMode::kStandard: {
+      const SystemCondition no_counters{};
+      SceneMode* course = m_.current_mode();
+      const SystemCondition* counters = m_.services().counters;
+      const bool more = course && course->Advance(counters ? *counters : no_counters);
+      return more ? SceneId::kSelect : SceneId::kTotalResult;
+    }
+    case PlayMode::kFree:
+      return SceneId::kSelect;
+    default:
+      return SceneId::kDirectPlayOption;
+  }
+}
+
+// ---- 9: total result ----
+
+bool TotalResultScene::Enter(SceneId from) {
+  if (from != SceneId::kResult) return true;
+  if (m_.services().options) m_.services().options->Restore();
+  m_.Effect(kEffectResultClear);
+  if (SceneMode* mode = m_.current_mode()) mode->ComputeTotals();
+  return true;
+}
+
+void TotalResultScene::Leave(SceneId to) {
+  if (to != SceneId::kPackageMenu) return;
+  m_.chart().Clear(true);
+  ModeSkins* skins = m_.skins();
+  m_.SetCurrent(nullptr, nullptr, skins);
+  if (m_.services().options) m_.services().options->Restore();
+  if (m_.play_mode() == PlayMode::kStandard) {
+    m_.Music(kMusicMenu);
+    if (SceneMode* mode = m_.current_mode()) mode->End();
+  }
+  m_.SetCurrent(nullptr, nullptr, nullptr);
+}
+
+void TotalResultScene::Update(uint32_t now) {
+  if (m_.skins()) m_.skins()->UpdateTotalResult(now);
+}
+
+void TotalResultScene::Paint(uint32_t) {
+  if (m_.skins()) m_.skins()->DrawTotalResult();
+}
+
+std::optional<SceneId> TotalResultScene::Key(int key, uint32_t) {
+  if (key == kVkReturn || key == kVkEscape) return SceneId::kPackageMenu;
+  return std::nullopt;
+}
+
+std::array<std::unique_ptr<Scene>, kSceneIdCount> MakeScenes(SceneMachine& machine) {
+  std::array<std::unique_ptr<Scene>, kSceneIdCount> scenes;
+  auto slot = [&](SceneId id) -> std::unique_ptr<Scene>& {
+    return scenes[size_t(SceneNumber(id))];
+  };
+  slot(SceneId::kStartUp) = std::make_unique<StartUpScene>();
   scenes[1] = std::make_unique<UnusedScene>();
-  scenes[kScenePackageMenu] = std::make_unique<PackageMenuScene>(machine);
-  scenes[kSceneSelect] = std::make_unique<SelectScene>(machine);
-  scenes[kSceneDirectPlayOption] = std::make_unique<DirectPlayOptionScene>(machine);
-  scenes[kSceneLoading] = std::make_unique<LoadingScene>(machine);
-  scenes[kSceneChartLoad] = std::make_unique<ChartLoadScene>(machine);
-  scenes[kScenePlay] = std::make_unique<PlayScene>(machine);
-  scenes[kSceneResult] = std::make_unique<ResultScene>(machine);
-  scenes[kSceneTotalResult] = std::make_unique<TotalResultScene>(machine);
+  slot(SceneId::kPackageMenu) = std::make_unique<PackageMenuScene>(machine);
+  slot(SceneId::kSelect) = std::make_unique<SelectScene>(machine);
+  slot(SceneId::kDirectPlayOption) = std::make_unique<DirectPlayOptionScene>(machine);
+  slot(SceneId::kLoading) = std::make_unique<LoadingScene>(machine);
+  slot(SceneId::kChartLoad) = std::make_unique<ChartLoadScene>(machine);
+  slot(SceneId::kPlay) = std::make_unique<PlayScene>(machine);
+  slot(SceneId::kResult) = std::make_unique<ResultScene>(machine);
+  slot(SceneId::kTotalResult) = std::make_unique<TotalResultScene>(machine);
   return scenes;
 }
 

@@ -1,15 +1,199 @@
-// The scene objects of the scene machine, one per scene number.
+// The scenes of the game, one class per scene number, each owning its own
+// state: the select scene its preview timer, the loading scene its option
+// panel, the chart-load scene its one-frame step, the play scene the chart,
+// the play state, the play threads and the autoplay source, the result
+// scene the change from play to result. Main thread only.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
+
+#include "app/direct_play_option.h"
+#include "app/scene_id.h"
+#include "app/scene_machine.h"
+#include "chart/bms_play_data.h"
+#include "play/autoplay_source.h"
+#include "play/play_context.h"
+#include "play/play_frame.h"
+#include "play/play_key_assign.h"
+#include "play/play_session.h"
 
 namespace q2 {
 
-class Scene;
-class SceneMachine;
+class CDirectInput;
+class Clock;
+class PlayOption;
 
 // Scenes 0..9 (slot 1 holds an empty scene: number 1 is not used).
-std::array<std::unique_ptr<Scene>, 10> MakeScenes(SceneMachine& machine);
+std::array<std::unique_ptr<Scene>, kSceneIdCount> MakeScenes(SceneMachine& machine);
+
+class SceneBase : public Scene {
+ public:
+  explicit SceneBase(SceneMachine& machine) : m_(machine) {}
+
+ protected:
+  SceneMachine& m_;
+};
+
+// Scene 2.
+class PackageMenuScene final : public SceneBase {
+ public:
+  using SceneBase::SceneBase;
+  bool Enter(SceneId from) override;
+  bool has_update() const override { return true; }
+  void Update(uint32_t now_ms) override;
+  void Paint(uint32_t now_ms) override;
+  std::optional<SceneId> Key(int virtual_key, uint32_t now_ms) override;
+};
+
+// Scene 3. A cursor move makes the new chart's preview images due
+// kPreviewDelayMs later; they are loaded by the first pass at or after
+// that time.
+class SelectScene final : public SceneBase {
+ public:
+  static constexpr uint32_t kPreviewDelayMs = 500;
+
+  using SceneBase::SceneBase;
+  bool Enter(SceneId from) override;
+  void Leave(SceneId to) override;
+  bool has_update() const override { return true; }
+  void Update(uint32_t now_ms) override;
+  std::optional<SceneId> Pass(uint32_t now_ms) override;
+  void Paint(uint32_t now_ms) override;
+  std::optional<SceneId> Key(int virtual_key, uint32_t now_ms) override;
+
+  uint32_t preview_due() const { return preview_due_; }
+  bool preview_pending() const { return preview_pending_; }
+
+ private:
+  bool EnterFromMenu();
+  void EnterFromResult();
+  void SetPreviewDue(uint32_t due) {
+    preview_due_ = due;
+    preview_pending_ = true;
+  }
+  // Releases the selected chart's preview images (and cancels a due load).
+  void ReleasePreviewImages();
+  void LoadPreviewImages();
+
+  uint32_t preview_due_ = 0;
+  bool preview_pending_ = false;
+  // A course stage of one chart has nothing to choose: the next pass goes
+  // on to its loading screen.
+  bool straight_to_loading_ = false;
+};
+
+// Scene 4.
+class DirectPlayOptionScene final : public SceneBase {
+ public:
+  using SceneBase::SceneBase;
+  bool Enter(SceneId from) override;
+  void Paint(uint32_t now_ms) override;
+  std::optional<SceneId> Key(int virtual_key, uint32_t now_ms) override;
+  DirectPlayOptionScreen& screen() { return screen_; }
+
+ private:
+  DirectPlayOptionScreen screen_;
+};
+
+// Scene 5, with the option panel that Space opens and closes.
+class LoadingScene final : public SceneBase {
+ public:
+  using SceneBase::SceneBase;
+  bool Enter(SceneId from) override;
+  bool has_update() const override { return true; }
+  void Update(uint32_t now_ms) override;
+  void Paint(uint32_t now_ms) override;
+  std::optional<SceneId> Key(int virtual_key, uint32_t now_ms) override;
+
+  bool option_panel_open() const { return option_panel_open_; }
+
+ private:
+  bool option_panel_open_ = false;
+};
+
+// Scene 6 lasts one frame: the loading screen with "LOADING...", then, on
+// the first pass after that frame was shown, the chart load, which goes on
+// to play or back (or ends the game when the chart of direct play does not
+// load).
+class ChartLoadScene final : public SceneBase {
+ public:
+  using SceneBase::SceneBase;
+  bool Enter(SceneId from) override;
+  std::optional<SceneId> Pass(uint32_t now_ms) override;
+  void Paint(uint32_t now_ms) override;
+
+ private:
+  std::optional<SceneId> LoadChart();
+  bool shown_ = false;
+};
+
+// What one play starts from.
+struct PlaySetup {
+  BMSPlayStatus* status = nullptr;
+  const PlayOption* options = nullptr;
+  ModeSkins* skins = nullptr;  // null: no play skin
+  CDirectInput* input = nullptr;
+  KeyChangeSource* key_changes = nullptr;  // null: no key changes
+  const PlayKeyAssign* keys = nullptr;     // null: no key assigned
+  const Clock* clock = nullptr;
+  bool autoplay = false;  // the chart plays itself through its own key source
+  int32_t judge_offset_ms = 0;
+};
+
+// Scene 7: owns the chart (loaded by the chart-load scene), the play state,
+// the play threads and the autoplay source.
+class PlayScene final : public SceneBase {
+ public:
+  explicit PlayScene(SceneMachine& machine);
+  ~PlayScene() override;
+  bool Enter(SceneId from) override;
+  void Leave(SceneId to) override;
+  std::optional<SceneId> Pass(uint32_t now_ms) override;
+  void Paint(uint32_t now_ms) override;
+  std::optional<SceneId> Key(int virtual_key, uint32_t now_ms) override;
+
+  // Resets the chart and the status for play and starts both play threads.
+  void Start(const PlaySetup& setup);
+
+  BMSPlayData& chart() { return chart_; }
+  PlayContext& play() { return play_; }
+  PlaySession& session() { return session_; }
+
+ private:
+  BMSPlayData chart_;
+  PlayContext play_;
+  PlaySession session_;
+  PlayKeyAssign autoplay_keys_;
+  std::unique_ptr<KeyChangeSource> autoplay_source_;
+  PlayFrame frame_;  // the play as this frame shows it, reused frame to frame
+  NoKeyChanges no_keys_;
+  PlayKeyAssign no_assignment_;
+};
+
+// Scene 8: entered from play, it decides the result and records it.
+class ResultScene final : public SceneBase {
+ public:
+  using SceneBase::SceneBase;
+  bool Enter(SceneId from) override;
+  bool has_update() const override { return true; }
+  void Update(uint32_t now_ms) override;
+  void Paint(uint32_t now_ms) override;
+  std::optional<SceneId> Key(int virtual_key, uint32_t now_ms) override;
+};
+
+// Scene 9.
+class TotalResultScene final : public SceneBase {
+ public:
+  using SceneBase::SceneBase;
+  bool Enter(SceneId from) override;
+  void Leave(SceneId to) override;
+  bool has_update() const override { return true; }
+  void Update(uint32_t now_ms) override;
+  void Paint(uint32_t now_ms) override;
+  std::optional<SceneId> Key(int virtual_key, uint32_t now_ms) override;
+};
 
 }  // namespace q2

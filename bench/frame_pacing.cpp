@@ -40,7 +40,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/main_loop.h"
 #include "app/resources.h"
 #include "app/start_up_scene.h"
@@ -107,17 +106,16 @@ struct Pushes {
 
 RunResult RunOnce(q2::GraphicsDevice& device, q2::Texture* extra, int sprites, double max_fps,
                   double seconds) {
-  q2::ResetMainLoop();
-  q2::ResetStartUpScene();
-  q2::SetFrameRateCap(max_fps);
-  q2::g_scene = q2::kSceneStartUp;
+  q2::MainLoop loop;
+  q2::StartUpScreen splash;
+  loop.SetFrameRateCap(max_fps);
 
   const size_t capacity = size_t(seconds * 1000 / 0.2) + 16;
   Pushes pushes(capacity);
   q2::CDirectInput input;
   input.Init();
 
-  q2::SetEventListener([&](const SDL_Event& event) {
+  loop.SetEventListener([&](const SDL_Event& event) {
     if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && !event.key.repeat &&
         pushes.seen < capacity) {
       pushes.seen_ns[pushes.seen++] = NowNs();
@@ -131,16 +129,16 @@ RunResult RunOnce(q2::GraphicsDevice& device, q2::Texture* extra, int sprites, d
   frame_start_ns.reserve(size_t(seconds * 2000) + 16);
   // The first frame loads the splash picture; pushing starts after it.
   std::atomic<bool> first_frame_done{false};
-  q2::SetPaintHandler([&](q2::GraphicsDevice& d) {
+  loop.SetPaintHandler([&](q2::GraphicsDevice& d) {
     if (!first_frame_done) {
-      q2::PaintStartUpScene(d);
+      splash.Paint(d, nullptr);
       first_frame_done = true;
       return;
     }
     const int64_t start = NowNs();
     frame_start_ns.push_back(start);
     if (sprites == 0 || !extra) {
-      q2::PaintStartUpScene(d);  // what the game draws now
+      splash.Paint(d, nullptr);  // what the game draws now
     } else {
       d.BeginFrame();
       for (int i = 0; i < sprites; ++i) {
@@ -209,7 +207,7 @@ RunResult RunOnce(q2::GraphicsDevice& device, q2::Texture* extra, int sprites, d
   const int64_t wall_start = NowNs();
   const int64_t main_start = CpuNs(CLOCK_THREAD_CPUTIME_ID);
   const int64_t process_start = CpuNs(CLOCK_PROCESS_CPUTIME_ID);
-  q2::RunMainLoop(device);
+  loop.Run(device, q2::ProcessClock());
   const double main_cpu_ns = double(CpuNs(CLOCK_THREAD_CPUTIME_ID) - main_start);
   pusher.join();
   // Events left in SDL's queue after the quit are not part of the run.
@@ -222,8 +220,8 @@ RunResult RunOnce(q2::GraphicsDevice& device, q2::Texture* extra, int sprites, d
   const double process_cpu_ns = double(CpuNs(CLOCK_PROCESS_CPUTIME_ID) - process_start);
 
   RunResult result;
-  result.frames_per_second = double(q2::LoopStats().frames) / (wall_ns / 1e9);
-  result.passes_per_second = double(q2::LoopStats().passes) / (wall_ns / 1e9);
+  result.frames_per_second = double(loop.stats().frames) / (wall_ns / 1e9);
+  result.passes_per_second = double(loop.stats().passes) / (wall_ns / 1e9);
   result.main_cpu = main_cpu_ns / wall_ns;
   result.process_cpu = process_cpu_ns / wall_ns;
   result.frame_us = std::move(frame_us);
@@ -251,8 +249,6 @@ RunResult RunOnce(q2::GraphicsDevice& device, q2::Texture* extra, int sprites, d
   }
   result.lost = seen - stamped;
 
-  q2::ResetMainLoop();
-  q2::ResetStartUpScene();
   return result;
 }
 

@@ -6,7 +6,8 @@
 // when an OpenGL renderer can be made (SDL's "offscreen" video driver, or
 // the display), on OpenGL; and the share of a software frame spent in the
 // system's own code (the same frames drawn through the null device, which
-// skips only SDL's work), measured side by side in one run.
+// skips only SDL's work), and the cost of taking the frame from the play,
+// measured side by side in one run.
 //
 //   bench_play_screen [frames]
 #include <SDL.h>
@@ -21,6 +22,8 @@
 #include "chart/bms_play_data.h"
 #include "platform/graphics.h"
 #include "play/bms_play_status.h"
+#include "play/play_context.h"
+#include "play/play_frame.h"
 #include "skin/play_skin.h"
 #include "skin/play_skin_fixture.h"
 
@@ -53,25 +56,27 @@ void FillChart(q2::BMSPlayData* chart) {
     chart->mine_lane(2, 3).mines.push_back(mine);
   }
   chart->chart_end = kNotesPerLane * kNoteStep;
+  chart->bpm_data.items.push_back(q2::BpmEvent{0, 120});
   chart->texts = {"", "曲の途中のテキスト"};
   chart->c99_text.items.push_back(q2::TextEvent{0, 1});
-  chart->c99_text.cursor = 1;
 }
 
-// Moves the lane cursors as the play engine would: past notes go behind.
-void MoveCursors(q2::BMSPlayData* chart, double position) {
+// Moves the frame's lane cursors as the play engine would: past notes go
+// behind.
+void MoveCursors(const q2::BMSPlayData& chart, q2::PlayFrame* frame, double position) {
   for (int side = 1; side <= 2; ++side) {
     for (int lane = 0; lane < q2::kLaneCount; ++lane) {
-      q2::PlayLane& objects = chart->lane(side, lane);
-      while (objects.target_index < objects.count() - 1 &&
-             objects.objects[size_t(objects.target_index)].end_position < position - 400 &&
-             objects.objects[size_t(objects.target_index)].position < position - 400) {
-        ++objects.target_index;
+      const q2::PlayLane& objects = chart.lane(side, lane);
+      q2::PlayLaneFrame& cursors = frame->lanes[size_t(side - 1)][size_t(lane)];
+      while (cursors.target_index < objects.count() - 1 &&
+             objects.objects[size_t(cursors.target_index)].end_position < position - 400 &&
+             objects.objects[size_t(cursors.target_index)].position < position - 400) {
+        ++cursors.target_index;
       }
-      q2::MineLane& mines = chart->mine_lane(side, lane);
-      while (mines.mine_index < mines.count() &&
-             mines.mines[size_t(mines.mine_index)].position < position - 200) {
-        ++mines.mine_index;
+      const q2::MineLane& mines = chart.mine_lane(side, lane);
+      while (cursors.mine_index < mines.count() &&
+             mines.mines[size_t(cursors.mine_index)].position < position - 200) {
+        ++cursors.mine_index;
       }
     }
   }
@@ -79,21 +84,25 @@ void MoveCursors(q2::BMSPlayData* chart, double position) {
 
 struct Scene {
   q2::BMSPlayData chart;
-  q2::BMSPlayStatus status;
+  q2::PlayFrame frame;
   std::unique_ptr<q2::PlaySkin> skin;
   int on_screen = 0;  // notes in the band in the first frame
 };
 
 void PrepareScene(Scene* scene, const std::string& skin_path, q2::GraphicsDevice* device) {
   FillChart(&scene->chart);
-  scene->status.title = "\x8B\xC8\x96\xBC";  // CP932 title
-  scene->status.artist = "아티스트";
-  scene->status.genre = "GENRE";
-  scene->status.score = 123456;
-  scene->status.max_combo = 321;
-  scene->status.combo = 321;
-  scene->status.last_judge_display = 1;
-  scene->status.gauge = 7300;
+  q2::PlayFrame& frame = scene->frame;
+  frame.chart = &scene->chart;
+  frame.text_cursor = 1;
+  frame.status.title = "\x8B\xC8\x96\xBC";  // CP932 title
+  frame.status.artist = "아티스트";
+  frame.status.genre = "GENRE";
+  frame.status.score = 123456;
+  frame.status.max_combo = 321;
+  frame.status.combo = 321;
+  frame.status.last_judge_display = 1;
+  frame.status.gauge = 7300;
+  frame.events.reserve(8);
   scene->skin = std::make_unique<q2::PlaySkin>(skin_path, "", device);
   scene->skin->SetLaneLists({1, 2, 3, 4, 5}, {2, 3, 4, 5});
   scene->skin->ResetForPlay(3, 0);
@@ -109,31 +118,35 @@ void PrepareScene(Scene* scene, const std::string& skin_path, q2::GraphicsDevice
 
 // One frame at `frame`: events, animation tick, cursors, draw.
 void Frame(Scene& scene, q2::GraphicsDevice& device, int frame, bool present) {
-  const uint32_t now = uint32_t(frame) * 7;
-  const double position = frame * 9.0;
-  scene.chart.current_position = position;
-  MoveCursors(&scene.chart, position);
+  q2::PlayFrame& f = scene.frame;
+  f.now_ms = uint32_t(frame) * 7;
+  f.position = frame * 9.0;
+  MoveCursors(scene.chart, &f, f.position);
+  f.events.clear();
   if (frame % 4 == 0) {
+    auto add = [&](q2::PlayEventType type, int side, int lane, int value) {
+      q2::PlayEvent event;
+      event.ms = f.now_ms;
+      event.type = type;
+      event.side = static_cast<int8_t>(side);
+      event.lane = static_cast<int8_t>(lane);
+      event.value = static_cast<int8_t>(value);
+      f.events.push_back(event);
+    };
     const int lane = kSide1Lanes[(frame / 4) % 5];
-    scene.skin->StartExplosion(1, lane, frame % 5, now, 1);
-    scene.skin->StartLineBackground(1, lane, (frame / 4) % 2 == 0, now, 1);
-    scene.skin->StartExplosion(2, kSide2Lanes[(frame / 4) % 4], 0, now, 1);
+    add(q2::PlayEventType::kJudgement, 1, lane, frame % 5);
+    add(q2::PlayEventType::kKeyBeam, 1, lane, (frame / 4) % 2 == 0);
+    add(q2::PlayEventType::kJudgement, 2, kSide2Lanes[(frame / 4) % 4], 0);
   }
-  scene.skin->AdvancePlayAnimations(now, 1);
-  q2::PlayScreenState state;
-  state.chart = &scene.chart;
-  state.status = &scene.status;
+  scene.skin->ApplyFrame(f);
   if (present) device.BeginFrame();
-  scene.skin->DrawPlayScreen(state, now);
+  scene.skin->DrawPlayScreen(f);
   if (present) device.EndFrame();
 }
 
 void ResetCursors(Scene& scene) {
-  for (int side = 1; side <= 2; ++side) {
-    for (int lane = 0; lane < q2::kLaneCount; ++lane) {
-      scene.chart.lane(side, lane).target_index = 0;
-      scene.chart.mine_lane(side, lane).mine_index = 0;
-    }
+  for (auto& side : scene.frame.lanes) {
+    for (q2::PlayLaneFrame& lane : side) lane = q2::PlayLaneFrame{};
   }
 }
 
@@ -201,6 +214,23 @@ int main(int argc, char** argv) {
               1000.0 / software_ms);
   std::printf("own code (null device): %.3f ms per frame, %.1f %% of a software frame\n", own_ms,
               100.0 * own_ms / software_ms);
+
+  // Taking the frame from the play of this chart (every judged state, the
+  // status, the lane cursors), as the main thread does under the play lock.
+  {
+    q2::BMSPlayStatus status;
+    q2::PlayContext play;
+    play.Reset(&scene.chart, &status);
+    q2::PlayFrame taken;
+    play.TakeFrame(0, 0, &taken);
+    const int takes = frames * rounds;
+    const auto start = Clock::now();
+    for (int i = 0; i < takes; ++i) play.TakeFrame(uint32_t(i), uint32_t(i), &taken);
+    const double take_ms =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / takes;
+    std::printf("taking a frame (%zu judged states): %.4f ms, %.2f %% of a software frame\n",
+                taken.judged.size(), take_ms, 100.0 * take_ms / software_ms);
+  }
 
   // OpenGL: a hidden window on the display, or SDL's offscreen EGL driver.
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

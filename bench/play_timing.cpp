@@ -36,7 +36,6 @@
 #include "play/judge_kind.h"
 #include "play/key_script.h"
 #include "play/play_context.h"
-#include "play/play_effects.h"
 #include "play/play_key_assign.h"
 #include "play/play_option.h"
 #include "play/play_session.h"
@@ -205,7 +204,7 @@ void TempoFigures(int measures, int tempo_changes, int stops) {
   HeadlessPlayer player(chart, options);
   const auto mended = lateness([&](uint32_t t) {
     player.RunUntil(t - lead_in);
-    return chart.current_position;
+    return player.context().current_position;
   });
   SpecifiedTimeline specified(chart);
   const auto as_specified = lateness([&](uint32_t t) { return specified.Pass(1 + t); });
@@ -248,7 +247,6 @@ void PressFigures() {
     chart.last_note_position = note.position;
   }
   chart.chart_end = chart.last_note_position + TicksPerSecond(120) * 2;
-  chart.ResetForPlay();
   std::sort(script.begin(), script.end(),
             [](const auto& a, const auto& b) { return a.chart_ms < b.chart_ms; });
 
@@ -314,13 +312,11 @@ void CpuFigures(uint32_t play_ms) {
     }
     chart.last_note_position = TicksPerSecond(150) * play_ms / 1000;
     chart.chart_end = chart.last_note_position + 1;
-    chart.ResetForPlay();
     PlayOption options;
     BMSPlayStatus status;
     status.PrepareForPlay(&chart, &options);
-    NullPlayEffects effects;
     PlayContext play;
-    play.Reset(&chart, &status, &effects);
+    play.Reset(&chart, &status);
     PlayKeyAssign keys;
     for (int lane = 1; lane <= 5; ++lane) keys.side1_codes[lane] = {29 + lane, -1, -1, -1};
     const uint32_t start = TimeGetTime();

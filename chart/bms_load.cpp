@@ -73,7 +73,6 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
     ApplyLaneShuffle(shuffle, this, random);
     sound_loader.Finish(&sounds);
 
-    ResetForPlay();
     // Header images named relative to the data directory (no chart
     // directory recorded, as for a chart given on the command line) load
     // from here; the others from the chart directory below.

@@ -401,7 +401,7 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
       std::vector<MineObject>& mines = data->mine_lane(side + 1, l).mines;
       mines.clear();
       for (const BMSParseRecord& r : lists.lanes[side][l].mines)
-        mines.push_back(MineObject{r.position, 0, 0, r.id});
+        mines.push_back(MineObject{r.position, 0, r.id});
     }
   }
 

@@ -4,11 +4,11 @@
 // (four beats) is 2520 ticks; at tempo B there are B / 240 * 2520 ticks per
 // second. Every list is in ascending position after Load.
 //
-// Threads: Load, Clear and ResetForPlay run on the main thread with no play
-// thread running. During play the timeline thread writes the play-time
-// fields (current_*, judge_window, scroll_factor, stop_until, list cursors),
-// both play threads write the lane cursors, `kind` and `hit` under the play
-// lock, and the main thread reads them to draw.
+// Threads: Load and Clear run on the main thread with no play thread
+// running. After Load the chart does not change until the next Clear: during
+// a play every thread reads it as a constant, and everything that moves
+// while the song plays (position, tempo, windows, cursors, judged states,
+// mine hits) lives in the play's own state (play/play_context.h).
 #pragma once
 
 #include <array>
@@ -36,11 +36,10 @@ inline double TicksPerSecond(double bpm) {
   return bpm / 240.0 * kTicksPerMeasure;
 }
 
-// A time-ordered list with the play engine's cursor into it.
+// A time-ordered list.
 template <typename T>
 struct EventList {
   std::vector<T> items;
-  int cursor = 0;
   int count() const { return static_cast<int>(items.size()); }
 };
 
@@ -66,8 +65,9 @@ struct TextEvent {
 };
 
 // A playable object (note). `kind`: kObjectUnjudged (playable) or
-// kObjectInvisible (sound only). During play `kind` is the judged state:
-// kObjectUnjudged, ObjectJudgedAs(JudgeKind 0..4) = 1..5, or kObjectMissed.
+// kObjectInvisible (sound only). The judged state of a play starts as `kind`
+// and is then kObjectUnjudged, ObjectJudgedAs(JudgeKind 0..4) = 1..5 or
+// kObjectMissed (kept by the play, not in the chart).
 constexpr int kObjectInvisible = -1;
 constexpr int kObjectUnjudged = 0;
 constexpr int kObjectMissed = 6;
@@ -85,23 +85,20 @@ struct PlayObject {
   bool is_long_note() const { return end_position > position; }
 };
 
+// A mine; whether it has exploded or passed is kept by the play.
 struct MineObject {
   double position = 0;
   int reserved = 0;
-  int hit = 0;
   int id = 0;  // the damage, 1..1295
 };
 
 struct PlayLane {
   std::vector<PlayObject> objects;
-  int target_index = 0;
-  int sound_index = 0;
   int count() const { return static_cast<int>(objects.size()); }
 };
 
 struct MineLane {
   std::vector<MineObject> mines;
-  int mine_index = 0;
   int count() const { return static_cast<int>(mines.size()); }
 };
 
@@ -121,28 +118,18 @@ class BMSPlayData {
   // current directory while loading, so the chart's file names resolve
   // against it. A chart path inside the work directory
   // ("quorel2_data/work") is the branch-resolved copy and is deleted after
-  // a successful load; any other file is left alone. Ends with
-  // ResetForPlay. False when the file cannot be read or `data_dir` cannot
-  // be entered; the model is then as it was. The game layout
-  // (info.layout) is found from the chart's lanes before the shuffle;
-  // `pms_file` (the chart came from a ".pms" file) makes it the nine
-  // buttons. Main thread.
+  // a successful load; any other file is left alone. False when the file cannot be read or
+  // `data_dir` cannot be entered; the model is then as it was. The game
+  // layout (info.layout) is found from the chart's lanes before the
+  // shuffle; `pms_file` (the chart came from a ".pms" file) makes it the
+  // nine buttons. Main thread.
   bool Load(const std::string& chart_path, const std::string& data_dir, GraphicsDevice* graphics,
             SoundDevice* sound_device, OggDecoder* ogg, int shuffle,
             RandomSource& random = ProcessRandomSource(), bool pms_file = false);
 
   // Releases sounds and object lists and resets the numbers; with
-  // `also_header` also the header's image names and textures. Ends with
-  // ResetForPlay.
+  // `also_header` also the header's image names and textures.
   void Clear(bool also_header);
-
-  // Back to the start state of a play: positions, tempo, rank, cursors,
-  // mine hits and judged states.
-  void ResetForPlay();
-
-  // judge_window[k] = current_bpm * c[k] * current_rank; scroll_factor =
-  // current_bpm / 120.
-  void UpdateJudgeWindows();
 
   // The key sound of `id`, or null.
   SoundBuffer* sound(int id) const;
@@ -150,7 +137,13 @@ class BMSPlayData {
   PlayLane& lane(int side, int lane_number) {
     return side == 1 ? playobj_data_p1[lane_number] : playobj_data_p2[lane_number];
   }
+  const PlayLane& lane(int side, int lane_number) const {
+    return side == 1 ? playobj_data_p1[lane_number] : playobj_data_p2[lane_number];
+  }
   MineLane& mine_lane(int side, int lane_number) {
+    return side == 1 ? cDX_eventobject[lane_number] : cEX_eventobject[lane_number];
+  }
+  const MineLane& mine_lane(int side, int lane_number) const {
     return side == 1 ? cDX_eventobject[lane_number] : cEX_eventobject[lane_number];
   }
 
@@ -159,12 +152,8 @@ class BMSPlayData {
   int poorbga = 0;
   std::vector<std::unique_ptr<SoundBuffer>> sounds;
   std::vector<std::string> texts;
-  double current_bpm = 130.0;
   double initial_bpm = 130.0;
-  double scroll_factor = 130.0 / 120.0;
   double total = 3.0;
-  std::array<double, 7> judge_window{};
-  double current_rank = 1.0;
   double initial_rank = 1.0;
   BMSJudgeRange current_judge_range;
   BMSJudgeRange default_judge_range;
@@ -172,12 +161,9 @@ class BMSPlayData {
   double chart_start = 0;
   double chart_end = 0;
   double last_note_position = 0;
-  double current_position = 0;
-  int measure_index = 0;
   std::array<double, kMeasureCount> measure_start{};
   EventList<BgmEvent> c01_bgm;
   EventList<BpmEvent> bpm_data;
-  unsigned stop_until = 0;
   EventList<StopEvent> c09_stop;
   EventList<ExRankEvent> cA0_exrank;
   std::array<PlayLane, kLaneCount> playobj_data_p1;

@@ -35,10 +35,6 @@ const char kBmsInfoDataTable[] =
     "integer,demo_end integer,demo_filename text,update_timestamp integer,layout text,primary "
     "key(bms_hash));";
 
-sqlite3* g_system_db = nullptr;
-sqlite3* g_bmsinfo_db = nullptr;
-sqlite3* g_hiscore_db = nullptr;
-
 namespace {
 
 // Milliseconds a statement waits for another process's write lock.
@@ -153,16 +149,6 @@ void DatabaseSet::Close() {
     CloseDatabase(*db);
     *db = nullptr;
   }
-}
-
-bool OpenDatabases(std::string* failed_file) {
-  static DatabaseSet databases;
-  bool ok = databases.Open("");
-  if (!ok && failed_file) *failed_file = databases.failed_file;
-  g_system_db = databases.system_db;
-  g_bmsinfo_db = databases.bmsinfo_db;
-  g_hiscore_db = databases.hiscore_db;
-  return ok;
 }
 
 }  // namespace q2

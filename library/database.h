@@ -23,7 +23,8 @@ extern const char kSystemConditionTable[];
 extern const char kBmsScoreTable[];
 extern const char kBmsInfoDataTable[];
 
-// The three connections; owned, closed on destruction.
+// The three connections; owned, closed on destruction. The game holds one
+// set for its whole run (Game::databases); tools and tests open their own.
 class DatabaseSet {
  public:
   DatabaseSet() = default;
@@ -40,22 +41,11 @@ class DatabaseSet {
   bool Open(const std::string& root);
   void Close();
 
-  sqlite3* system_db = nullptr;
-  sqlite3* bmsinfo_db = nullptr;
-  sqlite3* hiscore_db = nullptr;
-  std::string failed_file;  // set by a failed Open
+  sqlite3* system_db = nullptr;   // g_system_db
+  sqlite3* bmsinfo_db = nullptr;  // g_bmsinfo_db
+  sqlite3* hiscore_db = nullptr;  // g_hiscore_db
+  std::string failed_file;        // set by a failed Open
 };
-
-// The process-wide connections of the game, set by OpenDatabases(); they
-// stay open for the life of the process.
-extern sqlite3* g_system_db;
-extern sqlite3* g_bmsinfo_db;
-extern sqlite3* g_hiscore_db;
-
-// Opens the game's databases under the current directory (the program's
-// directory at start-up) into the three globals. Main thread, once. On
-// failure `failed_file` (when given) names the file that could not be opened.
-bool OpenDatabases(std::string* failed_file = nullptr);
 
 // Opens one database file with the journal settings above and a busy wait
 // for a second process (the game and q2tool may share the files). Null when

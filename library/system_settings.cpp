@@ -86,18 +86,13 @@ void OverlayCount(const tinyxml2::XMLElement* root, const char* name, uint64_t* 
   if (!text.empty()) *value = std::stoull(text);
 }
 
-}  // namespace
-
-const SecretSettings& Secrets() {
-  const SecretSettings* current = g_current.load(std::memory_order_acquire);
-  return current ? *current : *BuiltInSnapshot();
-}
-
-bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out) {
+// The built-in secrets overlaid by the elements of a read document; false
+// (built-in values) when `read` failed or the root is not `system`.
+bool SecretsFromDocument(tinyxml2::XMLError read, const tinyxml2::XMLDocument& doc,
+                         SecretSettings* out) {
   SecretSettings settings = BuiltInSecrets();
-  tinyxml2::XMLDocument doc;
   const tinyxml2::XMLElement* root = nullptr;
-  if (LoadXmlFile(&doc, system_xml_path) == tinyxml2::XML_SUCCESS) {
+  if (read == tinyxml2::XML_SUCCESS) {
     root = doc.RootElement();
     if (root && std::string_view(root->Name()) != "system") root = nullptr;
   }
@@ -119,17 +114,11 @@ bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out)
   return true;
 }
 
-bool LoadSecretSettings(const std::string& system_xml_path) {
-  SecretSettings settings;
-  const bool read = ReadSecretSettings(system_xml_path, &settings);
-  PutInForce(settings);
-  return read;
-}
-
-bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,
+// The frame settings of a read document (see LoadDisplaySettings).
+bool DisplayFromDocument(tinyxml2::XMLError read, const tinyxml2::XMLDocument& doc,
+                         const std::string& file_name, DisplaySettings* settings,
                          std::vector<std::string>* warnings) {
-  tinyxml2::XMLDocument doc;
-  if (LoadXmlFile(&doc, system_xml_path) != tinyxml2::XML_SUCCESS) return false;
+  if (read != tinyxml2::XML_SUCCESS) return false;
   const tinyxml2::XMLElement* root = doc.RootElement();
   if (!root || std::string_view(root->Name()) != "system") return false;
 
@@ -141,9 +130,8 @@ bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* se
         value <= kMaxFrameRateSetting) {
       settings->max_fps = value;
     } else if (warnings) {
-      warnings->push_back(system_xml_path + ":" + std::to_string(element->GetLineNum()) +
-                          ": max_fps \"" + std::string(text.substr(0, 40)) +
-                          "\" is not a whole number from 1 to " +
+      warnings->push_back(file_name + ":" + std::to_string(element->GetLineNum()) + ": max_fps \"" +
+                          std::string(text.substr(0, 40)) + "\" is not a whole number from 1 to " +
                           std::to_string(kMaxFrameRateSetting) + "; it is ignored");
     }
   }
@@ -152,6 +140,48 @@ bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* se
     settings->vsync = text && std::string_view(text).find("true") != std::string_view::npos;
   }
   return true;
+}
+
+}  // namespace
+
+const SecretSettings& Secrets() {
+  const SecretSettings* current = g_current.load(std::memory_order_acquire);
+  return current ? *current : *BuiltInSnapshot();
+}
+
+bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out) {
+  tinyxml2::XMLDocument doc;
+  return SecretsFromDocument(LoadXmlFile(&doc, system_xml_path), doc, out);
+}
+
+bool ParseSecretSettings(std::string_view xml_text, SecretSettings* out) {
+  tinyxml2::XMLDocument doc;
+  return SecretsFromDocument(doc.Parse(xml_text.data(), xml_text.size()), doc, out);
+}
+
+void PutSecretSettingsInForce(const SecretSettings& settings) {
+  PutInForce(settings);
+}
+
+bool LoadSecretSettings(const std::string& system_xml_path) {
+  SecretSettings settings;
+  const bool read = ReadSecretSettings(system_xml_path, &settings);
+  PutInForce(settings);
+  return read;
+}
+
+bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,
+                         std::vector<std::string>* warnings) {
+  tinyxml2::XMLDocument doc;
+  return DisplayFromDocument(LoadXmlFile(&doc, system_xml_path), doc, system_xml_path, settings,
+                             warnings);
+}
+
+bool ParseDisplaySettings(std::string_view xml_text, const std::string& file_name,
+                          DisplaySettings* settings, std::vector<std::string>* warnings) {
+  tinyxml2::XMLDocument doc;
+  return DisplayFromDocument(doc.Parse(xml_text.data(), xml_text.size()), doc, file_name, settings,
+                             warnings);
 }
 
 }  // namespace q2

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace q2 {
@@ -58,6 +59,10 @@ bool LoadSecretSettings(const std::string& system_xml_path);
 // What LoadSecretSettings would put in force, into `*out`, without putting
 // it in force (every call of LoadSecretSettings keeps its values until exit).
 bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out);
+// The same from the text of a system.xml already read.
+bool ParseSecretSettings(std::string_view xml_text, SecretSettings* out);
+// Puts `settings` in force (as LoadSecretSettings does after reading them).
+void PutSecretSettingsInForce(const SecretSettings& settings);
 
 // The frame settings of the same file, which players tune:
 //
@@ -84,5 +89,9 @@ struct DisplaySettings {
 // XML or its root is not `system`.
 bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,
                          std::vector<std::string>* warnings = nullptr);
+// The same from the text of a system.xml already read; warnings name
+// `file_name`.
+bool ParseDisplaySettings(std::string_view xml_text, const std::string& file_name,
+                          DisplaySettings* settings, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace q2

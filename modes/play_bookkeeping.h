@@ -4,9 +4,8 @@
 // a play that was not left with Esc is merged into the chart's high score,
 // which is written under the chart's bms_hash and the player key.
 //
-// Runs once per play, after the play threads have stopped (or on the
-// timeline thread that ended the play, while no other thread touches the
-// databases).
+// Runs once per play on the main thread (the result scene's entry), after
+// the play threads have stopped.
 #pragma once
 
 #include <sqlite3.h>

@@ -3,9 +3,9 @@
 // counter and, at the end, the result kind and play rank.
 //
 // Threads: both play threads call the operations, always under the play lock
-// (PlaySession::lock()), so calls never interleave. Readers on other threads
-// (drawing) take the same lock or accept a value one frame old. Outside a
-// play everything runs on the main thread. No operation blocks.
+// (PlaySession::lock()), so calls never interleave. The main thread reads a
+// running play's status only as the copy in a frame (PlayFrame::status).
+// Outside a play everything runs on the main thread. No operation blocks.
 #pragma once
 
 #include <array>

@@ -15,16 +15,15 @@
 
 namespace q2 {
 
-HeadlessPlayer::HeadlessPlayer(BMSPlayData& chart, const PlayOption& options, PlayEffects* effects,
+HeadlessPlayer::HeadlessPlayer(const BMSPlayData& chart, const PlayOption& options,
                                uint32_t start_clock_ms)
     : chart_(chart),
       options_(options),
       start_(start_clock_ms),
       now_(start_clock_ms),
       next_pass_(start_clock_ms) {
-  chart_.ResetForPlay();
   status_.PrepareForPlay(&chart_, &options_);
-  play_.Reset(&chart_, &status_, effects ? effects : &null_effects_);
+  play_.Reset(&chart_, &status_);
   play_.judgement_log = &judgements_;
   lead_in_ms_ = play_.time_map.TimeAtPosition(0);
 }
@@ -77,6 +76,7 @@ void HeadlessPlayer::Step() {
   if (now_ == next_pass_) {
     TimelinePass(play_, now_);
     next_pass_ += kTimelinePeriodMs;
+    if (pass_hook_) pass_hook_(now_);
   }
   ++now_;
 }
@@ -143,9 +143,10 @@ bool EndPlay(HeadlessPlayer& player, bool ended, HeadlessPlayResult* result, std
 bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,
                      const HeadlessPlaySettings& settings, HeadlessPlayResult* result,
                      std::string* error) {
-  HeadlessPlayer player(chart, options, settings.effects, settings.start_clock_ms);
+  HeadlessPlayer player(chart, options, settings.start_clock_ms);
   QueuePresses(chart, settings, &player);
   const bool ended = player.RunToEnd(settings.overrun_limit_ms, settings.max_play_ms);
+  if (settings.events) *settings.events = player.context().events;
   return EndPlay(player, ended, result, error);
 }
 
@@ -153,7 +154,7 @@ bool RenderHeadlessPlayAudio(BMSPlayData& chart, const PlayOption& options,
                              const HeadlessPlaySettings& settings, SoundDevice* device,
                              bool scheduled, const AudioSink& sink, HeadlessPlayResult* result,
                              std::string* error) {
-  HeadlessPlayer player(chart, options, settings.effects, settings.start_clock_ms);
+  HeadlessPlayer player(chart, options, settings.start_clock_ms);
   QueuePresses(chart, settings, &player);
   const double frame0_clock_ms = player.start_clock_ms() + player.lead_in_ms();
   if (scheduled && !device->SetFixedTimeLine(frame0_clock_ms + device->output_delay_ms())) {
@@ -190,6 +191,7 @@ bool RenderHeadlessPlayAudio(BMSPlayData& chart, const PlayOption& options,
          (mixer.active_voices() > 0 || mixer.timed_waiting() > 0)) {
     mix_to(mixed + kBlockFrames);
   }
+  if (settings.events) *settings.events = player.context().events;
   const bool played = EndPlay(player, ended, result, error);
   if (sink_failed) {
     if (error) *error = "the rendered output could not be written";

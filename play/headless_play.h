@@ -15,7 +15,6 @@
 #include "play/bms_play_status.h"
 #include "play/key_script.h"
 #include "play/play_context.h"
-#include "play/play_effects.h"
 
 namespace q2 {
 
@@ -26,17 +25,18 @@ class PlayKeyAssign;
 class PlayOption;
 class SoundDevice;
 
-// Steps one play by hand. Construction resets the chart for play, prepares
+// Steps one play by hand. Construction resets the play of `chart`, prepares
 // the status with `options` and starts the play clock at `start_clock_ms`
 // (the first timeline pass). Chart times are ms from the start of measure
-// 0; the play starts `lead_in_ms()` before it.
+// 0; the play starts `lead_in_ms()` before it. What happened collects in
+// context().events until a frame takes it (TakeFrame).
 class HeadlessPlayer {
  public:
   static constexpr uint32_t kTimelinePeriodMs = 16;
   // Six hours of play, far beyond any real chart.
   static constexpr uint32_t kDefaultMaxPlayMs = 6u * 60 * 60 * 1000;
 
-  HeadlessPlayer(BMSPlayData& chart, const PlayOption& options, PlayEffects* effects = nullptr,
+  HeadlessPlayer(const BMSPlayData& chart, const PlayOption& options,
                  uint32_t start_clock_ms = 100000);
   ~HeadlessPlayer();
   HeadlessPlayer(const HeadlessPlayer&) = delete;
@@ -64,6 +64,15 @@ class HeadlessPlayer {
   // Called at the start of every millisecond step with its clock time,
   // before that millisecond's key changes and passes (none when empty).
   void SetStepHook(std::function<void(uint32_t clock_ms)> hook) { step_hook_ = std::move(hook); }
+  // Called right after every timeline pass with its clock time (none when
+  // empty): where a screen drawn at the timeline's rate takes its frame.
+  void SetPassHook(std::function<void(uint32_t clock_ms)> hook) { pass_hook_ = std::move(hook); }
+
+  // The play as a frame at `now_ms` with notes placed at `note_ms`
+  // (PlayContext::TakeFrame).
+  void TakeFrame(uint32_t now_ms, uint32_t note_ms, PlayFrame* frame) {
+    play_.TakeFrame(now_ms, note_ms, frame);
+  }
 
   // Also takes the key changes of `source` (input codes, stamped in clock
   // time) at every millisecond step, after the step hook, mapped to lanes
@@ -87,9 +96,8 @@ class HeadlessPlayer {
   // RunUntil, also stopping after `max_play_ms` of play time.
   bool RunWithin(double chart_ms, double max_play_ms);
 
-  BMSPlayData& chart_;
+  const BMSPlayData& chart_;
   const PlayOption& options_;
-  NullPlayEffects null_effects_;
   BMSPlayStatus status_;
   PlayContext play_;
   std::vector<JudgementRecord> judgements_;
@@ -101,6 +109,7 @@ class HeadlessPlayer {
   double lead_in_ms_ = 0;
   std::vector<LaneChange> batch_;
   std::function<void(uint32_t)> step_hook_;
+  std::function<void(uint32_t)> pass_hook_;
   KeyChangeSource* key_source_ = nullptr;
   std::unique_ptr<LaneKeyMapper> key_mapper_;
 };
@@ -113,8 +122,8 @@ struct HeadlessPlaySettings {
   // Chart time (ms from the start of measure 0) of a position, for the
   // autoplay presses. When empty, the chart time map (chart/chart_timing.h).
   std::function<double(double)> due_ms;
-  // The play skin's operations; none when null.
-  PlayEffects* effects = nullptr;
+  // When set, every event of the play is appended here in order.
+  std::vector<PlayEvent>* events = nullptr;
   uint32_t start_clock_ms = 100000;
   // How long (play ms) to wait past the chart's end for the play to end.
   uint32_t overrun_limit_ms = 60000;
@@ -136,7 +145,7 @@ struct HeadlessPlayResult {
   }
 };
 
-// Plays `chart` (loaded; it is reset for play here) with `options` (game
+// Plays `chart` (loaded) with `options` (game
 // level) and `settings`, then runs SetResult. False with `error` when the
 // play did not end within the overrun limit (the result is still filled).
 bool RunHeadlessPlay(BMSPlayData& chart, const PlayOption& options,

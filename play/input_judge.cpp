@@ -6,7 +6,6 @@
 #include "platform/trace.h"
 #include "play/bms_play_status.h"
 #include "play/judge_kind.h"
-#include "play/play_effects.h"
 
 namespace q2 {
 namespace {
@@ -39,37 +38,41 @@ class LaneJudge {
   // is within judge_window[4] of now.
   void AdvanceTarget();
   void EndLongNoteSounds(const PlayObject& note, bool cut_key_sound);
+  int8_t& TargetState() { return play_.judged(side_, lane_number_, input_.target_index); }
+  void Judge(int kind, JudgedNote note) {
+    play_.Judge(side_, lane_number_, kind, now_.ms, now_.scroll_factor, note);
+  }
+  void AddEvent(PlayEventType type, int value) {
+    play_.AddEvent(type, now_.ms, now_.scroll_factor, side_, lane_number_, value);
+  }
 
   PlayContext& play_;
   const int side_;
   const int lane_number_;
-  PlayLane& lane_;
+  const PlayLane& lane_;
   LaneInput& input_;
   const PlayMoment& now_;
 };
 
 void LaneJudge::Press() {
-  PlayEffects& effects = *play_.effects;
   BMSPlayStatus& status = *play_.status;
-  if (lane_.sound_index < lane_.count() && !play_.autoplay_sounds)
-    play_.RestartSoundAt(lane_.objects[lane_.sound_index].sound_id, now_.ms);
+  if (input_.sound_index < lane_.count() && !play_.autoplay_sounds)
+    play_.RestartSoundAt(lane_.objects[size_t(input_.sound_index)].sound_id, now_.ms);
 
-  PlayObject* target = input_.target;
-  if (target && target->kind == kObjectUnjudged) {
+  const PlayObject* target = input_.target;
+  if (target && TargetState() == kObjectUnjudged) {
     const int k = WindowIndex(std::fabs(now_.position - target->position), now_.window, 0);
     if (k >= 0) {
       if (k <= kJudgeSafe) {
         if (target->is_long_note()) {
           input_.held_long_note = k + 1;
-          effects.StartLongNoteExplosion(side_, lane_number_, k, now_.ms, now_.scroll_factor);
           DebugTrace("LN start[%d]: %s\n", lane_number_, JudgeKindName(k));
         } else {
-          target->kind = ObjectJudgedAs(k);
-          effects.StartExplosion(side_, lane_number_, k, now_.ms, now_.scroll_factor);
+          TargetState() = static_cast<int8_t>(ObjectJudgedAs(k));
         }
-        if (k <= kJudgeGood) effects.StartComboNumber(k, now_.ms, now_.scroll_factor);
+        if (k <= kJudgeGood) AddEvent(PlayEventType::kCombo, k);
       } else if (k == kJudgeMiss) {
-        target->kind = kObjectMissed;
+        TargetState() = kObjectMissed;
       }
       if (k <= kJudgeSafe) {
         for (int side = 1; side <= 2; ++side) {
@@ -80,24 +83,24 @@ void LaneJudge::Press() {
           }
         }
       }
-      play_.Judge(side_, lane_number_, k, now_.ms, input_.held_long_note != 0, false);
+      Judge(k, input_.held_long_note != 0 ? JudgedNote::kLongNoteStart : JudgedNote::kNote);
       // A poor leaves the note to be hit or missed later, so it stays the
       // target (moving on would leave it unjudged for good).
-      if (input_.held_long_note == 0 && target->kind != kObjectUnjudged) AdvanceTarget();
-      effects.StartJudgeDisplay(status.last_judge_display, now_.ms, now_.scroll_factor);
+      if (input_.held_long_note == 0 && TargetState() != kObjectUnjudged) AdvanceTarget();
+      AddEvent(PlayEventType::kJudgeDisplay, status.last_judge_display);
     }
   }
   CheckMine();
-  effects.StartLineBackground(side_, lane_number_, true, now_.ms, now_.scroll_factor);
+  AddEvent(PlayEventType::kKeyBeam, 1);
 }
 
 void LaneJudge::Held() {
-  PlayObject* target = input_.target;
+  const PlayObject* target = input_.target;
   if (input_.held_long_note != 0 && target &&
       now_.position - (target->end_position + now_.window[kJudgeSafe]) >= 0) {
-    play_.Judge(side_, lane_number_, kJudgeSafe, now_.ms, false, true);
+    Judge(kJudgeSafe, JudgedNote::kLongNoteEnd);
     play_.status->EndLongNote(side_, lane_number_, kJudgeSafe);
-    target->kind = ObjectJudgedAs(kJudgeSafe);
+    TargetState() = static_cast<int8_t>(ObjectJudgedAs(kJudgeSafe));
     input_.held_long_note = 0;
     EndLongNoteSounds(*target, false);
     AdvanceTarget();
@@ -107,23 +110,23 @@ void LaneJudge::Held() {
 }
 
 void LaneJudge::Release() {
-  PlayEffects& effects = *play_.effects;
-  effects.StartLineBackground(side_, lane_number_, false, now_.ms, now_.scroll_factor);
-  PlayObject* target = input_.target;
+  AddEvent(PlayEventType::kKeyBeam, 0);
+  const PlayObject* target = input_.target;
   if (input_.held_long_note == 0 || !target) return;
 
   const int start_kind = input_.held_long_note - 1;
   const int k =
       WindowIndex(std::fabs(now_.position - target->end_position), now_.window, start_kind);
   const int end_kind = k >= 0 ? k : kJudgePoor;
-  target->kind = k >= 0 && k <= kJudgeMiss ? ObjectJudgedAs(k) : kObjectMissed;
-  if (k >= 0 && k <= kJudgeGood) effects.StartComboNumber(k, now_.ms, now_.scroll_factor);
+  TargetState() =
+      static_cast<int8_t>(k >= 0 && k <= kJudgeMiss ? ObjectJudgedAs(k) : kObjectMissed);
+  if (k >= 0 && k <= kJudgeGood) AddEvent(PlayEventType::kCombo, k);
   if (k >= 0 && k <= kJudgeMiss) {
     DebugTrace("LN end(release)[%d]: %s\n", lane_number_, JudgeKindName(k));
   } else if (k < 0) {
     DebugTrace("LN end(release)[%d]: too fast\n", lane_number_);
   }
-  play_.Judge(side_, lane_number_, end_kind, now_.ms, false, true);
+  Judge(end_kind, JudgedNote::kLongNoteEnd);
   play_.status->EndLongNote(side_, lane_number_, end_kind);
   input_.held_long_note = 0;
   EndLongNoteSounds(*target, end_kind >= kJudgeMiss);
@@ -131,23 +134,25 @@ void LaneJudge::Release() {
 }
 
 void LaneJudge::CheckMine() {
-  MineLane& mines = play_.chart->mine_lane(side_, lane_number_);
-  if (mines.count() == 0 || mines.mine_index >= mines.count()) return;
-  MineObject& mine = mines.mines[mines.mine_index];
-  if (mine.hit || std::fabs(now_.position - mine.position) > now_.window[kJudgeGreat]) return;
+  const MineLane& mines = play_.chart->mine_lane(side_, lane_number_);
+  const int index = input_.mine_index;
+  if (mines.count() == 0 || index >= mines.count()) return;
+  const MineObject& mine = mines.mines[size_t(index)];
+  uint8_t& hit = play_.mine_hit(side_, lane_number_, index);
+  if (hit || std::fabs(now_.position - mine.position) > now_.window[kJudgeGreat]) return;
   play_.RestartSoundAt(0, now_.ms);
   play_.status->HitMine(mine.id);
-  play_.effects->StartMineExplosion(side_, lane_number_, now_.ms, now_.scroll_factor);
-  mine.hit = 1;
-  ++mines.mine_index;
+  AddEvent(PlayEventType::kMineHit, 0);
+  hit = 1;
+  ++input_.mine_index;
 }
 
 void LaneJudge::AdvanceTarget() {
-  for (int i = lane_.target_index + 1; i < lane_.count(); ++i) {
-    PlayObject& next = lane_.objects[i];
-    if (next.kind != kObjectUnjudged) continue;
+  for (int i = input_.target_index + 1; i < lane_.count(); ++i) {
+    const PlayObject& next = lane_.objects[size_t(i)];
+    if (play_.judged(side_, lane_number_, i) != kObjectUnjudged) continue;
     if (next.position - now_.window[kJudgeSafe] <= now_.position) {
-      lane_.target_index = i;
+      input_.target_index = i;
       input_.target = &next;
     }
     return;
@@ -159,7 +164,6 @@ void LaneJudge::EndLongNoteSounds(const PlayObject& note, bool cut_key_sound) {
   // Sound 0 is the mine sound: a long note without an end sound plays none.
   if (note.end_sound_id > 0 && !play_.autoplay_sounds)
     play_.RestartSoundAt(note.end_sound_id, now_.ms);
-  play_.effects->ReleaseLongNoteExplosions(side_, lane_number_, now_.ms, now_.scroll_factor);
 }
 
 // Moves the lane's key state with one sample of its key at `ms` and handles

@@ -5,8 +5,9 @@
 // play position and the judge windows at that time; the per-lane key states
 // (pressed, held, released, the 32 ms re-press guard) move with each change
 // in order, at its own time; a press's key sound starts at the press's own
-// stamp plus the sound device's fixed output delay. Called under the play
-// lock on the input thread, or directly by headless play.
+// stamp plus the sound device's fixed output delay. What happened goes to
+// the play's event log (PlayContext::events). Called under the play lock on
+// the input thread, or directly by headless play.
 #pragma once
 
 #include <cstdint>

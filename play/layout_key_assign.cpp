@@ -2,8 +2,6 @@
 
 namespace q2 {
 
-LayoutKeyAssign g_layout_key_assign;
-
 int LayoutKeyAssign::Load(const std::string& input_dir) {
   std::string dir = input_dir;
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';

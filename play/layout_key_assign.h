@@ -4,8 +4,8 @@
 // and "9BUTTON.xml" (chart/game_layout.h names them). A play uses the
 // assignment of its chart's layout.
 //
-// One process-wide instance (g_layout_key_assign), loaded on the main
-// thread at start-up; the input thread only reads it.
+// The game owns one (Game::layout_key_assign), loaded on the main thread at
+// start-up; the input thread only reads it.
 #pragma once
 
 #include <array>
@@ -29,7 +29,5 @@ class LayoutKeyAssign {
  private:
   std::array<PlayKeyAssign, kGameLayoutCount> keys_;
 };
-
-extern LayoutKeyAssign g_layout_key_assign;
 
 }  // namespace q2

@@ -7,11 +7,9 @@
 
 namespace q2 {
 
-void PlayContext::Reset(BMSPlayData* chart_data, BMSPlayStatus* play_status,
-                        PlayEffects* play_effects) {
+void PlayContext::Reset(const BMSPlayData* chart_data, BMSPlayStatus* play_status) {
   chart = chart_data;
   status = play_status;
-  effects = play_effects;
   time_map.Build(*chart);
   bgm_sounds.clear();
   for (const BgmEvent& e : chart->c01_bgm.items) {
@@ -24,20 +22,46 @@ void PlayContext::Reset(BMSPlayData* chart_data, BMSPlayStatus* play_status,
   start_ms = 0;
   beat_sync_started = false;
   finished = false;
+  events.clear();
+  // Room for the events of many frames, so that the passes seldom allocate.
+  events.reserve(1024);
+
+  current_position = chart->chart_start;
+  SetTempoAndRank(chart->initial_bpm, chart->initial_rank);
+  measure_index = 0;
+  stop_until = 0;
+  bgm_cursor = bpm_cursor = stop_cursor = exrank_cursor = text_cursor = 0;
+  judged_states.clear();
+  mine_hits.clear();
   for (int side = 1; side <= 2; ++side) {
     for (int l = 0; l < kLaneCount; ++l) {
+      const PlayLane& lane = chart->lane(side, l);
+      first_object[size_t(side - 1)][size_t(l)] = static_cast<int>(judged_states.size());
+      for (const PlayObject& o : lane.objects) {
+        judged_states.push_back(
+            static_cast<int8_t>(o.kind == kObjectInvisible ? kObjectInvisible : kObjectUnjudged));
+      }
+      first_mine[size_t(side - 1)][size_t(l)] = static_cast<int>(mine_hits.size());
+      mine_hits.resize(mine_hits.size() + chart->mine_lane(side, l).mines.size(), 0);
+
       LaneInput& in = lane_input(side, l);
       in = LaneInput{};
-      PlayLane& lane = chart->lane(side, l);
       for (int i = 0; i < lane.count(); ++i) {
-        if (lane.objects[i].kind == kObjectUnjudged) {
-          lane.target_index = i;
-          in.target = &lane.objects[i];
+        if (judged(side, l, i) == kObjectUnjudged) {
+          in.target_index = i;
+          in.target = &lane.objects[size_t(i)];
           break;
         }
       }
     }
   }
+}
+
+void PlayContext::SetTempoAndRank(double bpm, double rank) {
+  current_bpm = bpm;
+  current_rank = rank;
+  judge_window = JudgeWindowsAt(current_bpm, current_rank);
+  scroll_factor = current_bpm / 120.0;
 }
 
 double PlayContext::PlayTimeOf(uint32_t ms) const {
@@ -57,12 +81,66 @@ PlayMoment PlayContext::MomentAt(uint32_t ms) const {
   return moment;
 }
 
-void PlayContext::Judge(int side, int lane, int kind, uint32_t ms, bool long_note_start,
-                        bool long_note_end) {
+void PlayContext::Judge(int side, int lane, int kind, uint32_t ms, double beat_divisor,
+                        JudgedNote note) {
+  const bool long_note_start = note == JudgedNote::kLongNoteStart;
+  const bool long_note_end = note == JudgedNote::kLongNoteEnd;
   status->AddJudge(kind, ms, long_note_start);
+  PlayEvent event;
+  event.ms = ms;
+  event.beat_divisor = beat_divisor;
+  event.type = PlayEventType::kJudgement;
+  event.note = note;
+  event.side = static_cast<int8_t>(side);
+  event.lane = static_cast<int8_t>(lane);
+  event.value = static_cast<int8_t>(kind);
+  events.push_back(event);
   if (judgement_log) {
     judgement_log->push_back(JudgementRecord{ms, side, lane, kind, long_note_start, long_note_end});
   }
+}
+
+void PlayContext::AddEvent(PlayEventType type, uint32_t ms, double beat_divisor, int side, int lane,
+                           int value) {
+  PlayEvent event;
+  event.ms = ms;
+  event.beat_divisor = beat_divisor;
+  event.type = type;
+  event.side = static_cast<int8_t>(side);
+  event.lane = static_cast<int8_t>(lane);
+  event.value = static_cast<int8_t>(value);
+  events.push_back(event);
+}
+
+void PlayContext::TakeFrame(uint32_t now_ms, uint32_t note_ms, PlayFrame* frame) {
+  frame->chart = chart;
+  frame->now_ms = now_ms;
+  if (started) {
+    const PlayMoment note_moment = MomentAt(note_ms);
+    frame->position = note_moment.position;
+    frame->bpm = note_moment.scroll_factor * 120.0;
+    frame->beat_divisor = MomentAt(now_ms).scroll_factor;
+  } else {
+    frame->position = current_position;
+    frame->bpm = current_bpm;
+    frame->beat_divisor = scroll_factor;
+  }
+  if (status) frame->status = *status;
+  for (int side = 1; side <= 2; ++side) {
+    for (int l = 0; l < kLaneCount; ++l) {
+      const LaneInput& in = lane_input(side, l);
+      PlayLaneFrame& out = frame->lanes[size_t(side - 1)][size_t(l)];
+      out.target_index = in.target_index;
+      out.mine_index = in.mine_index;
+      out.first_object = first_object[size_t(side - 1)][size_t(l)];
+      out.down = in.down;
+    }
+  }
+  frame->judged.assign(judged_states.begin(), judged_states.end());
+  frame->text_cursor = text_cursor;
+  // The frame's list of the last frame, emptied, takes the next events.
+  frame->events.clear();
+  frame->events.swap(events);
 }
 
 void PlayContext::ScheduleAutoplaySounds() {
@@ -72,7 +150,7 @@ void PlayContext::ScheduleAutoplaySounds() {
   for (int side = 1; side <= 2; ++side) {
     for (int l = 0; l < kLaneCount; ++l) {
       for (const PlayObject& o : chart->lane(side, l).objects) {
-        if (o.kind != kObjectUnjudged) continue;
+        if (o.kind == kObjectInvisible) continue;
         key_sounds.push_back(DueSound{time_map.TimeAtPosition(o.position), o.position, o.sound_id});
         if (o.is_long_note() && o.end_sound_id > 0) {
           key_sounds.push_back(
@@ -116,10 +194,9 @@ void HandOver(const BMSPlayData& chart, const std::vector<DueSound>& sounds, siz
 }  // namespace
 
 void PlayContext::ScheduleDueSounds(double play_ms, double position) {
-  auto& bgm = chart->c01_bgm;
-  size_t cursor = static_cast<size_t>(bgm.cursor);
+  size_t cursor = static_cast<size_t>(bgm_cursor);
   HandOver(*chart, bgm_sounds, &cursor, start_ms, play_ms + sound_lead_ms, position);
-  bgm.cursor = static_cast<int>(cursor);
+  bgm_cursor = static_cast<int>(cursor);
   if (autoplay_sounds) {
     HandOver(*chart, key_sounds, &key_sound_cursor, start_ms, play_ms + sound_lead_ms, position);
   }

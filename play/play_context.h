@@ -1,11 +1,13 @@
-// Everything the two play threads share for one play: the chart, the
-// scoring state, the play skin's operations, the per-lane key records, the
-// exact time map and the play clock's origin.
+// Everything the two play threads share for one play: the chart (read only),
+// the scoring state, the play-time state of the chart (position, tempo,
+// windows, cursors, judged states, mine hits), the per-lane key records, the
+// exact time map, the play clock's origin and the log of what happened.
 //
 // Threads: Reset runs on the main thread before the play threads start.
 // During play the input pass and the timeline pass read and write it, each
-// under the play lock (PlaySession::lock()); headless play calls the passes
-// from one thread and needs no lock.
+// under the play lock (PlaySession::lock()), and the main thread takes its
+// frames under the same lock (PlaySession::TakeFrame); headless play calls
+// the passes and TakeFrame from one thread and needs no lock.
 #pragma once
 
 #include <array>
@@ -13,12 +15,12 @@
 #include <vector>
 
 #include "chart/bms_play_data.h"
+#include "play/play_frame.h"
 #include "play/play_time_map.h"
 
 namespace q2 {
 
 class BMSPlayStatus;
-class PlayEffects;
 
 // Where a lane's key is in one press: a press is seen once as kKeyPressed,
 // then kKeyHeld while down, then once as kKeyReleased, then kKeyUp.
@@ -29,11 +31,16 @@ enum KeyState : int {
   kKeyReleased = 3,
 };
 
-// The key record of one side's lane.
+// The key record and the cursors of one side's lane.
 struct LaneInput {
   KeyState key_state = kKeyUp;
-  int held_long_note = 0;        // 0 none, else the held long note's start kind + 1
-  PlayObject* target = nullptr;  // the object at the lane's target_index, or none
+  int held_long_note = 0;  // 0 none, else the held long note's start kind + 1
+  // The object at `target_index` (the note the next hit is judged against),
+  // or none.
+  const PlayObject* target = nullptr;
+  int target_index = 0;
+  int sound_index = 0;  // the note whose key sound a press plays
+  int mine_index = 0;   // the mine a key can explode next
   // The earliest time (ms) a new press is accepted; meaningful once
   // `pressed_before` is set.
   uint32_t next_press_time = 0;
@@ -76,15 +83,32 @@ struct PlayMoment {
 
 class PlayContext {
  public:
-  // Points the play at `chart` (already reset for play), `status` (prepared
-  // for play) and `effects`; builds the time map and resets the lane records
-  // (each lane's target = its first object whose kind is 0). Nothing is
-  // owned.
-  void Reset(BMSPlayData* chart, BMSPlayStatus* status, PlayEffects* effects);
+  // Points the play at `chart` (loaded) and `status` (prepared for play)
+  // and puts everything at the start of a play: position at chart_start,
+  // the initial tempo and rank with their windows, every cursor 0, every
+  // judged state the object's kind, no mine hit, an empty event log, the
+  // time map built and the lane records reset (each lane's target = its
+  // first object whose kind is 0). Nothing is owned.
+  void Reset(const BMSPlayData* chart, BMSPlayStatus* status);
 
   LaneInput& lane_input(int side, int lane) {
     return side == 2 ? lane_input_p2[lane] : lane_input_p1[lane];
   }
+  const LaneInput& lane_input(int side, int lane) const {
+    return side == 2 ? lane_input_p2[lane] : lane_input_p1[lane];
+  }
+  // Judged state of object `index` of a lane (as PlayObject::kind).
+  int8_t& judged(int side, int lane, int index) {
+    return judged_states[size_t(first_object[size_t(side - 1)][size_t(lane)] + index)];
+  }
+  // Whether mine `index` of a lane has exploded or passed.
+  uint8_t& mine_hit(int side, int lane, int index) {
+    return mine_hits[size_t(first_mine[size_t(side - 1)][size_t(lane)] + index)];
+  }
+
+  // Sets the tempo and rank in force and recomputes judge_window and
+  // scroll_factor from them.
+  void SetTempoAndRank(double bpm, double rank);
 
   // Milliseconds the play has run at clock time `ms` (0 before the start).
   double PlayTimeOf(uint32_t ms) const;
@@ -97,8 +121,18 @@ class PlayContext {
   // After Reset, before the play starts. Main thread.
   void ScheduleAutoplaySounds();
 
-  // Records `kind` in the scoring state (and the log, when there is one).
-  void Judge(int side, int lane, int kind, uint32_t ms, bool long_note_start, bool long_note_end);
+  // Records `kind` in the scoring state, the event log (with `beat_divisor`)
+  // and the judgement log, when there is one.
+  void Judge(int side, int lane, int kind, uint32_t ms, double beat_divisor, JudgedNote note);
+  // Appends an event of no judgement to the log.
+  void AddEvent(PlayEventType type, uint32_t ms, double beat_divisor, int side = 0, int lane = 0,
+                int value = 0);
+
+  // Fills `frame` with the play at clock time `now_ms`, its position and
+  // tempo at `note_ms`, and moves the events logged since the last frame
+  // into it. Allocates nothing once the frame's lists have the play's size.
+  // The caller holds the play lock while play threads run.
+  void TakeFrame(uint32_t now_ms, uint32_t note_ms, PlayFrame* frame);
   // Starts or cuts a sound at clock stamp `ms` plus the device's fixed
   // output delay (a press's key sound at the press's own stamp).
   void RestartSoundAt(int sound_id, uint32_t ms) const;
@@ -109,10 +143,36 @@ class PlayContext {
   // the pass whose position reaches it.
   void ScheduleDueSounds(double play_ms, double position);
 
-  BMSPlayData* chart = nullptr;
+  const BMSPlayData* chart = nullptr;
   BMSPlayStatus* status = nullptr;
-  PlayEffects* effects = nullptr;
   PlayTimeMap time_map;
+
+  // The chart's play-time state: written by the timeline pass (position,
+  // tempo, rank, windows, list cursors) and by both passes (lane cursors,
+  // judged states, mine hits).
+  double current_position = 0;  // ticks
+  double current_bpm = 130.0;
+  double current_rank = 1.0;
+  // judge_window[k] = current_bpm * c[k] * current_rank (ticks);
+  // scroll_factor = current_bpm / 120.
+  std::array<double, 7> judge_window{};
+  double scroll_factor = 130.0 / 120.0;
+  int measure_index = 0;
+  // Clock time the current stop ends (0 when none).
+  unsigned stop_until = 0;
+  int bgm_cursor = 0;  // background sounds handed to the mixer
+  int bpm_cursor = 0;
+  int stop_cursor = 0;
+  int exrank_cursor = 0;
+  int text_cursor = 0;  // text events reached
+  // The judged state of every play object and the hit flag of every mine,
+  // side by side and lane by lane from first_object / first_mine (judged(),
+  // mine_hit()).
+  std::vector<int8_t> judged_states;
+  std::vector<uint8_t> mine_hits;
+  std::array<std::array<int, kLaneCount>, 2> first_object{};
+  std::array<std::array<int, kLaneCount>, 2> first_mine{};
+
   std::array<LaneInput, kLaneCount> lane_input_p1{};
   std::array<LaneInput, kLaneCount> lane_input_p2{};
 
@@ -129,12 +189,14 @@ class PlayContext {
 
   // When set, every judgement is appended here in order.
   std::vector<JudgementRecord>* judgement_log = nullptr;
+  // What happened since the last frame was taken, in order.
+  std::vector<PlayEvent> events;
 
   // How far ahead of its due time the timeline hands a sound to the mixer
   // (ms): at least the time to the next pass, so that every sound is handed
   // over before it is due. The play session sets it from its pass period.
   double sound_lead_ms = 20;
-  // Background sounds (the chart's c01_bgm, whose cursor counts the ones
+  // Background sounds (the chart's c01_bgm; bgm_cursor counts the ones
   // handed over) with their due times.
   std::vector<DueSound> bgm_sounds;
   // Autoplay's key sounds in time order, and how many are handed over.

@@ -4,8 +4,6 @@
 
 namespace q2 {
 
-PlayOption g_play_option;
-
 namespace {
 
 GameLevel MakeLevel(const char* name, const char* description, double start, double clear_line,

@@ -2,8 +2,8 @@
 // shuffle, game level) with the fixed table of game levels. A stage of the
 // standard course may force shuffle and game level for one stage.
 //
-// One process-wide instance (g_play_option), main thread only: the play
-// threads only read it while no option can change.
+// The game owns one (Game::play_option, g_play_option);
+// main thread only: the play threads only read it while no option can change.
 #pragma once
 
 #include <string>
@@ -84,7 +84,5 @@ class PlayOption {
   std::vector<GameLevel> game_levels;
   bool game_level_locked = false;
 };
-
-extern PlayOption g_play_option;
 
 }  // namespace q2

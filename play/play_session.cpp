@@ -59,6 +59,12 @@ void PlaySession::Stop() {
   if (timeline_thread_.joinable()) timeline_thread_.join();
 }
 
+void PlaySession::TakeFrame(PlayContext& play, uint32_t now_ms, uint32_t note_ms,
+                            PlayFrame* frame) {
+  std::lock_guard<std::mutex> hold(lock_);
+  play.TakeFrame(now_ms, note_ms, frame);
+}
+
 void PlaySession::InputLoop(PlayContext* play, KeyChangeSource* input, const PlayKeyAssign* keys,
                             const Clock* clock, uint32_t wait_ms) {
   DebugTrace("InputThread: start\n");

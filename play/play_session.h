@@ -6,10 +6,9 @@
 // `input_wait_ms` for one instead of spinning, which costs no accuracy since
 // every change carries its own stamp. The timeline thread runs the timeline
 // pass about every 16 ms. Both passes run under the play lock, which is the
-// only lock of a play: it serialises each judgement with its scoring update,
-// and whoever reads the chart's play-time fields, the scoring state or the
-// play skin's effect states while the threads run (the play screen) takes it
-// too.
+// only lock of a play: it serialises each judgement with its scoring update.
+// The main thread reads the play only through TakeFrame, which holds the
+// lock while it copies one frame out.
 //
 // When the play ends by itself the timeline thread ends both loops and sets
 // finish_requested(); it does not change the scene. The main loop polls the
@@ -34,10 +33,12 @@ namespace q2 {
 
 class PlayContext;
 class PlayKeyAssign;
+struct PlayFrame;
 
 // Where the input thread takes key changes from: the oldest change not yet
 // taken, or false when none is waiting. Never blocks. Called on the input
-// thread only.
+// thread only, which takes changes until none is waiting, then judges what
+// it took, and only then asks again.
 class KeyChangeSource {
  public:
   virtual ~KeyChangeSource() = default;
@@ -86,6 +87,9 @@ class PlaySession {
 
   // The play lock (see above).
   std::mutex& lock() { return lock_; }
+
+  // PlayContext::TakeFrame of `play` under the play lock. Main thread.
+  void TakeFrame(PlayContext& play, uint32_t now_ms, uint32_t note_ms, PlayFrame* frame);
 
   // True while the threads run their loops.
   bool running() const { return running_.load(std::memory_order_acquire); }

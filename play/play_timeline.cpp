@@ -6,70 +6,72 @@
 #include "platform/trace.h"
 #include "play/bms_play_status.h"
 #include "play/judge_kind.h"
-#include "play/play_effects.h"
 
 namespace q2 {
 namespace {
 
 void PassLane(PlayContext& play, int side, int lane_number, uint32_t now_ms) {
-  BMSPlayData& chart = *play.chart;
+  const BMSPlayData& chart = *play.chart;
   BMSPlayStatus& status = *play.status;
-  PlayEffects& effects = *play.effects;
-  PlayLane& lane = chart.lane(side, lane_number);
+  const PlayLane& lane = chart.lane(side, lane_number);
   LaneInput& input = play.lane_input(side, lane_number);
-  const double position = chart.current_position;
-  const auto& window = chart.judge_window;
-  const double divisor = chart.scroll_factor;
+  const double position = play.current_position;
+  const auto& window = play.judge_window;
+  const double divisor = play.scroll_factor;
+  auto target_state = [&]() -> int8_t& {
+    return play.judged(side, lane_number, input.target_index);
+  };
 
-  PlayObject* target = input.target;
-  if (target && target->kind == kObjectUnjudged && input.held_long_note == 0) {
+  const PlayObject* target = input.target;
+  if (target && target_state() == kObjectUnjudged && input.held_long_note == 0) {
     const double w = target->is_long_note() ? window[kJudgeSafe] : window[kJudgeMiss];
     if (position > target->position + w) {
-      play.Judge(side, lane_number, kJudgeMiss, now_ms, false, false);
-      target->kind = kObjectMissed;
-      effects.StartJudgeDisplay(status.last_judge_display, now_ms, divisor);
+      play.Judge(side, lane_number, kJudgeMiss, now_ms, divisor, JudgedNote::kNote);
+      target_state() = kObjectMissed;
+      play.AddEvent(PlayEventType::kJudgeDisplay, now_ms, divisor, side, lane_number,
+                    status.last_judge_display);
     }
   }
 
-  for (int i = lane.target_index + 1; i < lane.count(); ++i) {
-    PlayObject& next = lane.objects[i];
-    if (next.kind != kObjectUnjudged) continue;
+  for (int i = input.target_index + 1; i < lane.count(); ++i) {
+    const PlayObject& next = lane.objects[size_t(i)];
+    if (play.judged(side, lane_number, i) != kObjectUnjudged) continue;
     if (next.judge_from > position) break;
-    if (target && target->kind == kObjectUnjudged) {
+    if (target && target_state() == kObjectUnjudged) {
       if (input.held_long_note != 0) {
-        play.Judge(side, lane_number, kJudgeSafe, now_ms, false, true);
+        play.Judge(side, lane_number, kJudgeSafe, now_ms, divisor, JudgedNote::kLongNoteEnd);
         status.EndLongNote(side, lane_number, kJudgeSafe);
-        target->kind = ObjectJudgedAs(kJudgeSafe);
+        target_state() = static_cast<int8_t>(ObjectJudgedAs(kJudgeSafe));
         input.held_long_note = 0;
         if (target->end_sound_id > 0 && !play.autoplay_sounds) {
           play.RestartSoundAt(target->end_sound_id, now_ms);
         }
-        effects.ReleaseLongNoteExplosions(side, lane_number, now_ms, divisor);
         DebugTrace("LN end(through,shift)[%d]: safe\n", lane_number);
       } else {
-        play.Judge(side, lane_number, kJudgeMiss, now_ms, false, false);
-        target->kind = kObjectMissed;
-        effects.StartJudgeDisplay(status.last_judge_display, now_ms, divisor);
+        play.Judge(side, lane_number, kJudgeMiss, now_ms, divisor, JudgedNote::kNote);
+        target_state() = kObjectMissed;
+        play.AddEvent(PlayEventType::kJudgeDisplay, now_ms, divisor, side, lane_number,
+                      status.last_judge_display);
       }
     }
-    lane.target_index = i;
+    input.target_index = i;
     input.target = &next;
     break;
   }
 
-  if (lane.sound_index < lane.count() - 1 &&
-      position >= lane.objects[lane.sound_index + 1].judge_from) {
-    ++lane.sound_index;
+  if (input.sound_index < lane.count() - 1 &&
+      position >= lane.objects[size_t(input.sound_index) + 1].judge_from) {
+    ++input.sound_index;
   }
 
-  MineLane& mines = chart.mine_lane(side, lane_number);
-  if (mines.mine_index < mines.count() - 1) {
-    MineObject& mine = mines.mines[mines.mine_index];
-    const MineObject& following = mines.mines[mines.mine_index + 1];
+  const MineLane& mines = chart.mine_lane(side, lane_number);
+  if (input.mine_index < mines.count() - 1) {
+    const MineObject& mine = mines.mines[size_t(input.mine_index)];
+    const MineObject& following = mines.mines[size_t(input.mine_index) + 1];
     if (position >= mine.position + window[kJudgeGreat] ||
         (position > mine.position && position >= following.position - window[kJudgeGreat])) {
-      mine.hit = 1;
-      ++mines.mine_index;
+      play.mine_hit(side, lane_number, input.mine_index) = 1;
+      ++input.mine_index;
     }
   }
 }
@@ -77,9 +79,8 @@ void PassLane(PlayContext& play, int side, int lane_number, uint32_t now_ms) {
 }  // namespace
 
 bool TimelinePass(PlayContext& play, uint32_t now_ms) {
-  BMSPlayData& chart = *play.chart;
+  const BMSPlayData& chart = *play.chart;
   BMSPlayStatus& status = *play.status;
-  PlayEffects& effects = *play.effects;
   if (!play.started) {
     play.started = true;
     play.start_ms = now_ms;
@@ -93,29 +94,27 @@ bool TimelinePass(PlayContext& play, uint32_t now_ms) {
   // The position, tempo, rank, windows and event cursors at this moment.
   const double t = play.PlayTimeOf(now_ms);
   const PlaySegment& segment = play.time_map.SegmentAt(t);
-  chart.current_position = PlayTimeMap::PositionIn(segment, t);
-  if (chart.current_bpm != segment.bpm || chart.current_rank != segment.rank) {
-    chart.current_bpm = segment.bpm;
-    chart.current_rank = segment.rank;
-    chart.UpdateJudgeWindows();
+  play.current_position = PlayTimeMap::PositionIn(segment, t);
+  if (play.current_bpm != segment.bpm || play.current_rank != segment.rank) {
+    play.SetTempoAndRank(segment.bpm, segment.rank);
   }
-  chart.bpm_data.cursor = segment.bpm_cursor;
-  chart.c09_stop.cursor = segment.stop_cursor;
-  chart.cA0_exrank.cursor = segment.rank_cursor;
+  play.bpm_cursor = segment.bpm_cursor;
+  play.stop_cursor = segment.stop_cursor;
+  play.exrank_cursor = segment.rank_cursor;
   // Clock stamps are compared by their signed 32-bit difference, so a stop
   // longer than that span (a huge #STOP value) ends at the farthest stamp
   // still ahead.
   constexpr double kMaxStampAheadMs = 2147483647.0;
-  chart.stop_until =
+  play.stop_until =
       segment.stopped ? play.start_ms + static_cast<uint32_t>(std::clamp(
                                             std::ceil(segment.stop_end_ms), 0.0, kMaxStampAheadMs))
                       : 0;
-  const double position = chart.current_position;
-  const double divisor = chart.scroll_factor;
+  const double position = play.current_position;
+  const double divisor = play.scroll_factor;
 
   if (!segment.stopped) {
     if (position >= 0 && !play.beat_sync_started) {
-      effects.InitBeatSync(now_ms, divisor);
+      play.AddEvent(PlayEventType::kBeatSync, now_ms, divisor);
       play.beat_sync_started = true;
     }
     if (position >= chart.last_note_position && status.result == kResultUndecided) {
@@ -123,7 +122,7 @@ bool TimelinePass(PlayContext& play, uint32_t now_ms) {
       const int result = status.DecideResult();
       if (result == kResultAllCool || result == kResultAllGreat || result == kResultFullCombo) {
         DebugTrace("ResetTick\n");
-        effects.StartResultEffect(result, now_ms, divisor);
+        play.AddEvent(PlayEventType::kResultEffect, now_ms, divisor, 0, 0, result);
       }
     }
     if (status.failed || (position >= chart.chart_end && status.result != kResultUndecided)) {
@@ -131,9 +130,9 @@ bool TimelinePass(PlayContext& play, uint32_t now_ms) {
     }
   }
 
-  if (chart.measure_index < kMeasureCount - 1 &&
-      position >= chart.measure_start[chart.measure_index]) {
-    ++chart.measure_index;
+  if (play.measure_index < kMeasureCount - 1 &&
+      position >= chart.measure_start[size_t(play.measure_index)]) {
+    ++play.measure_index;
   }
 
   // Background sounds (and autoplay's key sounds) due before the next pass
@@ -145,12 +144,11 @@ bool TimelinePass(PlayContext& play, uint32_t now_ms) {
     PassLane(play, 2, l, now_ms);
   }
 
-  auto& texts = chart.c99_text;
-  if (texts.cursor < texts.count() && position >= texts.items[texts.cursor].position) {
-    ++texts.cursor;
+  const auto& texts = chart.c99_text;
+  if (play.text_cursor < texts.count() &&
+      position >= texts.items[size_t(play.text_cursor)].position) {
+    ++play.text_cursor;
   }
-
-  effects.AdvancePlayAnimations(now_ms, divisor);
   return play.finished;
 }
 

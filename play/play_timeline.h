@@ -2,7 +2,7 @@
 // at the given time (exactly, through the time map), hands the background
 // sounds due before the next pass to the mixer with their due times,
 // judges notes that pass unplayed, moves the lane targets and cursors on,
-// decides the end of the play and advances the play skin's animations.
+// decides the end of the play and logs what happened (PlayContext::events).
 //
 // Called about every 16 ms under the play lock on the timeline thread, or
 // directly by headless play. The first pass starts the play clock.

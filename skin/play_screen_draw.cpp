@@ -1,10 +1,9 @@
-// Drawing the play screen: notes placed from the play position at the
-// frame's own time, the skin's objects in their fixed order.
+// Drawing the play screen from one frame of the play: notes placed from the
+// frame's play position, the skin's objects in their fixed order.
 #include <algorithm>
 #include <cmath>
 
 #include "play/bms_play_status.h"
-#include "play/play_context.h"
 #include "skin/play_skin.h"
 #include "skin/screen_parts.h"
 
@@ -23,22 +22,20 @@ inline double NoteDistance(double m, double ticks) {
 
 }  // namespace
 
-double PlayScreenPosition(const PlayScreenState& state, uint32_t now_ms) {
-  if (state.play && state.play->started) return state.play->MomentAt(now_ms).position;
-  return state.chart ? state.chart->current_position : 0;
-}
-
-void PlaySkin::DrawNotes(const PlayLaneSkin& lane, const PlayLane& objects, double position,
-                         double m) {
+void PlaySkin::DrawNotes(const PlayLaneSkin& lane, const PlayFrame& frame, int side,
+                         int lane_number) {
+  const PlayLane& objects = frame.chart->lane(side, lane_number);
+  const double position = frame.position;
+  const double m = frame.scroll_multiplier;
   const float band_top = object_start_.y, band_bottom = object_end_.y;
   const float judge_y = mainframe_.position.y + judge_bar_.position.y;
   const float base_x = mainframe_.position.x;
   const PlayNoteGraphic& normal = lane.normal;
   const PlayLongNoteGraphic& ln = lane.long_note;
   const int count = objects.count();
-  for (int i = std::max(objects.target_index, 0); i < count; ++i) {
+  for (int i = std::max(frame.lane(side, lane_number).target_index, 0); i < count; ++i) {
     const PlayObject& note = objects.objects[size_t(i)];
-    if (note.kind != kObjectUnjudged) continue;
+    if (frame.JudgedState(side, lane_number, i, note.kind) != kObjectUnjudged) continue;
     const float start_y = judge_y - float(NoteDistance(m, note.position - position));
     if (!note.is_long_note()) {
       if (start_y < band_top) break;  // every later note is higher still
@@ -85,13 +82,16 @@ void PlaySkin::DrawNotes(const PlayLaneSkin& lane, const PlayLane& objects, doub
   }
 }
 
-void PlaySkin::DrawMines(const PlayLaneSkin& lane, const MineLane& mines, double position,
-                         double m) {
+void PlaySkin::DrawMines(const PlayLaneSkin& lane, const PlayFrame& frame, int side,
+                         int lane_number) {
+  const MineLane& mines = frame.chart->mine_lane(side, lane_number);
+  const double position = frame.position;
+  const double m = frame.scroll_multiplier;
   const float band_top = object_start_.y, band_bottom = object_end_.y;
   const float judge_y = mainframe_.position.y + judge_bar_.position.y;
   const float x = mainframe_.position.x + lane.mine.offset.x;
   const int count = mines.count();
-  for (int i = std::max(mines.mine_index, 0); i < count; ++i) {
+  for (int i = std::max(frame.lane(side, lane_number).mine_index, 0); i < count; ++i) {
     const float y = judge_y - float(NoteDistance(m, mines.mines[size_t(i)].position - position));
     if (y < band_top) break;
     if (y > band_bottom) continue;
@@ -100,18 +100,13 @@ void PlaySkin::DrawMines(const PlayLaneSkin& lane, const MineLane& mines, double
   }
 }
 
-void PlaySkin::DrawLane(int side, int lane_number, const PlayScreenState& state, double position) {
+void PlaySkin::DrawLane(int side, int lane_number, const PlayFrame& frame) {
   const PlayLaneSkin& lane = lanes_[size_t(side - 1)][size_t(lane_number)];
   const SkinPoint base = mainframe_.position;
   const SkinPoint explosion_base{base.x, base.y + judge_bar_.position.y};
   common_.DrawPairObject(lane.line_background, &base);
-  const BMSPlayData& chart = *state.chart;
-  const PlayLane& objects = side == 1 ? chart.playobj_data_p1[size_t(lane_number)]
-                                      : chart.playobj_data_p2[size_t(lane_number)];
-  const MineLane& mines = side == 1 ? chart.cDX_eventobject[size_t(lane_number)]
-                                    : chart.cEX_eventobject[size_t(lane_number)];
-  DrawNotes(lane, objects, position, state.scroll_multiplier);
-  DrawMines(lane, mines, position, state.scroll_multiplier);
+  DrawNotes(lane, frame, side, lane_number);
+  DrawMines(lane, frame, side, lane_number);
   for (size_t k = 0; k < kJudgeEffectKinds; ++k) {
     common_.DrawImageObject(lane.explosion[k], &explosion_base);
     const SkinPairObject& pair = lane.long_explosion[k];
@@ -122,21 +117,13 @@ void PlaySkin::DrawLane(int side, int lane_number, const PlayScreenState& state,
   common_.DrawImageObject(lane.mine_explosion, &explosion_base);
 }
 
-void PlaySkin::DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms) {
-  if (!state.chart || !state.status) return;
-  std::unique_lock<std::mutex> hold;
-  if (state.lock) hold = std::unique_lock<std::mutex>(*state.lock);
-  const BMSPlayData& chart = *state.chart;
-  const BMSPlayStatus& status = *state.status;
+void PlaySkin::DrawPlayScreen(const PlayFrame& frame) {
+  if (!frame.chart) return;
+  const BMSPlayData& chart = *frame.chart;
+  const BMSPlayStatus& status = frame.status;
   const BMSInfoData& info = chart.info;
-  // One moment of the running play serves both the notes and the tempo.
-  double position = chart.current_position;
-  double bpm = chart.current_bpm;
-  if (state.play && state.play->started) {
-    const auto moment = state.play->MomentAt(now_ms);
-    position = moment.position;
-    bpm = moment.scroll_factor * 120.0;
-  }
+  const double position = frame.position;
+  const double bpm = frame.bpm;
   const SkinPoint base = mainframe_.position;
   const SkinPoint judge_point{base.x + judge_bar_.position.x, base.y + judge_bar_.position.y};
   const SkinPoint explosion_base{base.x, judge_point.y};
@@ -161,13 +148,13 @@ void PlaySkin::DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms) {
   }
   common_.DrawBar(gauge_progress_, &base, position, chart.chart_end);
   common_.DrawBar(gauge_score_playing_, &base, status.play_rate, 10000);
-  if (state.has_chart_list) {
-    common_.DrawBar(gauge_score_mybest_, &base, state.best_play_rate, 100);
-    common_.DrawBar(gauge_score_target_, &base, state.best_play_rate, 100);
+  if (frame.has_chart_list) {
+    common_.DrawBar(gauge_score_mybest_, &base, frame.best_play_rate, 100);
+    common_.DrawBar(gauge_score_target_, &base, frame.best_play_rate, 100);
   }
   // 9-10: the lanes of both sides.
   for (int side = 1; side <= kPlaySides; ++side) {
-    for (int lane_number : lane_list_[side - 1]) DrawLane(side, lane_number, state, position);
+    for (int lane_number : lane_list_[side - 1]) DrawLane(side, lane_number, frame);
   }
   // 11-12: difficulty image, result effects.
   if (difficulty_index_ >= 0 && difficulty_index_ < 5) {
@@ -217,7 +204,7 @@ void PlaySkin::DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms) {
   common_.DrawTextObject(&texts_[kTextSubartist2], &base, status.subartist2);
   common_.DrawTextObject(&texts_[kTextSubartist3], &base, status.subartist3);
   common_.DrawTextObject(&texts_[kTextPlayLevel], &base, status.playlevel_text);
-  const int reached = chart.c99_text.cursor;
+  const int reached = frame.text_cursor;
   if (reached > 0 && reached <= chart.c99_text.count()) {
     const int id = chart.c99_text.items[size_t(reached - 1)].text_id;
     if (id >= 0 && id < int(chart.texts.size())) {

@@ -1,5 +1,5 @@
-// The play-time operations of the play skin: the per-play reset, the beat
-// start, the per-tick animation step and the event starts.
+// The play-time operations of the play skin: the per-play reset, the
+// frame's event starts, the beat start and the animation step.
 #include "skin/play_skin.h"
 
 #include "platform/trace.h"
@@ -30,6 +30,55 @@ void PlaySkin::ResetForPlay(int difficulty, int game_level_index) {
   difficulty_index_ = difficulty - 1;
   gauge_kind_index_ = game_level_index;
   started_ = false;
+  stepped_ = false;
+  last_step_ms_ = 0;
+}
+
+void PlaySkin::StartEvent(const PlayEvent& e) {
+  const uint32_t ms = e.ms;
+  const double divisor = e.beat_divisor;
+  switch (e.type) {
+    case PlayEventType::kJudgement:
+      if (e.note == JudgedNote::kLongNoteEnd) {
+        ReleaseLongNoteExplosions(e.side, e.lane, ms, divisor);
+      } else if (e.value >= 0 && e.value < kJudgeEffectKinds) {
+        if (e.note == JudgedNote::kLongNoteStart) {
+          StartLongNoteExplosion(e.side, e.lane, e.value, ms, divisor);
+        } else {
+          StartExplosion(e.side, e.lane, e.value, ms, divisor);
+        }
+      }
+      break;
+    case PlayEventType::kMineHit:
+      StartMineExplosion(e.side, e.lane, ms, divisor);
+      break;
+    case PlayEventType::kKeyBeam:
+      StartLineBackground(e.side, e.lane, e.value != 0, ms, divisor);
+      break;
+    case PlayEventType::kJudgeDisplay:
+      StartJudgeDisplay(e.value, ms, divisor);
+      break;
+    case PlayEventType::kCombo:
+      StartComboNumber(e.value, ms, divisor);
+      break;
+    case PlayEventType::kBeatSync:
+      InitBeatSync(ms, divisor);
+      break;
+    case PlayEventType::kResultEffect:
+      StartResultEffect(e.value, ms, divisor);
+      break;
+  }
+}
+
+void PlaySkin::ApplyFrame(const PlayFrame& frame) {
+  for (const PlayEvent& event : frame.events) StartEvent(event);
+  if (stepped_ && static_cast<int32_t>(frame.now_ms - last_step_ms_) <
+                      static_cast<int32_t>(kPlayAnimationTickMs)) {
+    return;
+  }
+  AdvancePlayAnimations(frame.now_ms, frame.beat_divisor);
+  stepped_ = true;
+  last_step_ms_ = frame.now_ms;
 }
 
 void PlaySkin::StartPair(SkinPairObject* pair, uint32_t now_ms, double divisor) {

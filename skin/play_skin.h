@@ -2,32 +2,26 @@
 // common loader (skin_common.h) plus the play screen's own vocabulary
 // (mainframe and note band, judge bar, per-lane notes, key beams and
 // explosions, judgement and combo displays, gauges, numbers, texts), runs
-// the play-time animations the play engine starts (PlayEffects) and draws
-// the play screen.
+// the play screen's animations and draws it.
 //
-// Threads: construction, the lane lists and ResetForPlay on the main thread
-// before the play threads start. The PlayEffects operations run on the
-// play threads under the play lock; DrawPlayScreen runs on the main thread
-// and takes the same lock (PlayScreenState::lock) while it reads the chart,
-// the status and the animation state. Draw and advance allocate nothing.
+// Main thread only. The screen knows the play only as the frames it is
+// given (play/play_frame.h): ApplyFrame starts the animations of the frame's
+// events and advances every animation to the frame's time, DrawPlayScreen
+// draws the frame. Draw and advance allocate nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "chart/bms_play_data.h"
 #include "chart/game_layout.h"
-#include "play/play_effects.h"
+#include "play/play_frame.h"
 #include "skin/skin_common.h"
 
 namespace q2 {
-
-class BMSPlayStatus;
-class PlayContext;
 
 // Sides and lanes of the per-lane tables: side 1 and 2, lanes 0..35.
 constexpr int kPlaySides = 2;
@@ -58,34 +52,17 @@ struct PlayLaneSkin {
   SkinImageObject mine_explosion;
 };
 
-// What the play screen draws from, besides the skin: owned elsewhere.
-struct PlayScreenState {
-  const BMSPlayData* chart = nullptr;
-  const BMSPlayStatus* status = nullptr;
-  // The play's clock and time map: the play position of a frame is taken at
-  // the frame's own time, as a judgement at that time takes it. Null: the
-  // chart's current position (as the timeline last set it).
-  const PlayContext* play = nullptr;
-  double scroll_multiplier = 1.0;
-  // The play lock, held while the frame reads the play state (null when no
-  // play thread runs).
-  std::mutex* lock = nullptr;
-  // The selected chart's best play rate in percent, when a chart list
-  // exists (not in direct play).
-  bool has_chart_list = false;
-  double best_play_rate = 0;
-};
+// The animation step of the play screen runs at most this often (ms): a
+// frame sooner after the last step only starts its events.
+constexpr uint32_t kPlayAnimationTickMs = 16;
 
-// The play position of a frame drawn at clock time `now_ms`.
-double PlayScreenPosition(const PlayScreenState& state, uint32_t now_ms);
-
-class PlaySkin final : public PlayEffects {
+class PlaySkin final {
  public:
   // Loads the skin file (an empty skin when it cannot be read). The lane
   // lists start as those of the skin's layout (the nine buttons: side 1
   // lanes 1..5, side 2 lanes 2..5, unless the skin names another).
   PlaySkin(const std::string& skin_path, const std::string& work_dir, GraphicsDevice* device);
-  ~PlaySkin() override;
+  ~PlaySkin();
   PlaySkin(const PlaySkin&) = delete;
   PlaySkin& operator=(const PlaySkin&) = delete;
 
@@ -107,22 +84,33 @@ class PlaySkin final : public PlayEffects {
   // (1..5 shows a difficulty image), gauge kind 0 normal, 1 easy, 2 hard.
   void ResetForPlay(int difficulty, int game_level_index);
 
-  // PlayEffects: on the play threads under the play lock.
-  void StartLineBackground(int side, int lane, bool held, uint32_t now_ms,
-                           double beat_divisor) override;
-  void StartExplosion(int side, int lane, int kind, uint32_t now_ms, double beat_divisor) override;
-  void StartLongNoteExplosion(int side, int lane, int kind, uint32_t now_ms,
-                              double beat_divisor) override;
-  void ReleaseLongNoteExplosions(int side, int lane, uint32_t now_ms, double beat_divisor) override;
-  void StartComboNumber(int kind, uint32_t now_ms, double beat_divisor) override;
-  void StartJudgeDisplay(int slot, uint32_t now_ms, double beat_divisor) override;
-  void StartMineExplosion(int side, int lane, uint32_t now_ms, double beat_divisor) override;
-  void InitBeatSync(uint32_t now_ms, double beat_divisor) override;
-  void StartResultEffect(int result, uint32_t now_ms, double beat_divisor) override;
-  void AdvancePlayAnimations(uint32_t now_ms, double beat_divisor) override;
+  // Starts the animations of `frame`'s events, in order, each at its own
+  // time and beat divisor; then, when kPlayAnimationTickMs have passed since
+  // the last step (or none was made this play), advances every animation to
+  // the frame's time (AdvancePlayAnimations). What each event starts:
+  // - a judgement of a whole note with kind 0..4: that explosion;
+  // - a long note's start: its long-note explosion; its end: the release;
+  // - a mine: the mine explosion; a key going down or up: the key beam;
+  // - a judgement display: judgement image slot 1..6; a combo: combo slot
+  //   kind + 1;
+  // - the beat start: InitBeatSync; the full-combo result: its effect.
+  void ApplyFrame(const PlayFrame& frame);
 
-  // Draws the whole play screen for clock time `now_ms`, inside the frame.
-  void DrawPlayScreen(const PlayScreenState& state, uint32_t now_ms);
+  // Draws the whole play screen of `frame`, inside the device's frame.
+  void DrawPlayScreen(const PlayFrame& frame);
+
+  // The animation operations, each at clock time `now_ms` with the chart's
+  // tempo / 120 as `beat_divisor`.
+  void StartLineBackground(int side, int lane, bool held, uint32_t now_ms, double beat_divisor);
+  void StartExplosion(int side, int lane, int kind, uint32_t now_ms, double beat_divisor);
+  void StartLongNoteExplosion(int side, int lane, int kind, uint32_t now_ms, double beat_divisor);
+  void ReleaseLongNoteExplosions(int side, int lane, uint32_t now_ms, double beat_divisor);
+  void StartComboNumber(int kind, uint32_t now_ms, double beat_divisor);
+  void StartJudgeDisplay(int slot, uint32_t now_ms, double beat_divisor);
+  void StartMineExplosion(int side, int lane, uint32_t now_ms, double beat_divisor);
+  void InitBeatSync(uint32_t now_ms, double beat_divisor);
+  void StartResultEffect(int result, uint32_t now_ms, double beat_divisor);
+  void AdvancePlayAnimations(uint32_t now_ms, double beat_divisor);
 
   // Numbers of the play screen, in the order the file lists them.
   enum Number {
@@ -195,9 +183,10 @@ class PlaySkin final : public PlayEffects {
                          double divisor);
   void AdvanceBar(SkinBarObject* bar, uint32_t now_ms, double divisor);
   PlayLaneSkin* LaneAt(int side, int lane);
-  void DrawLane(int side, int lane_number, const PlayScreenState& state, double position);
-  void DrawNotes(const PlayLaneSkin& lane, const PlayLane& objects, double position, double m);
-  void DrawMines(const PlayLaneSkin& lane, const MineLane& mines, double position, double m);
+  void StartEvent(const PlayEvent& event);
+  void DrawLane(int side, int lane_number, const PlayFrame& frame);
+  void DrawNotes(const PlayLaneSkin& lane, const PlayFrame& frame, int side, int lane_number);
+  void DrawMines(const PlayLaneSkin& lane, const PlayFrame& frame, int side, int lane_number);
 
   SkinCommon common_;
   std::string name_;
@@ -225,6 +214,9 @@ class PlaySkin final : public PlayEffects {
   int difficulty_index_ = -1;
   int gauge_kind_index_ = 0;
   bool started_ = false;
+  // The last animation step of this play, once one was made.
+  bool stepped_ = false;
+  uint32_t last_step_ms_ = 0;
 };
 
 }  // namespace q2

@@ -9,8 +9,8 @@
 // a file are kept as written and validated when drawn.
 //
 // Run-time state (frame, next change time, active animation) lives in the
-// records; during play it is written by the play threads and read by the
-// draw routine, all under the play lock.
+// records and is written and read by the screen that owns them, on the main
+// thread.
 #pragma once
 
 #include <array>

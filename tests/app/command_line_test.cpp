@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/game_flow.h"
+#include "app/game.h"
 #include "app/win_cmd_line.h"
 
 namespace q2 {

@@ -1,18 +1,22 @@
-// The real game, headless: a runtime tree made by the content tool, the
-// dummy video driver, no audio device, the real main loop and scene
-// machine, and key events pushed into SDL's queue by a script as a player
-// would press them: menu keys when a scene has been reached, and the
-// notes' keys at their due times, handed to the input devices stamped with
-// those times as a real key change is stamped when it is read. Each run is a child process; the
-// parent checks the scenes reached, the databases and a golden event log.
+// The real game, headless, in this process: a runtime tree made by the
+// content tool, the headless platform (an offscreen device, a silent sound
+// device, a manual clock, scripted input), the real main loop and scene
+// machine. A script plays as a player would: menu keys when a scene has
+// been reached, and the notes' keys at their due times, handed to the input
+// devices stamped with those times as a real key change is stamped when it
+// is read. The script moves the game's clock a step each pass, and during
+// play waits for the input thread to judge each key change before the clock
+// goes on, so a run is faster than real time and its result does not depend
+// on how fast this machine is. The test checks the scenes reached, the
+// databases and a golden event log.
 //
 // Set Q2_UPDATE_GOLDEN=1 to rewrite the golden files from a run.
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +26,11 @@
 #include <mutex>
 #include <sstream>
 
-#include "app/game_flow.h"
-#include "app/globals.h"
-#include "app/shell.h"
-#include "app/start_up.h"
+#include "app/game.h"
+#include "app/main_loop.h"
 #include "app/win_cmd_line.h"
 #include "base/sha1.h"
+#include "chart/bms_play_data.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_row.h"
 #include "library/database.h"
@@ -35,6 +38,9 @@
 #include "platform/input_codes.h"
 #include "platform/random.h"
 #include "play/layout_key_assign.h"
+#include "play/play_context.h"
+#include "play/play_key_assign.h"
+#include "play/play_session.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {
@@ -49,45 +55,67 @@ const char kDirectChart[] =
 
 // One scripted key for `scene`. The keys of one scene are pressed in their
 // order, one each time the scene has been current (or since the last key)
-// for 60 ms; a scene shown again goes on with its next key.
+// for 60 ms of game time; a scene shown again goes on with its next key.
 struct ScriptStep {
-  int scene;
+  SceneId scene;
   SDL_Keycode key;
 };
 
 class GameScript {
  public:
+  // The game's clock moves this much each main-loop pass.
+  static constexpr uint32_t kStepMs = 2;
+  // A run that has not ended after this much game time is stuck.
+  static constexpr uint32_t kMaxRunMs = 10 * 60 * 1000;
+
   explicit GameScript(const std::vector<ScriptStep>& steps) {
-    for (const ScriptStep& step : steps) keys_[size_t(step.scene)].push_back(step.key);
+    for (const ScriptStep& step : steps) keys_[size_t(SceneNumber(step.scene))].push_back(step.key);
   }
 
-  void OnPass(SceneMachine& m, uint32_t now) {
-    if (m.scene() != scene_) {
-      scene_ = m.scene();
+  void OnPass(Game& game, uint32_t now) {
+    ManualClock& clock = *game.platform.manual_clock();
+    if (!started_) {
+      started_ = true;
+      start_ = now;
+    }
+    SceneMachine* m = game.scene_machine();
+    const SceneId scene = m ? m->scene() : SceneId::kStartUp;
+    if (scene != scene_) {
+      scene_ = scene;
       arrived_ = now;
       presses_.clear();
       next_press_ = 0;
-      if (scene_ == kScenePlay) PlanPresses(m);
+      if (scene_ == SceneId::kPlay) PlanPresses(*m, game.layout_key_assign);
     }
-    if (scene_ == kScenePlay) {
+    if (scene_ == SceneId::kPlay) {
       while (next_press_ < presses_.size() &&
              static_cast<int32_t>(now - presses_[next_press_].ms) >= 0) {
         // Handed to the input devices with their due time as stamp, as a
-        // device's change is stamped when it is read: how late this pass
-        // runs does not move them.
+        // device's change is stamped when it is read; the clock waits until
+        // the input thread has judged it.
+        if (!m->session().running()) break;  // the play has ended by itself
         const Press& p = presses_[next_press_++];
-        g_direct_input.InjectChange(InputChange{p.ms, p.code, p.down});
+        game.platform.key_changes.Inject(InputChange{p.ms, p.code, p.down});
+        for (int waited_ms = 0; !game.platform.key_changes.WaitUntilJudged(10); waited_ms += 10) {
+          if (!m->session().running()) break;
+          if (waited_ms > 10000) {
+            ADD_FAILURE() << "the change at " << p.ms << " was not judged";
+            break;
+          }
+        }
       }
     }
-    std::deque<SDL_Keycode>& keys = keys_[size_t(scene_)];
+    std::deque<SDL_Keycode>& keys = keys_[size_t(SceneNumber(scene_))];
     if (!keys.empty() && static_cast<int32_t>(now - arrived_) >= 60) {
-      const SDL_Keycode key = keys.front();
+      game.platform.PushKey(keys.front());
       keys.pop_front();
-      const SDL_Scancode code = SDL_GetScancodeFromKey(key);
-      PushKey(key, code, true);
-      PushKey(key, code, false);
       arrived_ = now;  // a second key in the same scene waits again
     }
+    if (now - start_ > kMaxRunMs) {
+      ADD_FAILURE() << "the run is stuck in scene " << SceneNumber(scene_);
+      game.Quit();
+    }
+    clock.Advance(kStepMs);
   }
 
  private:
@@ -97,9 +125,9 @@ class GameScript {
     bool down;
   };
 
-  void PlanPresses(SceneMachine& m) {
+  void PlanPresses(SceneMachine& m, const LayoutKeyAssign& layouts) {
     PlayContext& play = m.play();
-    const PlayKeyAssign& keys = g_layout_key_assign.For(m.chart().info.layout);
+    const PlayKeyAssign& keys = layouts.For(m.chart().info.layout);
     // The play threads run already: the chart is read under the play lock.
     std::lock_guard<std::mutex> hold(m.session().lock());
     for (int side = 1; side <= 2; ++side) {
@@ -123,38 +151,28 @@ class GameScript {
                      [](const Press& a, const Press& b) { return int32_t(a.ms - b.ms) < 0; });
   }
 
-  static void PushKey(SDL_Keycode key, SDL_Scancode code, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = code;
-    SDL_PushEvent(&event);
-  }
-
-  std::array<std::deque<SDL_Keycode>, kSceneCount> keys_;
-  int scene_ = -1;
+  std::array<std::deque<SDL_Keycode>, kSceneIdCount> keys_;
+  SceneId scene_ = SceneId::kStartUp;
+  bool started_ = false;
+  uint32_t start_ = 0;
   uint32_t arrived_ = 0;
   std::vector<Press> presses_;
   size_t next_press_ = 0;
 };
 
-// Runs the game in `root` with `args` (one argument a line) and `script`
-// in this process;
-// writes the machine's event log to `log_path`. The game's exit code.
-int RunGame(const std::string& root, const std::string& args, std::vector<ScriptStep> script,
-            const std::string& log_path) {
-  static std::ofstream log;
-  log.open(log_path);
-  static GameScript* driver = nullptr;
-  driver = new GameScript(script);
+// Runs a headless game in `root` with `args` (one argument a line) and
+// `script`; `log` receives the machine's event log. The game's exit code.
+int RunGame(const std::string& root, const std::string& args, const std::vector<ScriptStep>& script,
+            std::string* log) {
+  GameScript driver(script);
+  SeededRandom random(1);
   GameHooks hooks;
-  hooks.pass_observer = [](SceneMachine& m, uint32_t now) { driver->OnPass(m, now); };
-  hooks.event_log = [](std::string_view line) { log << line << "\n" << std::flush; };
-  static SeededRandom random(1);
+  hooks.pass_observer = [&driver](Game& game, uint32_t now) { driver.OnPass(game, now); };
+  hooks.event_log = [log](std::string_view line) {
+    log->append(line);
+    log->push_back('\n');
+  };
   hooks.random = &random;
-  SetGameHooks(std::move(hooks));
-  InstallStartUp();
   // The arguments become the command text as the game's entry makes it
   // (relative chart paths resolved against this process's directory), with
   // the tree's own program path as token 0.
@@ -165,58 +183,10 @@ int RunGame(const std::string& root, const std::string& args, std::vector<Script
   for (const std::string& word : words) argv.push_back(word.c_str());
   const std::string all = CommandTextFromArgs(int(argv.size()), argv.data());
   const std::string program_only = CommandTextFromArgs(1, argv.data());
-  return QuorelMain("\"" + root + "/quorel2\"" + all.substr(program_only.size()));
-}
-
-// The script as the child's environment carries it: "scene:key,...".
-std::string EncodeScript(const std::vector<ScriptStep>& script) {
-  std::string text;
-  for (const ScriptStep& step : script) {
-    text += std::to_string(step.scene) + ":" + std::to_string(step.key) + ",";
-  }
-  return text;
-}
-
-std::vector<ScriptStep> DecodeScript(const std::string& text) {
-  std::vector<ScriptStep> script;
-  std::istringstream in(text);
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    const size_t colon = item.find(':');
-    if (colon == std::string::npos) continue;
-    script.push_back({std::stoi(item.substr(0, colon)), std::stoi(item.substr(colon + 1))});
-  }
-  return script;
-}
-
-// Each run is a fresh process: this test binary started again with only the
-// child test below, which reads the run from its environment.
-int RunGameInChild(const std::string& root, const std::string& args,
-                   const std::vector<ScriptStep>& script, const std::string& log_path) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("Q2_GAME_ROOT", root.c_str(), 1);
-    setenv("Q2_GAME_ARGS", args.c_str(), 1);
-    setenv("Q2_GAME_SCRIPT", EncodeScript(script).c_str(), 1);
-    setenv("Q2_GAME_LOG", log_path.c_str(), 1);
-    execl("/proc/self/exe", "game_run_child", "--gtest_filter=GameRunChild.DISABLED_Run",
-          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-TEST(GameRunChild, DISABLED_Run) {
-  const char* root = std::getenv("Q2_GAME_ROOT");
-  if (!root) GTEST_SKIP() << "only run by GameRun";
-  const int code = RunGame(root, std::getenv("Q2_GAME_ARGS"),
-                           DecodeScript(std::getenv("Q2_GAME_SCRIPT")), std::getenv("Q2_GAME_LOG"));
-  std::fflush(nullptr);
-  std::_Exit(code);
+  const std::string command = "\"" + root + "/quorel2\"" + all.substr(program_only.size());
+  Game game(command, PlatformKind::kHeadless, std::move(hooks));
+  if (game.Open()) RunMainLoop(game);
+  return game.exit_code();
 }
 
 std::string ReadText(const std::string& path) {
@@ -287,6 +257,7 @@ class GameRun : public ::testing::Test {
     tree_ = nullptr;
   }
   void SetUp() override {
+    here_ = std::filesystem::current_path();
     ASSERT_TRUE(tree_made_);
     std::filesystem::copy(tree_->path(), dir_.path(),
                           std::filesystem::copy_options::recursive |
@@ -296,19 +267,21 @@ class GameRun : public ::testing::Test {
   // The run's event log; `exit_code` receives the game's exit code.
   std::string Run(const std::string& args, const std::vector<ScriptStep>& script,
                   int* exit_code = nullptr) {
-    const std::string log = dir_.Path("events.log");
-    std::remove(log.c_str());
-    const int code = RunGameInChild(dir_.path(), args, script, log);
+    std::string log;
+    const int code = RunGame(dir_.path(), args, script, &log);
+    // The game changed into its own directory.
+    std::filesystem::current_path(here_);
     if (exit_code) {
       *exit_code = code;
     } else {
       EXPECT_EQ(code, 0);
     }
-    return ReadText(log);
+    return log;
   }
 
   static inline q2test::ScratchDir* tree_ = nullptr;
   static inline bool tree_made_ = false;
+  std::filesystem::path here_;
   q2test::ScratchDir dir_;
 };
 
@@ -321,12 +294,12 @@ TEST_F(GameRun, DirectPlayOfACommandLineChartThroughTheTestPlayScreen) {
   const std::filesystem::path here = std::filesystem::current_path();
   ASSERT_EQ(chdir(parent.c_str()), 0);
   const std::string log = Run(relative, {
-                                            {kSceneDirectPlayOption, SDLK_DOWN},
-                                            {kSceneDirectPlayOption, SDLK_RIGHT},
-                                            {kSceneDirectPlayOption, SDLK_RETURN},
-                                            {kSceneLoading, SDLK_RETURN},
-                                            {kSceneResult, SDLK_RETURN},
-                                            {kSceneDirectPlayOption, SDLK_ESCAPE},
+                                            {SceneId::kDirectPlayOption, SDLK_DOWN},
+                                            {SceneId::kDirectPlayOption, SDLK_RIGHT},
+                                            {SceneId::kDirectPlayOption, SDLK_RETURN},
+                                            {SceneId::kLoading, SDLK_RETURN},
+                                            {SceneId::kResult, SDLK_RETURN},
+                                            {SceneId::kDirectPlayOption, SDLK_ESCAPE},
                                         });
   std::filesystem::current_path(here);
   ExpectGolden("direct_play_run.txt", log);
@@ -347,9 +320,12 @@ TEST_F(GameRun, DirectPlayOfACommandLineChartThroughTheTestPlayScreen) {
 
 TEST_F(GameRun, WithoutAPackageTheMenuOffersOnlyQuit) {
   std::filesystem::remove_all(dir_.Path("Paper Parade 3"));
-  const std::string log =
-      Run("", {{kScenePackageMenu, SDLK_DOWN}, {kScenePackageMenu, SDLK_RETURN}});
+  const std::vector<ScriptStep> script = {{SceneId::kPackageMenu, SDLK_DOWN},
+                                          {SceneId::kPackageMenu, SDLK_RETURN}};
+  const std::string log = Run("", script);
   EXPECT_EQ(log, "music 0\nscene 0 -> 2\nkey 0x28\neffect 0\nkey 0x0D\nquit\n");
+  // A second game in the same process, one after the other, plays the same.
+  EXPECT_EQ(Run("", script), log);
 }
 
 TEST_F(GameRun, AnUnusableDataFolderEndsTheGameQuietlyAndKeepsTheFile) {
@@ -357,7 +333,7 @@ TEST_F(GameRun, AnUnusableDataFolderEndsTheGameQuietlyAndKeepsTheFile) {
   std::filesystem::remove_all(dir_.Path("quorel2_data/data"));
   dir_.Write("quorel2_data/data", "not a folder");
   int exit_code = -1;
-  const std::string log = Run("", {{kScenePackageMenu, SDLK_ESCAPE}}, &exit_code);
+  const std::string log = Run("", {{SceneId::kPackageMenu, SDLK_ESCAPE}}, &exit_code);
   EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(log, "");  // the scene machine never started
   EXPECT_EQ(q2test::ReadFileBytes(dir_.Path("quorel2_data/data")), "not a folder");
@@ -366,18 +342,18 @@ TEST_F(GameRun, AnUnusableDataFolderEndsTheGameQuietlyAndKeepsTheFile) {
 TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   ShortenCharts(dir_.Path("Paper Parade 3"));
   const std::string log = Run("", {
-                                      {kScenePackageMenu, SDLK_DOWN},
-                                      {kScenePackageMenu, SDLK_RETURN},
-                                      {kSceneSelect, SDLK_RETURN},
-                                      {kSceneLoading, SDLK_SPACE},
-                                      {kSceneLoading, SDLK_DOWN},
-                                      {kSceneLoading, SDLK_DOWN},
-                                      {kSceneLoading, SDLK_RIGHT},
-                                      {kSceneLoading, SDLK_RETURN},
-                                      {kSceneLoading, SDLK_RETURN},
-                                      {kSceneResult, SDLK_RETURN},
-                                      {kSceneSelect, SDLK_ESCAPE},
-                                      {kScenePackageMenu, SDLK_ESCAPE},
+                                      {SceneId::kPackageMenu, SDLK_DOWN},
+                                      {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_RETURN},
+                                      {SceneId::kLoading, SDLK_SPACE},
+                                      {SceneId::kLoading, SDLK_DOWN},
+                                      {SceneId::kLoading, SDLK_DOWN},
+                                      {SceneId::kLoading, SDLK_RIGHT},
+                                      {SceneId::kLoading, SDLK_RETURN},
+                                      {SceneId::kLoading, SDLK_RETURN},
+                                      {SceneId::kResult, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_ESCAPE},
+                                      {SceneId::kPackageMenu, SDLK_ESCAPE},
                                   });
   ExpectGolden("free_mode_run.txt", log);
   DatabaseSet dbs;
@@ -409,13 +385,13 @@ TEST_F(GameRun, FreeModeSevenKeyChartFromSelectToResult) {
              "#00214:01000000\n#00215:00010000\n#00218:00000100\n#00219:00000001\n"
              "#00256:01000100\n");
   const std::string log = Run("", {
-                                      {kScenePackageMenu, SDLK_DOWN},
-                                      {kScenePackageMenu, SDLK_RETURN},
-                                      {kSceneSelect, SDLK_RETURN},
-                                      {kSceneLoading, SDLK_RETURN},
-                                      {kSceneResult, SDLK_RETURN},
-                                      {kSceneSelect, SDLK_ESCAPE},
-                                      {kScenePackageMenu, SDLK_ESCAPE},
+                                      {SceneId::kPackageMenu, SDLK_DOWN},
+                                      {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_RETURN},
+                                      {SceneId::kLoading, SDLK_RETURN},
+                                      {SceneId::kResult, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_ESCAPE},
+                                      {SceneId::kPackageMenu, SDLK_ESCAPE},
                                   });
   EXPECT_THAT(log, ::testing::HasSubstr("scene 7 -> 8"));
   DatabaseSet dbs;
@@ -436,14 +412,14 @@ TEST_F(GameRun, FreeModeSevenKeyChartFromSelectToResult) {
 
 TEST_F(GameRun, StandardCourseToTheTotalResult) {
   ShortenCharts(dir_.Path("Paper Parade 3"));
-  std::vector<ScriptStep> script = {{kScenePackageMenu, SDLK_RETURN}};
+  std::vector<ScriptStep> script = {{SceneId::kPackageMenu, SDLK_RETURN}};
   for (int i = 0; i < 5; ++i) {
-    script.push_back({kSceneSelect, SDLK_RETURN});
-    script.push_back({kSceneLoading, SDLK_RETURN});
-    script.push_back({kSceneResult, SDLK_RETURN});
+    script.push_back({SceneId::kSelect, SDLK_RETURN});
+    script.push_back({SceneId::kLoading, SDLK_RETURN});
+    script.push_back({SceneId::kResult, SDLK_RETURN});
   }
-  script.push_back({kSceneTotalResult, SDLK_RETURN});
-  script.push_back({kScenePackageMenu, SDLK_ESCAPE});
+  script.push_back({SceneId::kTotalResult, SDLK_RETURN});
+  script.push_back({SceneId::kPackageMenu, SDLK_ESCAPE});
   const std::string log = Run("", script);
   // Every play reached its result, and the course its total.
   EXPECT_THAT(log, ::testing::HasSubstr("scene 8 -> 9"));

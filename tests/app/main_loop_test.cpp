@@ -1,6 +1,6 @@
-// The main loop in-process: update pacing on a manual clock, per-scene
-// dispatch, key mapping with repeats ignored, the event listener, and the
-// events that end the loop.
+// The main loop in-process: update pacing on a manual clock, a scene
+// without paced updates, key mapping with repeats ignored, the event
+// listener, an event source of the owner, and the events that end the loop.
 #include "app/main_loop.h"
 
 #include <SDL.h>
@@ -11,32 +11,22 @@
 #include <thread>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/virtual_key.h"
 #include "platform/clock.h"
 
 namespace q2 {
 namespace {
 
-class MainLoop : public ::testing::Test {
+class MainLoopTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
-    ResetMainLoop();
-    SetClock(&clock_);
-    saved_scene_ = g_scene.load();
-  }
-  void TearDown() override {
-    ResetMainLoop();
-    SetClock(nullptr);
-    g_scene = saved_scene_;
-    SDL_Quit();
-  }
+  void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+  void TearDown() override { SDL_Quit(); }
+  int Run() { return loop_.Run(null_device_, clock_); }
   // Paints advance the clock by `step_ms` and quit after `frames` frames.
   void PaintFrames(int frames, uint32_t step_ms) {
-    SetPaintHandler([this, frames, step_ms](GraphicsDevice&) {
+    loop_.SetPaintHandler([this, frames, step_ms](GraphicsDevice&) {
       clock_.Advance(step_ms);
-      if (++painted_ >= frames) PostQuitMessage(7);
+      if (++painted_ >= frames) loop_.PostQuitMessage(7);
     });
   }
   static void PushKey(SDL_Keycode key, bool repeat, Uint32 type = SDL_KEYDOWN) {
@@ -50,46 +40,74 @@ class MainLoop : public ::testing::Test {
   ManualClock clock_;
   GraphicsDevice null_device_;
   int painted_ = 0;
-  int saved_scene_ = 0;
+  MainLoop loop_;
 };
 
-TEST_F(MainLoop, UpdatesArePacedFromTheTimeReadAfterTheUpdate) {
-  g_scene = kSceneSelect;
+TEST_F(MainLoopTest, UpdatesArePacedFromTheTimeReadAfterTheUpdate) {
   std::vector<uint32_t> times;
-  SetSceneUpdate(kSceneSelect, [&](uint32_t now) {
+  loop_.SetSceneUpdate([&](uint32_t now) {
     times.push_back(now);
     clock_.Advance(3);  // the update itself takes 3 ms
+    return true;
   });
   int passes_seen = 0;
-  SetScenePass(kSceneSelect, [&](uint32_t) { ++passes_seen; });
+  loop_.SetScenePass([&](uint32_t) { ++passes_seen; });
   PaintFrames(12, 5);
-  EXPECT_EQ(RunMainLoop(null_device_), 7);
+  EXPECT_EQ(Run(), 7);
   // 0 -> next 3 + 16 = 19; passes at 8, 13, 18 wait; 23 -> next 42; 46 -> ...
   ASSERT_GE(times.size(), 3u);
   EXPECT_EQ(times[0], 0u);
   EXPECT_EQ(times[1], 23u);
   EXPECT_EQ(times[2], 46u);
   EXPECT_EQ(passes_seen, 12) << "the per-pass work runs on every pass";
-  EXPECT_EQ(LoopStats().frames, 12u);
-  EXPECT_EQ(LoopStats().updates, times.size());
+  EXPECT_EQ(loop_.stats().frames, 12u);
+  EXPECT_EQ(loop_.stats().updates, times.size());
 }
 
-TEST_F(MainLoop, OnlyTheCurrentSceneIsUpdated) {
-  g_scene = kScenePlay;
-  int other = 0;
-  SetSceneUpdate(kSceneSelect, [&](uint32_t) { ++other; });
-  SetSceneUpdate(42, [&](uint32_t) { ++other; });  // out of range: ignored
-  PaintFrames(5, 20);
-  RunMainLoop(null_device_);
-  EXPECT_EQ(other, 0);
-  EXPECT_EQ(LoopStats().updates, 0u);
+TEST_F(MainLoopTest, ASceneWithoutPacedUpdatesKeepsThePacingWhereItIs) {
+  bool has_update = false;
+  std::vector<uint32_t> times;
+  loop_.SetSceneUpdate([&](uint32_t now) {
+    if (has_update) times.push_back(now);
+    return has_update;
+  });
+  loop_.SetPaintHandler([&](GraphicsDevice&) {
+    clock_.Advance(20);
+    if (++painted_ == 3) has_update = true;  // from the pass at 60 on
+    if (painted_ == 5) loop_.PostQuitMessage(0);
+  });
+  Run();
+  EXPECT_EQ(times, (std::vector<uint32_t>{60, 80})) << "the first update runs at once";
+  EXPECT_EQ(loop_.stats().updates, 2u);
 }
 
-TEST_F(MainLoop, KeyPressesReachTheHandlerAsVirtualKeysWithoutRepeats) {
+TEST_F(MainLoopTest, EventsOfTheOwnersSourceAreTakenWithoutWaiting) {
+  std::vector<SDL_Event> queue;
+  for (SDL_Keycode key : {SDLK_UP, SDLK_RETURN}) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    queue.push_back(event);
+  }
+  size_t next = 0;
+  loop_.SetEventSource([&](SDL_Event* event) {
+    if (next == queue.size()) return false;
+    *event = queue[next++];
+    return true;
+  });
+  PushKey(SDLK_ESCAPE, false);  // in SDL's queue: not read
   std::vector<int> keys;
-  SetKeyHandler([&](int vk) { keys.push_back(vk); });
+  loop_.SetKeyHandler([&](int vk) { keys.push_back(vk); });
+  PaintFrames(3, 1);
+  EXPECT_EQ(Run(), 7);
+  EXPECT_EQ(keys, (std::vector<int>{kVkUp, kVkReturn}));
+}
+
+TEST_F(MainLoopTest, KeyPressesReachTheHandlerAsVirtualKeysWithoutRepeats) {
+  std::vector<int> keys;
+  loop_.SetKeyHandler([&](int vk) { keys.push_back(vk); });
   int events = 0;
-  SetEventListener([&](const SDL_Event& e) {
+  loop_.SetEventListener([&](const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) ++events;
   });
   PushKey(SDLK_RETURN, false);
@@ -101,42 +119,42 @@ TEST_F(MainLoop, KeyPressesReachTheHandlerAsVirtualKeysWithoutRepeats) {
   PushKey(SDLK_a, false);
   PushKey(SDLK_F13, false);  // no virtual key
   PaintFrames(3, 1);
-  EXPECT_EQ(RunMainLoop(null_device_), 7);
+  EXPECT_EQ(Run(), 7);
   EXPECT_EQ(keys, (std::vector<int>{kVkReturn, kVkEscape, kVkLeft, kVkShift, 'A'}));
   EXPECT_EQ(events, 8) << "the listener sees every event, repeats and releases too";
 }
 
-TEST_F(MainLoop, EscapeEndsTheGameWithoutAKeyHandler) {
+TEST_F(MainLoopTest, EscapeEndsTheGameWithoutAKeyHandler) {
   PushKey(SDLK_ESCAPE, false);
   PaintFrames(1000, 1);
-  EXPECT_EQ(RunMainLoop(null_device_), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_LT(painted_, 1000);
 }
 
-TEST_F(MainLoop, QuitCloseAndMinimiseEndTheLoop) {
+TEST_F(MainLoopTest, QuitCloseAndMinimiseEndTheLoop) {
   const Uint8 window_events[] = {SDL_WINDOWEVENT_CLOSE, SDL_WINDOWEVENT_MINIMIZED};
   for (Uint8 window_event : window_events) {
-    ResetMainLoop();
+    loop_ = MainLoop();
     painted_ = 0;
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = window_event;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
     PaintFrames(1000, 1);
-    EXPECT_EQ(RunMainLoop(null_device_), 0);
+    EXPECT_EQ(Run(), 0);
     EXPECT_EQ(painted_, 0) << int(window_event);
   }
-  ResetMainLoop();
+  loop_ = MainLoop();
   painted_ = 0;
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
   PaintFrames(1000, 1);
-  EXPECT_EQ(RunMainLoop(null_device_), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(painted_, 0);
 }
 
-TEST_F(MainLoop, FramesArePacedToTheCapOnAnEvenSchedule) {
+TEST_F(MainLoopTest, FramesArePacedToTheCapOnAnEvenSchedule) {
   struct Case {
     double fps;
     uint32_t step_ms;  // clock advance per pass
@@ -152,26 +170,28 @@ TEST_F(MainLoop, FramesArePacedToTheCapOnAnEvenSchedule) {
       // past its due time, none skipped, none doubled.
       {120, 3, 300, {3, 9, 18, 27, 36, 42, 51, 60}, 37, 18},
   };
-  g_scene = kSceneSelect;
   for (const Case& c : cases) {
-    ResetMainLoop();
+    loop_ = MainLoop();
     clock_.Set(0);
-    SetFrameRateCap(c.fps);
+    loop_.SetFrameRateCap(c.fps);
     std::vector<uint32_t> frames;
     std::vector<uint32_t> updates;
-    SetSceneUpdate(kSceneSelect, [&](uint32_t now) { updates.push_back(now); });
-    SetScenePass(kSceneSelect, [&](uint32_t now) {
-      if (now >= c.run_ms) PostQuitMessage(0);
+    loop_.SetSceneUpdate([&](uint32_t now) {
+      updates.push_back(now);
+      return true;
+    });
+    loop_.SetScenePass([&](uint32_t now) {
+      if (now >= c.run_ms) loop_.PostQuitMessage(0);
       clock_.Advance(c.step_ms);
     });
-    SetPaintHandler([&](GraphicsDevice&) { frames.push_back(clock_.NowMs()); });
-    RunMainLoop(null_device_);
+    loop_.SetPaintHandler([&](GraphicsDevice&) { frames.push_back(clock_.NowMs()); });
+    Run();
     ASSERT_GE(frames.size(), c.first_frames.size()) << c.fps;
     EXPECT_EQ(std::vector<uint32_t>(frames.begin(), frames.begin() + long(c.first_frames.size())),
               c.first_frames)
         << c.fps;
     EXPECT_EQ(frames.size(), c.frames) << c.fps;
-    EXPECT_GT(LoopStats().passes, LoopStats().frames) << "passes between frames only wait";
+    EXPECT_GT(loop_.stats().passes, loop_.stats().frames) << "passes between frames only wait";
     // The 16 ms updates keep their own pacing, whatever the frame rate.
     ASSERT_EQ(updates.size(), (c.run_ms - 1) / c.update_interval_ms + 1) << c.fps;
     for (size_t i = 0; i < updates.size(); ++i) {
@@ -180,74 +200,72 @@ TEST_F(MainLoop, FramesArePacedToTheCapOnAnEvenSchedule) {
   }
 }
 
-TEST_F(MainLoop, EventsAreHandledOnThePassAfterTheyArriveNotAtTheNextFrame) {
-  g_scene = kSceneSelect;
-  SetFrameRateCap(50);  // a frame every 20 passes of 1 ms: at 1, 20, 40, 60, 80, 100
+TEST_F(MainLoopTest, EventsAreHandledOnThePassAfterTheyArriveNotAtTheNextFrame) {
+  loop_.SetFrameRateCap(50);  // a frame every 20 passes of 1 ms: at 1, 20, 40, 60, 80, 100
   std::vector<uint64_t> pushed_on, handled_on;
-  SetKeyHandler([&](int) { handled_on.push_back(LoopStats().passes); });
-  SetScenePass(kSceneSelect, [&](uint32_t now) {
+  loop_.SetKeyHandler([&](int) { handled_on.push_back(loop_.stats().passes); });
+  loop_.SetScenePass([&](uint32_t now) {
     if (now >= 100) {
-      PostQuitMessage(0);
+      loop_.PostQuitMessage(0);
       return;
     }
     if (now % 7 == 3) {
-      pushed_on.push_back(LoopStats().passes);
+      pushed_on.push_back(loop_.stats().passes);
       PushKey(SDLK_a, false);
     }
     clock_.Advance(1);
   });
   int painted = 0;
-  SetPaintHandler([&](GraphicsDevice&) { ++painted; });
-  RunMainLoop(null_device_);
+  loop_.SetPaintHandler([&](GraphicsDevice&) { ++painted; });
+  Run();
   EXPECT_EQ(painted, 6);
   ASSERT_EQ(pushed_on.size(), 14u);
   ASSERT_EQ(handled_on.size(), pushed_on.size());
   for (size_t i = 0; i < pushed_on.size(); ++i) EXPECT_EQ(handled_on[i], pushed_on[i] + 1) << i;
 }
 
-TEST_F(MainLoop, FramesSlowerThanTheCapArePaintedOnEveryPassWithoutABurst) {
-  SetFrameRateCap(100);
+TEST_F(MainLoopTest, FramesSlowerThanTheCapArePaintedOnEveryPassWithoutABurst) {
+  loop_.SetFrameRateCap(100);
   std::vector<uint32_t> frames;
-  SetPaintHandler([&](GraphicsDevice&) {
+  loop_.SetPaintHandler([&](GraphicsDevice&) {
     frames.push_back(clock_.NowMs());
     clock_.Advance(frames.size() == 3 ? 100 : 25);  // 25 ms a frame, one stall of 100 ms
-    if (frames.size() == 8) PostQuitMessage(0);
+    if (frames.size() == 8) loop_.PostQuitMessage(0);
   });
-  RunMainLoop(null_device_);
+  Run();
   EXPECT_EQ(frames, (std::vector<uint32_t>{0, 25, 50, 150, 175, 200, 225, 250}));
-  EXPECT_EQ(LoopStats().passes, 8u);
+  EXPECT_EQ(loop_.stats().passes, 8u);
 
   // Once frames are quick again, the schedule goes on from the late frame.
-  ResetMainLoop();
+  loop_ = MainLoop();
   clock_.Set(0);
-  SetFrameRateCap(100);
+  loop_.SetFrameRateCap(100);
   frames.clear();
-  g_scene = kSceneSelect;
-  SetScenePass(kSceneSelect, [&](uint32_t) { clock_.Advance(1); });
-  SetPaintHandler([&](GraphicsDevice&) {
+  loop_.SetScenePass([&](uint32_t) { clock_.Advance(1); });
+  loop_.SetPaintHandler([&](GraphicsDevice&) {
     frames.push_back(clock_.NowMs());
     if (frames.size() == 2) clock_.Advance(35);
-    if (frames.size() == 5) PostQuitMessage(0);
+    if (frames.size() == 5) loop_.PostQuitMessage(0);
   });
-  RunMainLoop(null_device_);
+  Run();
   // The late frame ends at 45: the next is due at once, then every 10 ms.
   EXPECT_EQ(frames, (std::vector<uint32_t>{1, 10, 46, 55, 65}));
 }
 
-TEST_F(MainLoop, ALongFrameReadsEventsForTheListenerAndLeavesTheirHandlingToTheNextPass) {
+TEST_F(MainLoopTest, ALongFrameReadsEventsForTheListenerAndLeavesTheirHandlingToTheNextPass) {
   std::vector<std::string> log;
   int frame = 0;
   bool drawing = false;
-  SetEventListener([&](const SDL_Event& e) {
+  loop_.SetEventListener([&](const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN)
       log.push_back("seen " + std::string(drawing ? "while drawing " : "after ") +
                     std::to_string(frame));
   });
-  SetKeyHandler([&](int) {
+  loop_.SetKeyHandler([&](int) {
     log.push_back("handled " + std::string(drawing ? "while drawing " : "after ") +
                   std::to_string(frame));
   });
-  SetPaintHandler([&](GraphicsDevice& device) {
+  loop_.SetPaintHandler([&](GraphicsDevice& device) {
     ++frame;
     drawing = true;
     device.BeginFrame();
@@ -260,9 +278,9 @@ TEST_F(MainLoop, ALongFrameReadsEventsForTheListenerAndLeavesTheirHandlingToTheN
     }
     device.EndFrame();
     drawing = false;
-    if (frame == 2) PostQuitMessage(0);
+    if (frame == 2) loop_.PostQuitMessage(0);
   });
-  RunMainLoop(null_device_);
+  Run();
   EXPECT_EQ(log, (std::vector<std::string>{"drew", "seen while drawing 1", "handled after 1"}));
 }
 

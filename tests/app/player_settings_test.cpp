@@ -1,8 +1,10 @@
-// The timing offsets of system.xml: defaults, accepted and refused values.
+// The timing offsets of system.xml: defaults, accepted and refused values;
+// the one read of the file into every part of the settings.
 #include "app/player_settings.h"
 
 #include <gtest/gtest.h>
 
+#include "app/settings.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {
@@ -41,12 +43,39 @@ TEST(PlayerSettingsTest, OffsetsAreReadWhenTheyAreWholeMillisecondsInRange) {
   }
 }
 
-TEST(PlayerSettingsTest, AMissingOrOddFileKeepsTheDefaults) {
+TEST(SettingsTest, OneReadFillsTimingFramesAndSecretsWithTheirWarnings) {
   q2test::ScratchDir dir;
-  EXPECT_EQ(LoadPlayerSettings(dir.Path("missing.xml")).judge_offset_ms, 0);
-  EXPECT_EQ(LoadPlayerSettings(dir.path()).judge_offset_ms, 0);  // a directory
-  dir.Write("system.xml", "<system><judge_offset_ms>-8</judge_offset_ms></system>");
-  EXPECT_EQ(LoadPlayerSettings(dir.Path("system.xml")).judge_offset_ms, -8);
+  SecretSettings built_in;
+  ReadSecretSettings(dir.Path("missing.xml"), &built_in);
+  for (const std::string& odd : {dir.Path("missing.xml"), dir.path()}) {  // absent, a directory
+    const Settings settings = ReadSettings(odd);
+    EXPECT_EQ(settings.timing.judge_offset_ms, 0) << odd;
+    EXPECT_EQ(settings.display.max_fps, 0) << odd;
+    EXPECT_EQ(settings.secrets.seal_salt_1, built_in.seal_salt_1) << odd;
+    EXPECT_TRUE(settings.warnings.empty()) << odd;
+  }
+  const std::string path = dir.Write("system.xml",
+                                     "<system><judge_offset_ms>-8</judge_offset_ms>\n"
+                                     "<visual_offset_ms>5000</visual_offset_ms>\n"
+                                     "<max_fps>144</max_fps><vsync>true</vsync>\n"
+                                     "<seal_salt_1>my own salt</seal_salt_1></system>");
+  const Settings settings = ReadSettings(path);
+  EXPECT_EQ(settings.timing.judge_offset_ms, -8);
+  EXPECT_EQ(settings.timing.visual_offset_ms, 0);
+  EXPECT_EQ(settings.display.max_fps, 144);
+  EXPECT_TRUE(settings.display.vsync);
+  EXPECT_EQ(settings.secrets.seal_salt_1, "my own salt");
+  EXPECT_EQ(settings.secrets.seal_salt_2, built_in.seal_salt_2);
+  ASSERT_EQ(settings.warnings.size(), 1u);
+  EXPECT_EQ(settings.warnings[0],
+            "system.xml: visual_offset_ms must be a whole number of ms from -1000 to 1000; it "
+            "stays 0");
+
+  const Settings frames =
+      ReadSettings(dir.Write("frames.xml", "<system><max_fps>0</max_fps></system>"));
+  ASSERT_EQ(frames.warnings.size(), 1u);
+  EXPECT_NE(frames.warnings[0].find("frames.xml:1: max_fps \"0\""), std::string::npos)
+      << frames.warnings[0];
 }
 
 }  // namespace

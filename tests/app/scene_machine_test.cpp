@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/scenes.h"
 #include "app/virtual_key.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
@@ -20,6 +20,7 @@
 #include "library/package_file.h"
 #include "library/system_condition.h"
 #include "play/layout_key_assign.h"
+#include "play/play_frame.h"
 #include "play/play_option.h"
 #include "tests/support/test_util.h"
 
@@ -65,8 +66,7 @@ class RecordingSkins final : public ModeSkins {
     log_->push_back("skin reset play " + std::to_string(difficulty) + " " +
                     std::to_string(game_level));
   }
-  PlayEffects* play_effects() override { return nullptr; }
-  void DrawPlay(const PlayScreenInput& state) override { last_play = state; }
+  void DrawPlay(const PlayFrame& frame) override { last_play = frame; }
   void DrawResult(const BMSPlayStatus&, const BMSInfoData&) override {}
   void UpdateResult(uint32_t, const BMSPlayStatus&) override {}
   void DrawTotalResult() override {}
@@ -76,7 +76,7 @@ class RecordingSkins final : public ModeSkins {
   int drawn_stage = -9;
   std::string loading_title;
   LoadingScreenState last_loading;
-  PlayScreenInput last_play;
+  PlayFrame last_play;
 
  private:
   Log* log_;
@@ -231,6 +231,12 @@ class SceneMachineTest : public ::testing::Test {
     m.Pass(clock_.NowMs());
   }
 
+  // The chart-load scene loads on the first pass after its frame is shown.
+  void ShowFrameAndPass(SceneMachine& m) {
+    m.Paint(clock_.NowMs());
+    m.Pass(clock_.NowMs());
+  }
+
   bool Logged(const std::string& line) const {
     return std::find(log_.begin(), log_.end(), line) != log_.end();
   }
@@ -251,13 +257,13 @@ class SceneMachineTest : public ::testing::Test {
 TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
   auto m = MakeMachine();
   ASSERT_TRUE(m->StartUp());
-  EXPECT_EQ(m->scene(), kScenePackageMenu);
+  EXPECT_EQ(m->scene(), SceneId::kPackageMenu);
   EXPECT_TRUE(Logged("load package package.xml"));
   EXPECT_TRUE(Logged("sound music 0"));
 
   static_cast<TestPackage*>(m->package())->cursor = 1;
   m->Key(kVkReturn);
-  ASSERT_EQ(m->scene(), kSceneSelect);
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
   EXPECT_EQ(m->play_mode(), PlayMode::kFree);
   ASSERT_EQ(m->current_list()->Count(), 2);
   EXPECT_TRUE(Logged("sound music 2"));
@@ -265,16 +271,16 @@ TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
   EXPECT_EQ(skins.select_difficulty, m->current_list()->Current()->info.difficulty - 1);
 
   m->Key(kVkDown);  // the second chart; its images are due 500 ms later
-  EXPECT_TRUE(m->preview_pending());
-  EXPECT_EQ(m->preview_due(), clock_.NowMs() + SceneMachine::kPreviewDelayMs);
+  EXPECT_TRUE(m->select_scene().preview_pending());
+  EXPECT_EQ(m->select_scene().preview_due(), clock_.NowMs() + SelectScene::kPreviewDelayMs);
   m->Pass(clock_.NowMs() + 499);
-  EXPECT_TRUE(m->preview_pending());
+  EXPECT_TRUE(m->select_scene().preview_pending());
   m->Pass(clock_.NowMs() + 500);
-  EXPECT_FALSE(m->preview_pending());
+  EXPECT_FALSE(m->select_scene().preview_pending());
   const std::string chosen = m->current_list()->Current()->info.title;
 
   m->Key(kVkReturn);
-  ASSERT_EQ(m->scene(), kSceneLoading);
+  ASSERT_EQ(m->scene(), SceneId::kLoading);
   EXPECT_TRUE(Logged("sound effect 4"));
   m->Key(kVkRight);  // the option panel is closed: nothing moves
   EXPECT_EQ(options_.game_level, 0);
@@ -287,16 +293,19 @@ TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
   EXPECT_EQ(skins.loading_title, chosen);
   EXPECT_TRUE(skins.last_loading.option_panel_open);
   m->Key(kVkReturn);  // closes the panel
-  EXPECT_FALSE(m->option_panel_open());
+  EXPECT_FALSE(m->loading_scene().option_panel_open());
   m->Key(kVkReturn);
-  ASSERT_EQ(m->scene(), kSceneChartLoad);
-  m->AfterPaint();
-  ASSERT_EQ(m->scene(), kScenePlay);
+  ASSERT_EQ(m->scene(), SceneId::kChartLoad);
+  m->Pass(clock_.NowMs());  // its frame is not shown yet: no load
+  ASSERT_EQ(m->scene(), SceneId::kChartLoad);
+  EXPECT_FALSE(Logged("play start"));
+  ShowFrameAndPass(*m);
+  ASSERT_EQ(m->scene(), SceneId::kPlay);
   EXPECT_TRUE(m->session().running());
   EXPECT_TRUE(Logged("skin reset play " + std::to_string(m->chart().info.difficulty) + " 1"));
 
   PlayToTheEnd(*m);
-  ASSERT_EQ(m->scene(), kSceneResult);
+  ASSERT_EQ(m->scene(), SceneId::kResult);
   EXPECT_FALSE(m->session().running());
   EXPECT_TRUE(Logged("sound effect 6"));  // every note missed: failed
   EXPECT_EQ(counters_.total_playcount, 1);
@@ -308,9 +317,9 @@ TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
   EXPECT_EQ(stored.result, 6);
 
   m->Key(kVkReturn);
-  EXPECT_EQ(m->scene(), kSceneSelect);
+  EXPECT_EQ(m->scene(), SceneId::kSelect);
   m->Key(kVkEscape);
-  EXPECT_EQ(m->scene(), kScenePackageMenu);
+  EXPECT_EQ(m->scene(), SceneId::kPackageMenu);
   EXPECT_TRUE(Logged("free end"));
   EXPECT_EQ(m->current_list(), nullptr);
   m->Key(kVkEscape);
@@ -318,7 +327,7 @@ TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
 
   // Entering again shows every chart once.
   m->Key(kVkReturn);
-  ASSERT_EQ(m->scene(), kSceneSelect);
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
   EXPECT_EQ(m->current_list()->Count(), 2);
 }
 
@@ -329,10 +338,10 @@ TEST_F(SceneMachineTest, EscapeDuringPlayAbortsWithoutAHighScore) {
   m->Key(kVkReturn);
   m->Key(kVkReturn);
   m->Key(kVkReturn);
-  m->AfterPaint();
-  ASSERT_EQ(m->scene(), kScenePlay);
+  ShowFrameAndPass(*m);
+  ASSERT_EQ(m->scene(), SceneId::kPlay);
   m->Key(kVkEscape);
-  ASSERT_EQ(m->scene(), kSceneResult);
+  ASSERT_EQ(m->scene(), SceneId::kResult);
   EXPECT_FALSE(m->session().running());
   EXPECT_TRUE(m->current_status()->aborted);
   EXPECT_EQ(m->current_status()->score, 0);
@@ -348,31 +357,33 @@ TEST_F(SceneMachineTest, CourseSkipsTheSelectOfAOneChartStageAndEndsInTheTotal) 
   auto m = MakeMachine();
   ASSERT_TRUE(m->StartUp());
   m->Key(kVkReturn);  // cursor 0: the course
-  ASSERT_EQ(m->scene(), kSceneSelect);
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
   EXPECT_EQ(m->play_mode(), PlayMode::kStandard);
   EXPECT_TRUE(options_.shuffle_locked);
   EXPECT_EQ(options_.shuffle, 1);
   m->Key(kVkReturn);
   EXPECT_TRUE(Logged("sound effect 3"));
   m->Key(kVkReturn);
-  m->AfterPaint();
+  ShowFrameAndPass(*m);
   PlayToTheEnd(*m);
-  ASSERT_EQ(m->scene(), kSceneResult);
+  ASSERT_EQ(m->scene(), SceneId::kResult);
   log_.clear();
   m->Key(kVkReturn);  // stage 2 holds one chart: straight to its loading
-  EXPECT_EQ(m->scene(), kSceneLoading);
+  EXPECT_EQ(m->scene(), SceneId::kSelect);
+  m->Pass(clock_.NowMs());
+  EXPECT_EQ(m->scene(), SceneId::kLoading);
   EXPECT_THAT(log_, Contains("scene 8 -> 3"));
   EXPECT_THAT(log_, Contains("scene 3 -> 5"));
   EXPECT_EQ(m->current_list()->Count(), 1);
   m->Key(kVkReturn);
-  m->AfterPaint();
+  ShowFrameAndPass(*m);
   PlayToTheEnd(*m);
   m->Key(kVkReturn);
-  ASSERT_EQ(m->scene(), kSceneTotalResult);
+  ASSERT_EQ(m->scene(), SceneId::kTotalResult);
   EXPECT_TRUE(Logged("standard totals"));
   EXPECT_FALSE(options_.shuffle_locked);
   m->Key(kVkReturn);
-  EXPECT_EQ(m->scene(), kScenePackageMenu);
+  EXPECT_EQ(m->scene(), SceneId::kPackageMenu);
   EXPECT_TRUE(Logged("standard end"));
 }
 
@@ -383,8 +394,8 @@ TEST_F(SceneMachineTest, AModeWithoutChartsStaysOnTheMenu) {
   ASSERT_TRUE(m->StartUp());
   static_cast<TestPackage*>(m->package())->cursor = 1;
   m->set_play_mode(PlayMode::kFree);
-  EXPECT_FALSE(m->ChangeScene(kSceneSelect));
-  EXPECT_EQ(m->scene(), kScenePackageMenu);
+  EXPECT_FALSE(m->ChangeScene(SceneId::kSelect));
+  EXPECT_EQ(m->scene(), SceneId::kPackageMenu);
   EXPECT_FALSE(free_->started_);
   std::string last_music;
   for (const std::string& line : log_) {
@@ -397,7 +408,7 @@ TEST_F(SceneMachineTest, DirectPlayGoesThroughTheOptionScreen) {
   const std::string chart = dir_.Path("charts/b/beta.bme");
   auto m = MakeMachine(chart);
   ASSERT_TRUE(m->StartUp());
-  ASSERT_EQ(m->scene(), kSceneDirectPlayOption);
+  ASSERT_EQ(m->scene(), SceneId::kDirectPlayOption);
   EXPECT_EQ(m->play_mode(), PlayMode::kDirect);
   EXPECT_EQ(m->direct_chart_info().title, "Beta");
   ASSERT_NE(content_.direct_skins, nullptr);
@@ -407,22 +418,22 @@ TEST_F(SceneMachineTest, DirectPlayGoesThroughTheOptionScreen) {
   m->Key(kVkRight);  // clear lamp: PLAY
   EXPECT_TRUE(m->branch_conditions().played);
   m->Key(kVkReturn);
-  ASSERT_EQ(m->scene(), kSceneLoading);
+  ASSERT_EQ(m->scene(), SceneId::kLoading);
   m->Key(kVkEscape);
-  ASSERT_EQ(m->scene(), kSceneDirectPlayOption);
+  ASSERT_EQ(m->scene(), SceneId::kDirectPlayOption);
   EXPECT_TRUE(m->branch_conditions().played);  // kept for the run
   m->Key(kVkReturn);
   m->Key(kVkReturn);
-  m->AfterPaint();
-  ASSERT_EQ(m->scene(), kScenePlay);
+  ShowFrameAndPass(*m);
+  ASSERT_EQ(m->scene(), SceneId::kPlay);
   PlayToTheEnd(*m);
-  ASSERT_EQ(m->scene(), kSceneResult);
+  ASSERT_EQ(m->scene(), SceneId::kResult);
   EXPECT_EQ(counters_.total_playcount, 1);
   BMSHiScore stored;
   stored.Load(dbs_.hiscore_db, m->direct_chart_info().bms_hash, kPlayerKey);
   EXPECT_EQ(stored.TotalPlays(), 0);  // direct play keeps no score
   m->Key(kVkReturn);
-  EXPECT_EQ(m->scene(), kSceneDirectPlayOption);
+  EXPECT_EQ(m->scene(), SceneId::kDirectPlayOption);
   m->Key(kVkEscape);
   EXPECT_EQ(quits_, 1);
 }
@@ -436,15 +447,15 @@ TEST_F(SceneMachineTest, ADirectChartThatDoesNotLoadEndsTheGame) {
   // option screen.
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot read the chart " + missing),
             std::string::npos);
-  ASSERT_EQ(m->scene(), kSceneDirectPlayOption);
+  ASSERT_EQ(m->scene(), SceneId::kDirectPlayOption);
   m->Key(kVkReturn);
   m->Key(kVkReturn);
   testing::internal::CaptureStderr();
-  m->AfterPaint();
+  ShowFrameAndPass(*m);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot load the chart " + missing),
             std::string::npos);
   EXPECT_EQ(quits_, 1);
-  EXPECT_NE(m->scene(), kScenePlay);
+  EXPECT_NE(m->scene(), SceneId::kPlay);
 }
 
 TEST_F(SceneMachineTest, WithoutAPackageTheMenuOffersOnlyQuit) {
@@ -453,11 +464,11 @@ TEST_F(SceneMachineTest, WithoutAPackageTheMenuOffersOnlyQuit) {
   s.quit = [this] { ++quits_; };
   SceneMachine m(std::move(s));
   ASSERT_TRUE(m.StartUp());
-  EXPECT_EQ(m.scene(), kScenePackageMenu);
+  EXPECT_EQ(m.scene(), SceneId::kPackageMenu);
   m.Key(kVkDown);
   m.Key(kVkReturn);
   EXPECT_EQ(quits_, 1);
-  EXPECT_EQ(m.scene(), kScenePackageMenu);
+  EXPECT_EQ(m.scene(), SceneId::kPackageMenu);
 }
 
 TEST_F(SceneMachineTest, AutoplayPlaysEveryNoteAndSavesNothing) {
@@ -476,14 +487,15 @@ TEST_F(SceneMachineTest, AutoplayPlaysEveryNoteAndSavesNothing) {
   ASSERT_TRUE(m.StartUp());
   m.Key(kVkReturn);
   m.Key(kVkReturn);
-  m.AfterPaint();
-  ASSERT_EQ(m.scene(), kScenePlay);
+  m.Paint(steady.NowMs());
+  m.Pass(steady.NowMs());
+  ASSERT_EQ(m.scene(), SceneId::kPlay);
   // One note at the start of measure 0: about 2 s of play.
   for (int i = 0; i < 1000 && !m.session().finish_requested(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   m.Pass(steady.NowMs());
-  ASSERT_EQ(m.scene(), kSceneResult);
+  ASSERT_EQ(m.scene(), SceneId::kResult);
   EXPECT_EQ(m.current_status()->judge_count[0], 1);
   EXPECT_EQ(m.current_status()->result, 0);
   EXPECT_EQ(counters_.total_playcount, 0);

@@ -1,18 +1,16 @@
-// The start-up sequence against a scratch runtime tree, in child processes
-// (it opens process-wide devices and databases): what it makes, that a
-// launch is on record at once, and the shutdown order releasing it all.
-#include "app/start_up.h"
-
+// The start-up sequence of a headless game against a scratch runtime tree,
+// in this process: what it makes, that a launch is on record at once, and
+// that a damaged database stops it with its message and stays untouched.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "app/shell.h"
+#include "app/game.h"
 #include "library/database.h"
+#include "library/system_condition.h"
 #include "play/layout_key_assign.h"
 #include "tests/support/test_util.h"
 
@@ -22,49 +20,57 @@ namespace {
 const char kLayout[] =
     "<input><input_list><line ch=\"11\"><dxi_index>30</dxi_index></line></input_list></input>";
 
-// Runs StartUp in `root` and the shutdown steps after it; the exit code says
-// what held: 0 all, 10 + n the first check n that failed.
-int StartUpAndShutDown(const std::string& root, int expected_launches) {
-  if (chdir(root.c_str()) != 0) return 9;
-  if (!StartUp()) return 10;
-  if (!g_system_db || !g_bmsinfo_db || !g_hiscore_db) return 11;
-  if (g_system_condition.launch_count != expected_launches) return 12;
-  if (g_layout_key_assign.For(GameLayout::kNineButton).Codes(1, 1)[0] != 30) return 13;
-  if (g_layout_key_assign.For(GameLayout::k7Key).Codes(1, 1)[0] != -1) return 16;
-  if (g_work_dir != root + "/quorel2_data/work") return 14;
-  if (g_branch_conditions.now.year < 2000) return 15;
-  RunShutdownSteps();
-  return 0;
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    here_ = std::filesystem::current_path();
+    dir_.Write("quorel2_data/settings/input/9BUTTON.xml", kLayout);
+  }
+  void TearDown() override { std::filesystem::current_path(here_); }
+
+  std::string Command() const { return "\"" + dir_.path() + "/quorel2\""; }
+
+  // The launch count stored now, read through a connection of its own.
+  int StoredLaunches() const {
+    // Loading the counters counts a launch of its own, not stored.
+    DatabaseSet dbs;
+    if (!dbs.Open(dir_.path())) return -1;
+    SystemCondition counters;
+    counters.Load(dbs.system_db);
+    return counters.launch_count - 1;
+  }
+
+  std::filesystem::path here_;
+  q2test::ScratchDir dir_;
+};
+
+TEST_F(StartUpTest, MakesTheRuntimeObjectsAndCountsTheLaunchAtOnce) {
+  for (int launch = 1; launch <= 3; ++launch) {
+    SCOPED_TRACE(launch);
+    Game game(Command(), PlatformKind::kHeadless);
+    ASSERT_TRUE(game.Open());
+    ASSERT_TRUE(game.StartUp());
+    EXPECT_NE(game.databases.system_db, nullptr);
+    EXPECT_NE(game.databases.bmsinfo_db, nullptr);
+    EXPECT_NE(game.databases.hiscore_db, nullptr);
+    EXPECT_EQ(game.system_condition.launch_count, launch);
+    EXPECT_EQ(game.layout_key_assign.For(GameLayout::kNineButton).Codes(1, 1)[0], 30);
+    EXPECT_EQ(game.layout_key_assign.For(GameLayout::k7Key).Codes(1, 1)[0], -1);  // no file
+    EXPECT_EQ(game.work_dir, dir_.path() + "/quorel2_data/work");
+    EXPECT_TRUE(std::filesystem::is_directory(game.work_dir));
+    EXPECT_NE(game.platform.sound, nullptr);
+    ASSERT_NE(game.scene_machine(), nullptr);
+    EXPECT_EQ(game.scene_machine()->scene(), SceneId::kPackageMenu);
+    EXPECT_GE(game.scene_machine()->branch_conditions().now.year, 2000);
+    // On record before any shutdown: a game killed now keeps its launch.
+    EXPECT_EQ(StoredLaunches(), launch);
+  }
 }
 
-TEST(StartUpTest, MakesTheRuntimeObjectsAndCountsTheLaunchAtOnce) {
-  // Forked children share the scratch tree of this process (a re-executed
-  // child would make a tree of its own).
-  GTEST_FLAG_SET(death_test_style, "fast");
-  q2test::ScratchDir dir;
-  dir.Write("quorel2_data/settings/input/9BUTTON.xml", kLayout);
-  EXPECT_EXIT(std::_Exit(StartUpAndShutDown(dir.path(), 1)), ::testing::ExitedWithCode(0), "");
-  // A process killed after start-up still leaves its launch on record.
-  EXPECT_EXIT(
-      {
-        if (chdir(dir.path().c_str()) != 0 || !StartUp()) std::_Exit(1);
-        std::_Exit(0);  // no shutdown at all
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(std::_Exit(StartUpAndShutDown(dir.path(), 3)), ::testing::ExitedWithCode(0), "");
-}
-
-}  // namespace
-}  // namespace q2
-
-namespace q2 {
-namespace {
-
-// A damaged database file stops the start-up with the "INIT ERROR" box
-// naming the file (on standard error without a display), and the file is
+// A damaged database file stops the start-up with the "INIT ERROR" message
+// naming the file (on standard error for a headless game), and the file is
 // left exactly as it was.
-TEST(StartUpTest, DamagedDatabaseShowsInitErrorAndKeepsTheFile) {
-  GTEST_FLAG_SET(death_test_style, "fast");
+TEST_F(StartUpTest, DamagedDatabaseShowsInitErrorAndKeepsTheFile) {
   struct Case {
     const char* file;
     const char* damage;
@@ -94,14 +100,17 @@ TEST(StartUpTest, DamagedDatabaseShowsInitErrorAndKeepsTheFile) {
       std::filesystem::create_directory(path);
     }
     if (!std::filesystem::is_directory(path)) before = q2test::ReadFileBytes(path);
-    EXPECT_EXIT(
-        {
-          if (chdir(dir.path().c_str()) != 0) std::_Exit(9);
-          const bool started = StartUp();
-          RunShutdownSteps();
-          std::_Exit(started ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), std::string("INIT ERROR: The database file\n.*") + c.file);
+    testing::internal::CaptureStderr();
+    {
+      Game game("\"" + dir.path() + "/quorel2\"", PlatformKind::kHeadless);
+      ASSERT_TRUE(game.Open());
+      EXPECT_FALSE(game.StartUp());
+      EXPECT_EQ(game.scene_machine(), nullptr);
+    }
+    std::filesystem::current_path(here_);
+    EXPECT_THAT(
+        testing::internal::GetCapturedStderr(),
+        ::testing::ContainsRegex(std::string("INIT ERROR: The database file\n.*") + c.file));
     if (before.empty()) {
       EXPECT_TRUE(std::filesystem::is_directory(path));
     } else {

@@ -26,7 +26,6 @@ TEST(ObjectBuilderTest, NoTempoGives130AndALeadInOfOneSecond) {
   ASSERT_TRUE(LoadChartText("#TITLE t\n", &data));
   EXPECT_DOUBLE_EQ(data.initial_bpm, 130);
   EXPECT_DOUBLE_EQ(data.chart_start, -1365);
-  EXPECT_DOUBLE_EQ(data.current_position, -1365);
   ASSERT_EQ(data.bpm_data.count(), 1);
   EXPECT_DOUBLE_EQ(data.bpm_data.items[0].position, -1365);
   EXPECT_DOUBLE_EQ(data.bpm_data.items[0].bpm, 130);

@@ -5,7 +5,6 @@
 #include "chart/chart_timing.h"
 #include "play/autoplay_source.h"
 #include "play/headless_play.h"
-#include "play/play_effects.h"
 #include "tests/play/replay_util.h"
 
 namespace q2 {
@@ -42,9 +41,8 @@ TEST(AutoplaySourceTest, PressesComeOutWhenDueWithTheirDueStamps) {
   BMSPlayData chart;
   ChartBuilder(120).Note(1, 2, TicksAt(120, 500)).Note(2, 3, TicksAt(120, 800)).Build(&chart);
   BMSPlayStatus status;
-  NullPlayEffects effects;
   PlayContext play;
-  play.Reset(&chart, &status, &effects);
+  play.Reset(&chart, &status);
   ManualClock clock(5000);
   const ChartTimeMap times(chart);
   AutoplayKeySource source(play, clock, AutoplayScript(chart, [&](double position) {

@@ -16,8 +16,8 @@ namespace q2 {
 namespace {
 
 using q2test::ChartBuilder;
+using q2test::CountEvents;
 using q2test::DescribeJudgements;
-using q2test::RecordingEffects;
 using q2test::Replay;
 using q2test::TicksAt;
 using Lines = std::vector<std::string>;
@@ -156,18 +156,26 @@ TEST(InputJudgeTest, AMineUnderAHeldKeyExplodesOnce) {
       .Mine(1, 3, At(1000), 10)
       .Mine(1, 3, At(3000), 20)
       .Build(&chart);
-  RecordingEffects effects;
   // Lane 3 held over the first mine; pressed 100 ms after the second
   // (outside the great window); lane 4 has no mine.
-  HeadlessPlayResult result = Replay(chart,
-                                     "500 1 2 down\n510 1 2 up\n900 1 3 down\n1200 1 3 up\n"
-                                     "3100 1 3 down\n3110 1 3 up\n1000 1 4 down\n1010 1 4 up\n",
-                                     0, &effects);
-  EXPECT_EQ(result.status.mine_count, 1);
-  EXPECT_EQ(effects.Count("mine 1:3"), 1);
-  EXPECT_EQ(effects.Count("mine 1:4"), 0);
-  EXPECT_EQ(chart.cDX_eventobject[3].mines[0].hit, 1);
-  EXPECT_EQ(chart.cDX_eventobject[3].mines[1].hit, 0);
+  std::vector<ScriptedKeyChange> presses;
+  std::string error;
+  ASSERT_TRUE(
+      ParseKeyScript("500 1 2 down\n510 1 2 up\n900 1 3 down\n1200 1 3 up\n"
+                     "3100 1 3 down\n3110 1 3 up\n1000 1 4 down\n1010 1 4 up\n",
+                     &presses, &error))
+      << error;
+  PlayOption options = OptionsWithLevel(0);
+  HeadlessPlayer player(chart, options);
+  player.Queue(presses);
+  player.RunUntil(3500);
+  EXPECT_EQ(player.status().mine_count, 1);
+  EXPECT_EQ(CountEvents(player.context().events, "mine 1:3"), 1);
+  EXPECT_EQ(CountEvents(player.context().events, "mine 1:4"), 0);
+  EXPECT_EQ(player.context().mine_hit(1, 3, 0), 1);
+  EXPECT_EQ(player.context().mine_hit(1, 3, 1), 0);
+  // The chart itself is what it was.
+  EXPECT_EQ(chart.cDX_eventobject[3].count(), 2);
 }
 
 TEST(InputJudgeTest, TheRePressGuardIgnoresAPressWithin32Ms) {
@@ -198,14 +206,14 @@ TEST(InputJudgeTest, AKeySeenDownRightAfterItsReleaseStaysReleased) {
   // restarts at every poll until the key is up.
   BMSPlayData chart;
   ChartBuilder(120).Note(1, 1, At(1000)).Build(&chart);
-  RecordingEffects effects;
+  std::vector<PlayEvent> events;
   HeadlessPlayResult result =
-      Replay(chart, "700 1 1 down\n1000 1 1 up\n1000 1 1 down\n1009 1 1 up\n", 0, &effects);
+      Replay(chart, "700 1 1 down\n1000 1 1 up\n1000 1 1 down\n1009 1 1 up\n", 0, &events);
   EXPECT_EQ(DescribeJudgements(result), Lines{"1176 1:1 miss"});
-  EXPECT_EQ(effects.Count("beam 1:1 held"), 1);
+  EXPECT_EQ(CountEvents(events, "beam 1:1 held"), 1);
   // At 1000 the release, the re-press and that millisecond's poll; then the
   // polls of 1001..1008.
-  EXPECT_EQ(effects.Count("beam 1:1 released"), 11);
+  EXPECT_EQ(CountEvents(events, "beam 1:1 released"), 11);
 }
 
 TEST(InputJudgeTest, ChangesOfOnePassAreEachJudgedAtTheirOwnTime) {
@@ -245,6 +253,51 @@ TEST(InputJudgeTest, PressesWithinTenMsOfTheNoteArePerfectWhateverThePassPhase) 
   HeadlessPlayResult result = Replay(chart, script);
   EXPECT_EQ(result.status.judge_count[kJudgePerfect], n);
   EXPECT_EQ(result.status.result, kResultAllCool);
+}
+
+TEST(PlayContextTest, APlayLeavesTheChartAsLoadedAndResetStartsAfresh) {
+  BMSPlayData chart;
+  ChartBuilder(120)
+      .Note(1, 1, At(1000))
+      .Invisible(1, 1, At(1500))
+      .Note(1, 1, At(2000))
+      .Mine(1, 2, At(1000), 10)
+      .Build(&chart);
+  std::vector<ScriptedKeyChange> presses;
+  std::string error;
+  ASSERT_TRUE(
+      ParseKeyScript("1000 1 1 down\n1010 1 1 up\n990 1 2 down\n1010 1 2 up\n", &presses, &error))
+      << error;
+  PlayOption options = OptionsWithLevel(0);
+  HeadlessPlayer player(chart, options);
+  player.Queue(presses);
+  ASSERT_TRUE(player.RunToEnd());
+  PlayContext& play = player.context();
+  EXPECT_EQ(play.judged(1, 1, 0), ObjectJudgedAs(kJudgePerfect));
+  EXPECT_EQ(play.judged(1, 1, 1), kObjectInvisible);
+  EXPECT_EQ(play.judged(1, 1, 2), kObjectMissed);
+  EXPECT_EQ(play.mine_hit(1, 2, 0), 1);
+  EXPECT_EQ(play.lane_input(1, 1).target_index, 2);
+  EXPECT_GT(play.current_position, 0);
+  EXPECT_EQ(play.text_cursor, 0);
+  // The chart's objects keep their loaded kinds.
+  EXPECT_EQ(chart.lane(1, 1).objects[0].kind, kObjectUnjudged);
+  EXPECT_EQ(chart.lane(1, 1).objects[1].kind, kObjectInvisible);
+
+  BMSPlayStatus status;
+  status.PrepareForPlay(&chart, &options);
+  play.Reset(&chart, &status);
+  EXPECT_EQ(play.current_position, chart.chart_start);
+  EXPECT_EQ(play.current_bpm, 120);
+  EXPECT_EQ(play.judge_window, JudgeWindowsAt(120, 1.0));
+  EXPECT_EQ(play.judged(1, 1, 0), kObjectUnjudged);
+  EXPECT_EQ(play.judged(1, 1, 1), kObjectInvisible);
+  EXPECT_EQ(play.judged(1, 1, 2), kObjectUnjudged);
+  EXPECT_EQ(play.mine_hit(1, 2, 0), 0);
+  EXPECT_EQ(play.lane_input(1, 1).target_index, 0);
+  EXPECT_EQ(play.lane_input(1, 2).mine_index, 0);
+  EXPECT_TRUE(play.events.empty());
+  EXPECT_FALSE(play.started);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ BMSPlayStatus PlayWithKeys(const std::string& text, GameLayout want_layout, int*
   DirectInputChangeSource source(input);
 
   PlayOption options;
-  HeadlessPlayer player(chart, options, nullptr, clock.NowMs());
+  HeadlessPlayer player(chart, options, clock.NowMs());
   player.SetKeySource(&source, keys.For(chart.info.layout));
 
   const ChartTimeMap times(chart);

@@ -1,8 +1,8 @@
 // The play on its two real threads. Also built on its own under
 // ThreadSanitizer (play_tsan_tests): the clock is a manual clock moved
 // ten times faster than real time by the test, key changes come from a
-// script through the key assignment, and the test only reads the play once
-// both threads are joined.
+// script through the key assignment, and while the threads run the test
+// reads the play only through frames, as the play screen does.
 #include "play/play_session.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "play/bms_play_status.h"
 #include "play/key_script.h"
 #include "play/play_context.h"
-#include "play/play_effects.h"
+#include "play/play_frame.h"
 #include "play/play_key_assign.h"
 #include "tests/play/play_test_chart.h"
 #include "tests/support/test_util.h"
@@ -66,29 +66,15 @@ class FastClockDriver {
   std::thread thread_;
 };
 
-// Counts effect calls from both threads (under the play lock).
-class CountingEffects final : public PlayEffects {
- public:
-  void StartLineBackground(int, int, bool, uint32_t, double) override { ++calls; }
-  void StartExplosion(int, int, int, uint32_t, double) override { ++calls; }
-  void StartLongNoteExplosion(int, int, int, uint32_t, double) override { ++calls; }
-  void ReleaseLongNoteExplosions(int, int, uint32_t, double) override { ++calls; }
-  void StartComboNumber(int, uint32_t, double) override { ++calls; }
-  void StartJudgeDisplay(int, uint32_t, double) override { ++calls; }
-  void StartMineExplosion(int, int, uint32_t, double) override { ++calls; }
-  void InitBeatSync(uint32_t, double) override { ++calls; }
-  void StartResultEffect(int, uint32_t, double) override { ++calls; }
-  void AdvancePlayAnimations(uint32_t, double) override { ++animation_steps; }
-  int calls = 0;
-  int animation_steps = 0;
-};
-
 struct ThreadedPlay {
   BMSPlayData chart;
   PlayOption options = OptionsWithLevel(0);
   BMSPlayStatus status;
-  CountingEffects effects;
   PlayContext play;
+  // What the frames taken during the play showed.
+  int frames = 0;
+  int events = 0;
+  double last_frame_position = -1e9;
   PlayKeyAssign keys;
 
   // With `sounds`, the notes, the mine and background sounds every eighth
@@ -115,7 +101,7 @@ struct ThreadedPlay {
     keys.side1_codes[3] = {32, -1, -1, -1};
     keys.side1_codes[4] = {33, -1, -1, -1};
     status.PrepareForPlay(&chart, &options);
-    play.Reset(&chart, &status, &effects);
+    play.Reset(&chart, &status);
   }
 
   // Autoplay presses as input-code changes stamped from the play's start.
@@ -133,16 +119,26 @@ struct ThreadedPlay {
 };
 
 // Runs the play on its threads, the clock driven fast, until it asks to
-// finish (or a minute passes), then stops it.
+// finish (or a minute passes), then stops it. Meanwhile the main thread
+// takes a frame every 2 ms.
 void PlayUntilFinished(PlaySession* session, ThreadedPlay* t, ScriptedSource* source,
                        ManualClock& clock) {
   FastClockDriver driver(clock);
   session->Start(&t->play, source, t->keys, clock);
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  PlayFrame frame;
   while (!session->finish_requested() && std::chrono::steady_clock::now() < give_up) {
+    const uint32_t now = clock.NowMs();
+    session->TakeFrame(t->play, now, now, &frame);
+    ++t->frames;
+    t->events += static_cast<int>(frame.events.size());
+    EXPECT_GE(frame.position, t->last_frame_position);
+    t->last_frame_position = frame.position;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   session->Stop();
+  session->TakeFrame(t->play, clock.NowMs(), clock.NowMs(), &frame);
+  t->events += static_cast<int>(frame.events.size());
 }
 
 // Notes judged, a long note's missed end counted too.
@@ -169,9 +165,11 @@ TEST(PlaySessionTest, APlayOnTheRealThreadsEndsByItselfWithEveryNoteJudged) {
                 t.status.judge_count[kJudgeGreat] + t.status.judge_count[kJudgeGood] +
                 t.status.judge_count[kJudgeSafe],
             0);
-  EXPECT_GT(t.effects.animation_steps, 0);
-  EXPECT_GT(t.effects.calls, 0);
-  EXPECT_GE(t.chart.current_position, t.chart.chart_end);
+  // Frames were taken while the threads ran, and every event reached one:
+  // per note at least its judgement, its judgement display and two beams.
+  EXPECT_GT(t.frames, 0);
+  EXPECT_GE(t.events, 13 * 3);
+  EXPECT_GE(t.play.current_position, t.chart.chart_end);
 }
 
 TEST(PlaySessionTest, BothThreadsHandSoundsToADeviceMixingOnItsOwnThread) {
@@ -185,7 +183,7 @@ TEST(PlaySessionTest, BothThreadsHandSoundsToADeviceMixingOnItsOwnThread) {
   PlaySession session;
   PlayUntilFinished(&session, &t, &source, clock);
   ASSERT_TRUE(session.finish_requested());
-  EXPECT_EQ(t.chart.c01_bgm.cursor, 16);  // every background sound handed over
+  EXPECT_EQ(t.play.bgm_cursor, 16);  // every background sound handed over
   EXPECT_EQ(NotesConsumed(t.status), 13);
 }
 
@@ -205,9 +203,8 @@ TEST(PlaySessionTest, StopJoinsBothThreadsAndANextPlayStartsFresh) {
   EXPECT_EQ(t.status.score, 0);
 
   // The next play: the same objects reset, new threads; the destructor joins.
-  t.chart.ResetForPlay();
   t.status.PrepareForPlay(&t.chart, &t.options);
-  t.play.Reset(&t.chart, &t.status, &t.effects);
+  t.play.Reset(&t.chart, &t.status);
   session.Start(&t.play, &none, t.keys, clock);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(session.running());
@@ -231,9 +228,8 @@ TEST(PlaySessionTest, AThreadTheSystemRefusesFailsThePlayCleanly) {
     EXPECT_FALSE(t.play.started);
 
     // Once threads can be had again, the same session plays.
-    t.chart.ResetForPlay();
     t.status.PrepareForPlay(&t.chart, &t.options);
-    t.play.Reset(&t.chart, &t.status, &t.effects);
+    t.play.Reset(&t.chart, &t.status);
     EXPECT_TRUE(session.Start(&t.play, &none, t.keys, clock));
     EXPECT_TRUE(session.running());
     session.Stop();

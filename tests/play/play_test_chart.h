@@ -35,7 +35,7 @@ class ChartBuilder {
     return *this;
   }
   ChartBuilder& Mine(int side, int lane, double position, int damage) {
-    mines_.push_back({side, lane, q2::MineObject{position, 0, 0, damage}});
+    mines_.push_back({side, lane, q2::MineObject{position, 0, damage}});
     last_object_ = std::max(last_object_, position);
     return *this;
   }
@@ -106,7 +106,6 @@ class ChartBuilder {
     }
     const double last_bpm = chart->bpm_data.items.back().bpm;
     chart->chart_end = last_object_ + q2::TicksPerSecond(last_bpm) * 2;
-    chart->ResetForPlay();
   }
 
  private:

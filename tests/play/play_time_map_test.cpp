@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/bms_play_data.h"
+#include "play/play_context.h"
 #include "tests/play/play_test_chart.h"
 
 namespace q2 {
@@ -97,13 +98,12 @@ TEST(PlayTimeMapTest, InvalidEventsAreSkippedButAdvanceTheirCursor) {
 }
 
 TEST(PlayTimeMapTest, WindowsMatchTheChartFormula) {
-  BMSPlayData chart;
+  PlayContext play;
   for (double bpm : {60.0, 150.0, 333.3}) {
     for (double rank : {0.36, 1.0, 1.4}) {
-      chart.current_bpm = bpm;
-      chart.current_rank = rank;
-      chart.UpdateJudgeWindows();
-      EXPECT_EQ(JudgeWindowsAt(bpm, rank), chart.judge_window);
+      play.SetTempoAndRank(bpm, rank);
+      EXPECT_EQ(JudgeWindowsAt(bpm, rank), play.judge_window);
+      EXPECT_DOUBLE_EQ(play.scroll_factor, bpm / 120);
     }
   }
 }

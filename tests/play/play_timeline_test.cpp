@@ -17,9 +17,9 @@ namespace {
 
 using q2test::Autoplay;
 using q2test::ChartBuilder;
+using q2test::CountEvents;
 using q2test::DescribeJudgements;
 using q2test::OptionsWithLevel;
-using q2test::RecordingEffects;
 using q2test::Replay;
 using q2test::TicksAt;
 using Lines = std::vector<std::string>;
@@ -54,28 +54,26 @@ TEST(PlayTimelineTest, UnplayedNotesPassAsMisses) {
 TEST(PlayTimelineTest, ALongNoteHeldIntoTheNextNoteEndsAsSafe) {
   BMSPlayData chart;
   ChartBuilder(120).LongNote(1, 1, At(1000), At(1500)).Note(1, 1, At(1600)).Build(&chart);
-  RecordingEffects effects;
-  HeadlessPlayResult result = Replay(chart, "1000 1 1 down\n3000 1 1 up\n", 0, &effects);
+  std::vector<PlayEvent> events;
+  HeadlessPlayResult result = Replay(chart, "1000 1 1 down\n3000 1 1 up\n", 0, &events);
   // The next note's judge-from position (1550) is reached at the pass of
   // 1560, before the held long note's safe window (1614) runs out; the held
   // key then never presses the next note.
   EXPECT_EQ(DescribeJudgements(result),
             (Lines{"1000 1:1 perfect start", "1560 1:1 safe end", "1784 1:1 miss"}));
-  EXPECT_EQ(effects.Count("ln release 1:1"), 1);
+  EXPECT_EQ(CountEvents(events, "ln end 1:1 safe"), 1);
 }
 
 TEST(PlayTimelineTest, ThePlayEndsAtTheChartEndOnceEveryNoteIsJudged) {
   BMSPlayData chart;
   ChartBuilder(120).Note(1, 1, At(1000)).Build(&chart);  // end: two seconds after the note
   PlayOption options = OptionsWithLevel(0);
-  RecordingEffects effects;
-  HeadlessPlayer player(chart, options, &effects);
+  HeadlessPlayer player(chart, options);
   EXPECT_FALSE(player.RunUntil(2999));
   EXPECT_EQ(player.status().result, kResultFailed);  // decided at the last note
   EXPECT_TRUE(player.RunUntil(3000));
   EXPECT_DOUBLE_EQ(player.now_chart_ms(), 3001);
-  EXPECT_EQ(effects.Count("beat sync"), 1);
-  EXPECT_EQ(effects.animation_steps, (3000 + 1000) / 16 + 1);
+  EXPECT_EQ(CountEvents(player.context().events, "beat sync"), 1);
 }
 
 TEST(PlayTimelineTest, AnEmptyHardGaugeEndsThePlayAtOnce) {
@@ -101,10 +99,10 @@ TEST(PlayTimelineTest, AutoplayOfAMixedChartIsAllCoolWithItsEffect) {
       .Mine(1, 4, 1800, 30)
       .Build(&chart);
   PlayOption options = OptionsWithLevel(0);
-  RecordingEffects effects;
+  std::vector<PlayEvent> events;
   HeadlessPlaySettings settings;
   settings.autoplay = true;
-  settings.effects = &effects;
+  settings.events = &events;
   HeadlessPlayResult result;
   std::string error;
   ASSERT_TRUE(RunHeadlessPlay(chart, options, settings, &result, &error)) << error;
@@ -113,11 +111,11 @@ TEST(PlayTimelineTest, AutoplayOfAMixedChartIsAllCoolWithItsEffect) {
   EXPECT_EQ(result.status.mine_count, 0);
   EXPECT_EQ(result.status.result, kResultAllCool);
   EXPECT_EQ(result.status.playrank, 0);
-  EXPECT_EQ(effects.Count("result effect allcool"), 1);
-  EXPECT_EQ(effects.Count("ln explosion 1:2 perfect"), 1);
-  EXPECT_EQ(effects.Count("ln release 1:2"), 1);
-  EXPECT_EQ(effects.Count("explosion 1:1 perfect"), 2);
-  EXPECT_EQ(effects.Count("combo perfect"), 5);  // 4 notes and the long note's start
+  EXPECT_EQ(CountEvents(events, "result effect allcool"), 1);
+  EXPECT_EQ(CountEvents(events, "ln start 1:2 perfect"), 1);
+  EXPECT_EQ(CountEvents(events, "ln end 1:2 perfect"), 1);
+  EXPECT_EQ(CountEvents(events, "judgement 1:1 perfect"), 2);
+  EXPECT_EQ(CountEvents(events, "combo perfect"), 5);  // 4 notes and the long note's start
 }
 
 TEST(PlayTimelineTest, TheJudgementImageIsHiddenASecondAfterTheJudgement) {
@@ -144,18 +142,19 @@ TEST(PlayTimelineTest, CursorsOfMinesKeySoundsAndBackgroundSounds) {
       .Build(&chart);
   PlayOption options = OptionsWithLevel(0);
   HeadlessPlayer player(chart, options);
+  PlayContext& play = player.context();
   player.RunUntil(1499);
-  EXPECT_EQ(chart.playobj_data_p1[1].sound_index, 0);
-  EXPECT_EQ(chart.c01_bgm.cursor, 1);
+  EXPECT_EQ(play.lane_input(1, 1).sound_index, 0);
+  EXPECT_EQ(play.bgm_cursor, 1);
   // The first mine is passed once the position is judge_window[2] past it.
-  EXPECT_EQ(chart.cDX_eventobject[3].mine_index, 1);
-  EXPECT_EQ(chart.cDX_eventobject[3].mines[0].hit, 1);
+  EXPECT_EQ(play.lane_input(1, 3).mine_index, 1);
+  EXPECT_EQ(play.mine_hit(1, 3, 0), 1);
   player.RunUntil(1520);  // judge-from of the second note: 1500
-  EXPECT_EQ(chart.playobj_data_p1[1].sound_index, 1);
+  EXPECT_EQ(play.lane_input(1, 1).sound_index, 1);
   player.RunToEnd();
   // The last mine of a lane is never passed this way.
-  EXPECT_EQ(chart.cDX_eventobject[3].mine_index, 2);
-  EXPECT_EQ(chart.cDX_eventobject[3].mines[2].hit, 0);
+  EXPECT_EQ(play.lane_input(1, 3).mine_index, 2);
+  EXPECT_EQ(play.mine_hit(1, 3, 2), 0);
   EXPECT_EQ(player.status().mine_count, 0);
 }
 
@@ -209,7 +208,7 @@ TEST(PlayTimelineTest, FortyTempoChangesDoNotDrift) {
       const double mid = (lo + hi) / 2;
       (DueMs(changes, mid) < pass_ms ? lo : hi) = mid;
     }
-    largest_error = std::max(largest_error, std::fabs(chart.current_position - lo));
+    largest_error = std::max(largest_error, std::fabs(player.context().current_position - lo));
   }
   EXPECT_LT(largest_error, 1e-6);
   player.RunToEnd();
@@ -249,11 +248,11 @@ TEST(PlayTimelineTest, StopsHoldThePositionForExactlyTheirLength) {
   PlayOption options = OptionsWithLevel(0);
   HeadlessPlayer player(chart, options);
   player.RunUntil(2000 + 1999);
-  EXPECT_EQ(chart.current_position, 2520);
-  EXPECT_NE(chart.stop_until, 0u);
+  EXPECT_EQ(player.context().current_position, 2520);
+  EXPECT_NE(player.context().stop_until, 0u);
   player.RunUntil(2000 + 2000 + 16);
-  EXPECT_GT(chart.current_position, 2520);
-  EXPECT_EQ(chart.stop_until, 0u);
+  EXPECT_GT(player.context().current_position, 2520);
+  EXPECT_EQ(player.context().stop_until, 0u);
   player.Queue(script);
   player.RunToEnd();
   player.Finish();
@@ -270,10 +269,10 @@ TEST(PlayTimelineTest, AStopLongerThanTheStampRangeEndsAtTheFarthestStampAhead) 
     PlayOption options = OptionsWithLevel(0);
     HeadlessPlayer player(chart, options);
     player.RunUntil(2100);
-    EXPECT_EQ(chart.current_position, 2520);
-    ASSERT_NE(chart.stop_until, 0u);
+    EXPECT_EQ(player.context().current_position, 2520);
+    ASSERT_NE(player.context().stop_until, 0u);
     const uint32_t now = player.ClockMs(player.now_chart_ms());
-    EXPECT_GT(static_cast<int32_t>(chart.stop_until - now), 1000000000);
+    EXPECT_GT(static_cast<int32_t>(player.context().stop_until - now), 1000000000);
   }
 }
 
@@ -336,20 +335,20 @@ TEST(PlayTimelineTest, TempoAndRankChangesUpdateTheWindowsWhenReached) {
   PlayOption options = OptionsWithLevel(0);
   HeadlessPlayer player(chart, options);
   player.RunUntil(2500);  // measure 1
-  EXPECT_EQ(chart.current_bpm, 120);
-  EXPECT_EQ(chart.bpm_data.cursor, 2);
+  EXPECT_EQ(player.context().current_bpm, 120);
+  EXPECT_EQ(player.context().bpm_cursor, 2);
   player.RunUntil(4008);  // measure 2 begins at 4000 ms, now at 240 BPM
-  EXPECT_EQ(chart.current_bpm, 240);
-  EXPECT_DOUBLE_EQ(chart.judge_window[0], 240 * 0.15);
-  EXPECT_DOUBLE_EQ(chart.scroll_factor, 2);
+  EXPECT_EQ(player.context().current_bpm, 240);
+  EXPECT_DOUBLE_EQ(player.context().judge_window[0], 240 * 0.15);
+  EXPECT_DOUBLE_EQ(player.context().scroll_factor, 2);
   player.RunUntil(5016);  // measure 3 begins at 5000 ms
-  EXPECT_EQ(chart.current_rank, 0.5);
-  EXPECT_DOUBLE_EQ(chart.judge_window[6], 240 * 2.4 * 0.5);
+  EXPECT_EQ(player.context().current_rank, 0.5);
+  EXPECT_DOUBLE_EQ(player.context().judge_window[6], 240 * 2.4 * 0.5);
   // Not moved back to the change: 16 ms past it at 240 BPM.
-  EXPECT_DOUBLE_EQ(chart.current_position, 7560 + 2.52 * 16);
+  EXPECT_DOUBLE_EQ(player.context().current_position, 7560 + 2.52 * 16);
   player.RunUntil(5500);
-  EXPECT_EQ(chart.current_rank, 0.5);
-  EXPECT_EQ(chart.cA0_exrank.cursor, 2);
+  EXPECT_EQ(player.context().current_rank, 0.5);
+  EXPECT_EQ(player.context().exrank_cursor, 2);
 }
 
 }  // namespace

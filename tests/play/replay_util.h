@@ -1,7 +1,7 @@
 // Replays for the play engine's tests: a chart and a presses script played
 // headless, with the judgements written one per line as
-// "<chart ms> <side>:<lane> <kind>[ start| end]", and a PlayEffects that
-// records every call.
+// "<chart ms> <side>:<lane> <kind>[ start| end]", and the play's events
+// described one per line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 #include "play/headless_play.h"
 #include "play/judge_kind.h"
-#include "play/play_effects.h"
+#include "play/play_frame.h"
 #include "tests/play/play_test_chart.h"
 
 namespace q2test {
@@ -36,11 +36,11 @@ inline std::vector<std::string> DescribeJudgements(const q2::HeadlessPlayResult&
 // on game level `level`. Fails the test when the script does not parse or
 // the play does not end by itself.
 inline q2::HeadlessPlayResult Replay(q2::BMSPlayData& chart, const std::string& script,
-                                     int level = 0, q2::PlayEffects* effects = nullptr) {
+                                     int level = 0, std::vector<q2::PlayEvent>* events = nullptr) {
   q2::HeadlessPlaySettings settings;
   std::string error;
   EXPECT_TRUE(q2::ParseKeyScript(script, &settings.presses, &error)) << error;
-  settings.effects = effects;
+  settings.events = events;
   q2::PlayOption options = OptionsWithLevel(level);
   q2::HeadlessPlayResult result;
   EXPECT_TRUE(q2::RunHeadlessPlay(chart, options, settings, &result, &error)) << error;
@@ -57,49 +57,39 @@ inline q2::HeadlessPlayResult Autoplay(q2::BMSPlayData& chart, int level = 0) {
   return result;
 }
 
-class RecordingEffects final : public q2::PlayEffects {
- public:
-  void StartLineBackground(int side, int lane, bool held, uint32_t, double) override {
-    Add("beam " + Lane(side, lane) + (held ? " held" : " released"));
+// An event as a line: "judgement 1:1 perfect", "ln start 1:2 great", "ln end
+// 1:2 safe", "mine 1:3", "beam 1:1 held" / "beam 1:1 released", "judge display
+// 3", "combo cool", "beat sync", "result effect allcool".
+inline std::string DescribeEvent(const q2::PlayEvent& e) {
+  const std::string lane = std::to_string(e.side) + ":" + std::to_string(e.lane);
+  switch (e.type) {
+    case q2::PlayEventType::kJudgement: {
+      const char* what = e.note == q2::JudgedNote::kLongNoteStart ? "ln start "
+                         : e.note == q2::JudgedNote::kLongNoteEnd ? "ln end "
+                                                                  : "judgement ";
+      return what + lane + " " + q2::JudgeKindName(e.value);
+    }
+    case q2::PlayEventType::kMineHit:
+      return "mine " + lane;
+    case q2::PlayEventType::kKeyBeam:
+      return "beam " + lane + (e.value ? " held" : " released");
+    case q2::PlayEventType::kJudgeDisplay:
+      return "judge display " + std::to_string(e.value);
+    case q2::PlayEventType::kCombo:
+      return std::string("combo ") + q2::JudgeKindName(e.value);
+    case q2::PlayEventType::kBeatSync:
+      return "beat sync";
+    case q2::PlayEventType::kResultEffect:
+      return std::string("result effect ") + q2::PlayResultName(e.value);
   }
-  void StartExplosion(int side, int lane, int kind, uint32_t, double) override {
-    Add("explosion " + Lane(side, lane) + " " + q2::JudgeKindName(kind));
-  }
-  void StartLongNoteExplosion(int side, int lane, int kind, uint32_t, double) override {
-    Add("ln explosion " + Lane(side, lane) + " " + q2::JudgeKindName(kind));
-  }
-  void ReleaseLongNoteExplosions(int side, int lane, uint32_t, double) override {
-    Add("ln release " + Lane(side, lane));
-  }
-  void StartComboNumber(int kind, uint32_t, double) override {
-    Add(std::string("combo ") + q2::JudgeKindName(kind));
-  }
-  void StartJudgeDisplay(int slot, uint32_t, double) override {
-    Add("judge display " + std::to_string(slot));
-  }
-  void StartMineExplosion(int side, int lane, uint32_t, double) override {
-    Add("mine " + Lane(side, lane));
-  }
-  void InitBeatSync(uint32_t, double) override { Add("beat sync"); }
-  void StartResultEffect(int result, uint32_t, double) override {
-    Add(std::string("result effect ") + q2::PlayResultName(result));
-  }
-  void AdvancePlayAnimations(uint32_t, double) override { ++animation_steps; }
+  return "?";
+}
 
-  int Count(const std::string& call) const {
-    int n = 0;
-    for (const std::string& c : calls) n += c == call;
-    return n;
-  }
-
-  std::vector<std::string> calls;
-  int animation_steps = 0;
-
- private:
-  static std::string Lane(int side, int lane) {
-    return std::to_string(side) + ":" + std::to_string(lane);
-  }
-  void Add(std::string call) { calls.push_back(std::move(call)); }
-};
+// How many of `events` DescribeEvent gives as `line`.
+inline int CountEvents(const std::vector<q2::PlayEvent>& events, const std::string& line) {
+  int n = 0;
+  for (const q2::PlayEvent& e : events) n += DescribeEvent(e) == line;
+  return n;
+}
 
 }  // namespace q2test

@@ -8,6 +8,8 @@
 #include "play/bms_play_status.h"
 #include "play/headless_play.h"
 #include "play/key_script.h"
+#include "play/play_context.h"
+#include "play/play_frame.h"
 #include "play/play_option.h"
 #include "skin/play_skin_fixture.h"
 #include "tests/skin/alloc_counter.h"
@@ -46,13 +48,11 @@ class PlayScreenTest : public ::testing::Test {
   }
 
   ArgbImage Draw(PlaySkin& skin, double now_position, double scroll = 1.0) {
-    chart_.current_position = now_position;
-    PlayScreenState state;
-    state.chart = &chart_;
-    state.status = &status_;
-    state.scroll_multiplier = scroll;
+    frame_.chart = &chart_;
+    frame_.position = now_position;
+    frame_.scroll_multiplier = scroll;
     device_->BeginFrame();
-    skin.DrawPlayScreen(state, 0);
+    skin.DrawPlayScreen(frame_);
     ArgbImage canvas;
     EXPECT_TRUE(device_->ReadPixels(&canvas));
     return canvas;
@@ -69,7 +69,8 @@ class PlayScreenTest : public ::testing::Test {
   q2test::ScratchDir dir_;
   std::unique_ptr<GraphicsDevice> device_;
   BMSPlayData chart_;
-  BMSPlayStatus status_;
+  PlayFrame frame_;
+  BMSPlayStatus& status_ = frame_.status;
 };
 
 TEST_F(PlayScreenTest, NotesScrollByMeasuresWhateverTheTempo) {
@@ -130,14 +131,20 @@ TEST_F(PlayScreenTest, LongNotesBodyCapsAndHeldBottom) {
 TEST_F(PlayScreenTest, JudgedNotesAndMinesFromTheirCursors) {
   auto skin = LoadSkin();
   AddNote(1, 5, 1000);
-  chart_.lane(1, 5).objects[0].kind = 1;  // judged: gone
   AddNote(1, 5, 1500);
   MineObject mine;
   mine.position = 2000;
   chart_.mine_lane(2, 3).mines.push_back(mine);
   mine.position = 3000;
   chart_.mine_lane(2, 3).mines.push_back(mine);
-  chart_.mine_lane(2, 3).mine_index = 1;
+  // The play judged the first note and passed the first mine; the chart
+  // itself stays as loaded.
+  BMSPlayStatus status;
+  PlayContext play;
+  play.Reset(&chart_, &status);
+  play.judged(1, 5, 0) = 1;
+  play.lane_input(2, 3).mine_index = 1;
+  play.TakeFrame(0, 0, &frame_);
   ArgbImage canvas = Draw(*skin, 0);
   const int x = 100 + 5 * 30 + 5;
   EXPECT_EQ(FirstRow(canvas, x, kNoteColour), 450);
@@ -284,6 +291,71 @@ TEST_F(PlayScreenTest, BeatSyncedAnimationFollowsTheTempo) {
   EXPECT_EQ(skin.free_objects()[0].state.next_ms, 1000u);
 }
 
+TEST_F(PlayScreenTest, FramesStartTheirEventsAndStepTheAnimationsAtMost16MsApart) {
+  // This explosion list comes before the fixture's, so it is the skin's.
+  auto skin = LoadSkin(
+      "<explosion_list><great><explosion line=\"12\"><animation_index>6</animation_index>"
+      "</explosion></great><good_longnote><explosion line=\"11\"><animation_index1>6"
+      "</animation_index1><animation_index2>6</animation_index2></explosion></good_longnote>"
+      "</explosion_list>");
+  const PlayLaneSkin& lane = skin->lane(1, 2);
+  ASSERT_GE(lane.explosion[kJudgeGreat].animation_index, 0);
+  auto event = [](uint32_t ms, PlayEventType type, int side, int lane_number, int value,
+                  JudgedNote note = JudgedNote::kNote) {
+    PlayEvent e;
+    e.ms = ms;
+    e.type = type;
+    e.note = note;
+    e.side = static_cast<int8_t>(side);
+    e.lane = static_cast<int8_t>(lane_number);
+    e.value = static_cast<int8_t>(value);
+    return e;
+  };
+  frame_.chart = &chart_;
+  frame_.now_ms = 10000;
+  frame_.events = {event(9990, PlayEventType::kJudgement, 1, 2, kJudgeGreat),
+                   event(9990, PlayEventType::kJudgement, 1, 3, kJudgeMiss),
+                   event(9990, PlayEventType::kKeyBeam, 1, 2, 1)};
+  skin->ApplyFrame(frame_);
+  // The explosion started at its judgement's time; a miss explodes nothing.
+  EXPECT_EQ(lane.explosion[kJudgeGreat].state.frame, 0);
+  EXPECT_EQ(lane.explosion[kJudgeGreat].state.next_ms, 9990u + 50);
+  for (const SkinImageObject& explosion : skin->lane(1, 3).explosion)
+    EXPECT_EQ(explosion.state.frame, -1);
+  EXPECT_EQ(lane.line_background.active, 0);
+  // Frames 10 ms apart: the animations step at 10000, 10020, 10040, 10060,
+  // ... only, so the explosion's second frame (due after 10040) comes at
+  // the step of 10060, not at the frame of 10050.
+  frame_.events.clear();
+  std::vector<int> frames;
+  for (uint32_t t = 10010; t <= 10110; t += 10) {
+    frame_.now_ms = t;
+    skin->ApplyFrame(frame_);
+    frames.push_back(lane.explosion[kJudgeGreat].state.frame);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}));
+  // A long note's start holds its explosion, its end plays the release.
+  const SkinPairObject& held = skin->lane(1, 1).long_explosion[kJudgeGood];
+  ASSERT_TRUE(held.present());
+  frame_.now_ms = 20000;
+  frame_.events = {
+      event(20000, PlayEventType::kJudgement, 1, 1, kJudgeGood, JudgedNote::kLongNoteStart)};
+  skin->ApplyFrame(frame_);
+  EXPECT_EQ(held.active, 0);
+  EXPECT_EQ(held.state[0].frame, 0);
+  // The end, the judgement display and the result effect of a later frame.
+  ASSERT_GE(skin->judge_image(1).animation_index, 0);
+  frame_.now_ms = 20100;
+  frame_.events = {
+      event(20100, PlayEventType::kJudgement, 1, 1, kJudgeGood, JudgedNote::kLongNoteEnd),
+      event(20100, PlayEventType::kJudgeDisplay, 0, 0, 1),
+      event(20100, PlayEventType::kResultEffect, 0, 0, kResultAllCool)};
+  skin->ApplyFrame(frame_);
+  EXPECT_EQ(held.active, 1);
+  EXPECT_EQ(skin->judge_image(1).state.frame, 0);
+  EXPECT_EQ(skin->effect(PlaySkin::kEffectFullCombo).state.frame, 0);
+}
+
 TEST_F(PlayScreenTest, DenseFramesOfARunningPlayAllocateNothing) {
   auto skin = LoadSkin();
   // 150 BPM: sixteenth notes on all nine lanes, long notes on lane 15 (#LNTYPE 1,
@@ -303,19 +375,14 @@ TEST_F(PlayScreenTest, DenseFramesOfARunningPlayAllocateNothing) {
   }
   const std::string chart_path = dir_.Write("chart/dense.bms", bms);
   ASSERT_TRUE(chart_.Load(chart_path, dir_.Path("chart"), nullptr, nullptr, nullptr, 0));
-  // Autoplay with the skin as the engine's effects: judgements, explosions,
-  // beams, long notes and combo numbers run while frames are drawn from the
-  // play position at each frame's own time, under the play lock.
+  // Autoplay: judgements, explosions, beams, long notes and combo numbers
+  // reach the screen as the events of frames taken at each frame's own
+  // time.
   PlayOption options;
-  HeadlessPlayer player(chart_, options, skin.get());
+  HeadlessPlayer player(chart_, options);
   const ChartTimeMap times(chart_);
   player.Queue(AutoplayScript(chart_, [&](double p) { return times.TimeMsAt(p); }));
-  std::mutex lock;
-  PlayScreenState state;
-  state.chart = &chart_;
-  state.status = &player.status();
-  state.play = &player.context();
-  state.lock = &lock;
+  PlayFrame frame;
   {
     CountAllocations counting;  // the counter itself works
     const uint64_t start = AllocationCount();
@@ -323,24 +390,33 @@ TEST_F(PlayScreenTest, DenseFramesOfARunningPlayAllocateNothing) {
     ASSERT_EQ(AllocationCount(), start + 1);
   }
   uint64_t allocations = 0;
-  for (int frame = 0; frame < 120; ++frame) {
-    const double chart_ms = frame * 23.0;
+  size_t events = 0;
+  for (int f = 0; f < 120; ++f) {
+    const double chart_ms = f * 23.0;
     player.RunUntil(chart_ms);
     const uint32_t now = player.ClockMs(chart_ms + 7);
     device_->BeginFrame();
-    if (frame < 2) {
-      skin->DrawPlayScreen(state, now);  // renders the texts once (the text event is at 0)
+    if (f < 2) {
+      // The frame's lists grow to the play's size; the texts are rendered
+      // once (the text event is at 0).
+      player.TakeFrame(now, now, &frame);
+      frame.events.reserve(256);
+      skin->ApplyFrame(frame);
+      skin->DrawPlayScreen(frame);
       continue;
     }
     const uint64_t before = AllocationCount();
     {
       CountAllocations counting;
-      skin->DrawPlayScreen(state, now);
-      skin->AdvancePlayAnimations(now, 1);
+      player.TakeFrame(now, now, &frame);
+      skin->ApplyFrame(frame);
+      skin->DrawPlayScreen(frame);
     }
     allocations += AllocationCount() - before;
+    events += frame.events.size();
   }
   EXPECT_GT(player.status().max_combo, 20);
+  EXPECT_GT(events, 100u);
   EXPECT_EQ(allocations, 0u);
 }
 

@@ -13,6 +13,7 @@
 #include "chart/bms_play_data.h"
 #include "platform/graphics.h"
 #include "play/bms_play_status.h"
+#include "play/play_frame.h"
 #include "skin/play_skin.h"
 
 namespace {
@@ -21,7 +22,7 @@ struct Scratch {
   std::filesystem::path dir;
   std::unique_ptr<q2::GraphicsDevice> device;
   q2::BMSPlayData chart;
-  q2::BMSPlayStatus status;
+  q2::PlayFrame frame;
 };
 
 Scratch& Shared() {
@@ -50,9 +51,10 @@ Scratch& Shared() {
     s->chart.texts = {"", "text"};
     s->chart.c99_text.items.push_back(q2::TextEvent{0, 1});
     s->chart.c99_text.items.push_back(q2::TextEvent{10, 7});
-    s->status.title = "title";
-    s->status.combo = 12;
-    s->status.score = -77;
+    s->frame.chart = &s->chart;
+    s->frame.status.title = "title";
+    s->frame.status.combo = 12;
+    s->frame.status.score = -77;
     return s;
   }();
   return *scratch;
@@ -71,30 +73,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int difficulty = size > 0 ? data[0] % 8 - 1 : 2;
   skin.SetLaneLists({0, 1, 2, 3, 4, 5, 35, 99, -1}, {2, 3, 4, 5, 9});
   skin.ResetForPlay(difficulty, size > 1 ? data[1] % 5 - 1 : 0);
-  skin.InitBeatSync(100, size > 2 ? data[2] / 16.0 : 1.0);
+  q2::PlayFrame& frame = s.frame;
+  frame.beat_divisor = size > 2 ? data[2] / 16.0 : 1.0;
   for (int tick = 0; tick < 12; ++tick) {
     const uint32_t now = 100 + uint32_t(tick) * 16;
     const int lane = tick % 7;
-    skin.StartLineBackground(1 + tick % 3, lane, tick % 2 == 0, now, 1);
-    skin.StartExplosion(1, lane, tick % 6, now, 1);
-    skin.StartLongNoteExplosion(2, lane, tick % 5, now, 1);
-    if (tick % 3 == 2) skin.ReleaseLongNoteExplosions(2, lane, now, 1);
-    skin.StartComboNumber(tick % 5, now, 1);
-    skin.StartJudgeDisplay(tick % 8, now, 1);
-    skin.StartMineExplosion(1, lane, now, 1);
-    skin.StartResultEffect(tick % 4, now, 1);
-    skin.AdvancePlayAnimations(now, tick % 2 ? 0.5 : 3.0);
+    auto add = [&](q2::PlayEventType type, int side, int value,
+                   q2::JudgedNote note = q2::JudgedNote::kNote) {
+      q2::PlayEvent event;
+      event.ms = now;
+      event.beat_divisor = tick % 2 ? 0.5 : 3.0;
+      event.type = type;
+      event.note = note;
+      event.side = static_cast<int8_t>(side);
+      event.lane = static_cast<int8_t>(lane);
+      event.value = static_cast<int8_t>(value);
+      frame.events.push_back(event);
+    };
+    frame.events.clear();
+    if (tick == 0) add(q2::PlayEventType::kBeatSync, 0, 0);
+    add(q2::PlayEventType::kKeyBeam, 1 + tick % 3, tick % 2 == 0);
+    add(q2::PlayEventType::kJudgement, 1, tick % 6);
+    add(q2::PlayEventType::kJudgement, 2, tick % 5, q2::JudgedNote::kLongNoteStart);
+    if (tick % 3 == 2) add(q2::PlayEventType::kJudgement, 2, 0, q2::JudgedNote::kLongNoteEnd);
+    add(q2::PlayEventType::kCombo, 0, tick % 5);
+    add(q2::PlayEventType::kJudgeDisplay, 0, tick % 8);
+    add(q2::PlayEventType::kMineHit, 1, 0);
+    add(q2::PlayEventType::kResultEffect, 0, tick % 4);
+    frame.now_ms = now;
+    skin.ApplyFrame(frame);
   }
-  s.chart.current_position = size > 3 ? data[3] * 20.0 : 0;
-  s.chart.c99_text.cursor = size > 4 ? data[4] % 3 : 1;
-  s.status.last_judge_display = size > 5 ? data[5] % 9 - 1 : 1;
-  q2::PlayScreenState state;
-  state.chart = &s.chart;
-  state.status = &s.status;
-  state.scroll_multiplier = size > 6 ? data[6] / 25.0 : 1.0;
-  state.has_chart_list = true;
-  state.best_play_rate = 55;
+  frame.events.clear();
+  frame.position = size > 3 ? data[3] * 20.0 : 0;
+  frame.text_cursor = size > 4 ? data[4] % 3 : 1;
+  frame.status.last_judge_display = size > 5 ? data[5] % 9 - 1 : 1;
+  frame.scroll_multiplier = size > 6 ? data[6] / 25.0 : 1.0;
+  frame.has_chart_list = true;
+  frame.best_play_rate = 55;
   s.device->BeginFrame();
-  skin.DrawPlayScreen(state, 300);
+  skin.DrawPlayScreen(frame);
   return 0;
 }

@@ -1,0 +1,43 @@
+#include "app/settings.h"
+
+#include "platform/file_read.h"
+
+namespace q2 {
+
+namespace {
+
+// The timing offsets are read from files of at most this size.
+constexpr size_t kMaxTimingSettingsBytes = 1 << 20;
+
+void AppendLines(const std::string& text, std::vector<std::string>* lines) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines->push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+Settings ReadSettings(const std::string& system_xml_path) {
+  Settings settings;
+  std::string text;
+  const bool read =
+      ReadRegularFile(system_xml_path, kMaxXmlFileBytes, &text) == FileReadStatus::kRead;
+  // Without a usable file every part keeps its built-in values.
+  ParseSecretSettings(read ? text : std::string_view(), &settings.secrets);
+  if (!read) return settings;
+  if (text.size() > kMaxTimingSettingsBytes) {
+    settings.warnings.push_back(system_xml_path + ": larger than 1 MiB; timing offsets stay 0");
+  } else {
+    std::string timing_warnings;
+    ParsePlayerSettings(text, &settings.timing, &timing_warnings);
+    AppendLines(timing_warnings, &settings.warnings);
+  }
+  ParseDisplaySettings(text, system_xml_path, &settings.display, &settings.warnings);
+  return settings;
+}
+
+}  // namespace q2
