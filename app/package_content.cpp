@@ -52,6 +52,7 @@ class ScreenSkins final : public ModeSkins {
   }
   void SelectPlayLayout(GameLayout layout) override {
     if (play_for) play = play_for(layout);
+    if (play) play->FitLanesTo(layout);
   }
   void ResetPlay(int difficulty, int game_level) override {
     if (play) play->ResetForPlay(difficulty, game_level);

@@ -19,6 +19,7 @@
 #include "chart/bms_play_data.h"
 #include "chart/game_layout.h"
 #include "play/play_frame.h"
+#include "skin/play_lane_fit.h"
 #include "skin/skin_common.h"
 
 namespace q2 {
@@ -78,6 +79,9 @@ class PlaySkin final {
   // it, or for any other text, the nine buttons. The lane lists start as
   // this layout's.
   GameLayout layout() const { return layout_; }
+  // Lays the lanes out for a chart of `layout` (skin/play_lane_fit.h): the
+  // skin's own for its own layout, fitted into its playfield for another.
+  void FitLanesTo(GameLayout layout) { lane_fit_.Apply(this, layout); }
   static GameLayout LayoutOfLineType(std::string_view line_type);
 
   // Resets the run-time state for a new play: `difficulty` of the chart
@@ -211,6 +215,7 @@ class PlaySkin final {
   std::vector<int> lane_list_[kPlaySides];
 
   GameLayout layout_ = GameLayout::kNineButton;
+  PlayLaneFit lane_fit_;
   int difficulty_index_ = -1;
   int gauge_kind_index_ = 0;
   bool started_ = false;

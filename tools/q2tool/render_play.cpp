@@ -29,6 +29,7 @@ int RenderPlay(RenderRequest& request) {
 
   q2::PlaySkin skin(request.skin, request.work_dir, request.device);
   ReportSkinLoad(request.skin, skin.common());
+  skin.FitLanesTo(chart.info.layout);
   skin.ResetForPlay(chart.info.difficulty, options.game_level);
 
   q2::HeadlessPlayer player(chart, options);
