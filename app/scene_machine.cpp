@@ -10,6 +10,7 @@
 #include "app/scenes.h"
 #include "base/smart_change_directory.h"
 #include "base/text_util.h"
+#include "chart/game_layout.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/package_file.h"
@@ -249,7 +250,7 @@ bool LoadChartForPlay(const GameServices& services, const ChartLoadRequest& requ
   if (!resolved.empty()) {
     ok = chart->Load(resolved, directory, services.device, services.sound, services.ogg,
                      services.options ? services.options->shuffle : 0, *services.random,
-                     GetPathExtension(chart_file) == "pms");
+                     IsNineButtonFileName(chart_file));
   }
   ClearWorkDirectory(services.work_dir);
   return ok;

@@ -162,7 +162,7 @@ class HeaderScan {
     for (std::string_view line : lines) Line(line);
     Finish();
     StartTempoInRange();
-    info_.layout = DetectGameLayout(lane_use_, GetPathExtension(info_.bms_filename) == "pms");
+    info_.layout = DetectGameLayout(lane_use_, IsNineButtonFileName(info_.bms_filename));
   }
 
   void Run(const std::vector<std::string>& lines) {

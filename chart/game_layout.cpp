@@ -155,6 +155,16 @@ std::span<const std::span<const LayoutLane>> GameLayoutShuffleGroups(GameLayout 
   return kLayoutGroups9;
 }
 
+bool IsNineButtonFileName(std::string_view file_name) {
+  constexpr std::string_view kExtension = ".pms";
+  if (file_name.size() < kExtension.size()) return false;
+  const std::string_view tail = file_name.substr(file_name.size() - kExtension.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (LayoutLowerAscii(tail[i]) != kExtension[i]) return false;
+  }
+  return true;
+}
+
 GameLayout DetectGameLayout(const ChartLaneUse& use, bool pms_file) {
   if (pms_file) return GameLayout::kNineButton;
   auto any = [&](int side, std::initializer_list<int> lanes) {

@@ -72,6 +72,10 @@ struct ChartLaneUse {
   void Mark(int side, int lane) { used[side - 1][lane] = true; }
 };
 
+// Whether `file_name` ends in ".pms" (any ASCII case): a chart of the nine
+// buttons whatever its lanes.
+bool IsNineButtonFileName(std::string_view file_name);
+
 // The layout of a chart: a ".pms" file is 9b; notes on side-2 lanes 2-5
 // with none on side-2 lanes 1, 6, 8, 9 and none on side-1 lanes 6, 8, 9 are
 // 9b; otherwise notes on side 2 (or #PLAYER 3) make a double layout, and

@@ -48,8 +48,9 @@ void PlayLaneFit::Apply(PlaySkin* skin, GameLayout layout) {
     const PlayNoteGraphic& note = skin->lane(l.side, l.lane).normal;
     if (note.animation_index < 0 || size_t(note.animation_index) >= animations.size()) continue;
     const SkinAnimation& animation = animations[size_t(note.animation_index)];
-    const float width =
-        animation.frames.empty() ? 0.0f : float(animation.frames[0].right - animation.frames[0].left);
+    const float width = animation.frames.empty()
+                            ? 0.0f
+                            : float(animation.frames[0].right - animation.frames[0].left);
     sources.push_back({l.side, l.lane, note.offset.x, width});
   }
   if (sources.empty()) return;
@@ -72,10 +73,10 @@ void PlayLaneFit::Apply(PlaySkin* skin, GameLayout layout) {
   for (size_t i = 0; i < targets.size(); ++i) {
     const LayoutLane& t = targets[i];
     const float width = unit * (t.scratch ? 1.5f : 1.0f);
-    const size_t from =
-        targets.size() == 1
-            ? 0
-            : size_t(std::lround(double(i) * double(sources.size() - 1) / double(targets.size() - 1)));
+    const size_t from = targets.size() == 1
+                            ? 0
+                            : size_t(std::lround(double(i) * double(sources.size() - 1) /
+                                                 double(targets.size() - 1)));
     const Source& s = sources[from];
     PlayLaneSkin fitted = (*original_)[size_t(s.side - 1)][size_t(s.lane)];
     // Centred in its new place; a note wider than its lane starts at the

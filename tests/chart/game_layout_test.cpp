@@ -29,7 +29,7 @@ Found FindLayout(const std::string& text, const std::string& file_name) {
   EXPECT_TRUE(info.ScanHeader(path));
   BMSPlayData data;
   EXPECT_TRUE(data.Load(path, dir.path(), nullptr, nullptr, nullptr, 0, ProcessRandomSource(),
-                        GetPathExtension(file_name) == "pms"));
+                        IsNineButtonFileName(file_name)));
   return {info.layout, data.info.layout};
 }
 
@@ -59,6 +59,7 @@ TEST(GameLayoutTest, DetectedFromTheLanesTheNotesUse) {
       {"side 1 scratch is not nine buttons", "#00122:01\n#00116:01\n", "a.bms", GameLayout::k10Key},
       {"side 1 key 6 is not nine buttons", "#00122:01\n#00118:01\n", "a.bme", GameLayout::k14Key},
       {"a .pms file", "#00111:01\n#00116:01\n#00118:01\n", "a.pms", GameLayout::kNineButton},
+      {"a .PMS file", "#00111:01\n#00116:01\n#00118:01\n", "A.PMS", GameLayout::kNineButton},
       {"lower-case ids count", "#00118:0a\n", "a.bme", GameLayout::k7Key},
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "chart/bms_branch.h"
 #include "chart/bms_info_data.h"
 #include "chart/bms_play_data.h"
+#include "chart/game_layout.h"
 #include "library/system_settings.h"
 #include "platform/file_read.h"
 #include "platform/instance_lock.h"
@@ -121,7 +122,7 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
     return false;
   }
   if (!data->Load(resolved, chart.parent_path().string(), nullptr, sounds, ogg, option.shuffle,
-                  random, q2::GetPathExtension(chart.string()) == "pms")) {
+                  random, q2::IsNineButtonFileName(chart.string()))) {
     std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
     return false;
   }
