@@ -2,7 +2,8 @@
 // The play screen of a chart played by autoplay up to MS (ms from the start
 // of measure 0; default 0), drawn at that moment. The screen takes a frame
 // after every timeline pass, as a display at the timeline's rate would, and
-// the drawn frame at MS.
+// the drawn frame at MS. The skin's lanes are laid out for the chart's game
+// layout as the game lays them out.
 #include <cstdio>
 
 #include "chart/bms_play_data.h"
