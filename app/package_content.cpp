@@ -45,14 +45,16 @@ class ScreenSkins final : public ModeSkins {
     panel.options = in.options;
     panel.option_panel_texture = in.option_panel_texture;
     panel.font = in.font;
+    panel.green_number_ms = in.green_number_ms;
+    panel.green_number_fixed = in.green_number_fixed;
     if (loading) loading->DrawLoadingScreen(chart, panel);
   }
   void UpdateLoading(uint32_t now) override {
     if (loading) loading->Update(now);
   }
-  void SelectPlayLayout(GameLayout layout) override {
-    if (play_for) play = play_for(layout);
-    if (play) play->FitLanesTo(layout);
+  void SelectPlayLayout(const BMSPlayData& chart) override {
+    if (play_for) play = play_for(chart.info.layout);
+    if (play) play->FitLanesTo(chart.info.layout, &chart);
   }
   void ResetPlay(int difficulty, int game_level) override {
     if (play) play->ResetForPlay(difficulty, game_level);
@@ -62,6 +64,7 @@ class ScreenSkins final : public ModeSkins {
     play->ApplyFrame(frame);
     play->DrawPlayScreen(frame);
   }
+  double PlayLaneHeight() const override { return play ? play->LaneHeight() : 0; }
   void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) override {
     if (result) result->DrawResultScreen(status, chart);
   }

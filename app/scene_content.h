@@ -46,6 +46,10 @@ struct LoadingScreenState {
   const PlayOption* options = nullptr;
   Texture* option_panel_texture = nullptr;
   CDXGFont8* font = nullptr;
+  // The green number beside the scroll speed (0: not shown), and whether
+  // the fixed green number setting chooses the speed.
+  double green_number_ms = 0;
+  bool green_number_fixed = false;
 };
 
 // The screen skins of one mode (or of direct play). A skin that the mode
@@ -68,9 +72,10 @@ class ModeSkins {
   virtual void DrawLoading(const BMSInfoData& chart, const LoadingScreenState& state) = 0;
   virtual void UpdateLoading(uint32_t now_ms) = 0;
 
-  // Picks the play skin for a chart of `layout` (the mode's skin for that
-  // layout, else its one play skin); called before ResetPlay.
-  virtual void SelectPlayLayout(GameLayout) {}
+  // Picks the play skin for `chart` (the mode's skin for the chart's
+  // layout, else its one play skin) and lays its lanes out for the chart;
+  // called before ResetPlay.
+  virtual void SelectPlayLayout(const BMSPlayData&) {}
 
   // Per-play reset of the play skin (difficulty of the chart, game level
   // index).
@@ -78,6 +83,9 @@ class ModeSkins {
   // The play screen of one frame: its events' animations started, the
   // animations advanced to its time, then drawn.
   virtual void DrawPlay(const PlayFrame& frame) = 0;
+  // The play skin's lane height in pixels from its top to the judge line
+  // (0 without a play skin), for the green number.
+  virtual double PlayLaneHeight() const { return 0; }
 
   virtual void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) = 0;
   virtual void UpdateResult(uint32_t now_ms, const BMSPlayStatus& status) = 0;

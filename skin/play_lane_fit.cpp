@@ -25,7 +25,7 @@ void ShiftLane(PlayLaneSkin* lane, float dx) {
 PlayLaneFit::PlayLaneFit() = default;
 PlayLaneFit::~PlayLaneFit() = default;
 
-void PlayLaneFit::Apply(PlaySkin* skin, GameLayout layout) {
+void PlayLaneFit::Apply(PlaySkin* skin, GameLayout layout, const BMSPlayData* chart) {
   if (original_) {
     for (int side = 1; side <= 2; ++side) {
       for (int lane = 0; lane < kLaneCount; ++lane) {
@@ -36,6 +36,20 @@ void PlayLaneFit::Apply(PlaySkin* skin, GameLayout layout) {
   }
   skin->UseLayoutLanes(layout);
   if (layout == skin->layout()) return;
+  if (chart) {
+    bool drawable = true;
+    for (int side = 1; side <= 2; ++side) {
+      for (int lane = 0; lane < kLaneCount; ++lane) {
+        const bool used =
+            !chart->lane(side, lane).objects.empty() || !chart->mine_lane(side, lane).mines.empty();
+        if (used && LayoutHasLane(layout, side, lane) &&
+            skin->lane(side, lane).normal.animation_index < 0) {
+          drawable = false;
+        }
+      }
+    }
+    if (drawable) return;
+  }
 
   // The skin's own lanes that draw notes, left to right, and their span.
   struct Source {

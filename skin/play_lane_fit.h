@@ -15,6 +15,7 @@
 
 namespace q2 {
 
+class BMSPlayData;
 class PlaySkin;
 struct PlayLaneSkin;
 
@@ -23,11 +24,12 @@ class PlayLaneFit {
   PlayLaneFit();
   ~PlayLaneFit();
 
-  // Lays `skin`'s lanes out for `layout`: the skin's own lanes and lane
-  // lists for its own layout, the fitted lanes for any other. A skin
-  // without a note graphic in its own lanes keeps them as they are (only
-  // the lane lists change).
-  void Apply(PlaySkin* skin, GameLayout layout);
+  // Lays `skin`'s lanes out for `layout` (the lane lists become the
+  // layout's): the skin's own lanes for its own layout, and for another
+  // when `chart` is given and the skin has a note graphic on every lane the
+  // chart's notes and mines use; the fitted lanes otherwise. A skin without
+  // a note graphic in its own lanes keeps them as they are.
+  void Apply(PlaySkin* skin, GameLayout layout, const BMSPlayData* chart = nullptr);
 
  private:
   // The skin's lanes as it read them, kept while fitted lanes replace them.

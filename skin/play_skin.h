@@ -20,6 +20,7 @@
 #include "chart/game_layout.h"
 #include "play/play_frame.h"
 #include "skin/play_lane_fit.h"
+#include "skin/play_timing.h"
 #include "skin/skin_common.h"
 
 namespace q2 {
@@ -80,8 +81,11 @@ class PlaySkin final {
   // this layout's.
   GameLayout layout() const { return layout_; }
   // Lays the lanes out for a chart of `layout` (skin/play_lane_fit.h): the
-  // skin's own for its own layout, fitted into its playfield for another.
-  void FitLanesTo(GameLayout layout) { lane_fit_.Apply(this, layout); }
+  // skin's own for its own layout, or when it draws every lane `chart`'s
+  // notes and mines use; fitted into its playfield otherwise.
+  void FitLanesTo(GameLayout layout, const BMSPlayData* chart = nullptr) {
+    lane_fit_.Apply(this, layout, chart);
+  }
   static GameLayout LayoutOfLineType(std::string_view line_type);
 
   // Resets the run-time state for a new play: `difficulty` of the chart
@@ -151,6 +155,9 @@ class PlaySkin final {
   enum Gauge { kGaugePlay, kGaugeEasy, kGaugeHard, kGaugeExpert, kGaugeKinds };
   enum Effect { kEffectFullCombo, kEffectAllGreat, kEffectAllCool, kEffectCount };
 
+  // The lane's height in pixels from the note band's top to the judge line.
+  double LaneHeight() const;
+
   // The document, for tests and tools.
   SkinCommon& common() { return common_; }
   const std::string& name() const { return name_; }
@@ -170,6 +177,7 @@ class PlaySkin final {
   const SkinTextObject& text(Text t) const { return texts_[t]; }
   const SkinBarObject& gauge(Gauge g) const { return gauges_[g]; }
   const SkinImageObject& effect(Effect e) const { return effects_[e]; }
+  const PlayTimingSkin& timing_skin() const { return timing_skin_; }
   const SkinImageObject& difficulty_image(int i) const { return difficulty_images_[size_t(i)]; }
   const SkinPicture& category_picture(int i) const { return category_pictures_[size_t(i)]; }
   int difficulty_index() const { return difficulty_index_; }
@@ -216,6 +224,10 @@ class PlaySkin final {
 
   GameLayout layout_ = GameLayout::kNineButton;
   PlayLaneFit lane_fit_;
+  PlayTimingSkin timing_skin_;
+  // The judge line is drawn this much higher (the lift), set per frame.
+  float lift_px_ = 0;
+
   int difficulty_index_ = -1;
   int gauge_kind_index_ = 0;
   bool started_ = false;

@@ -52,6 +52,26 @@ TEST(PlayLaneFitTest, TheNineButtonSkinDrawsEveryLaneOfTheOtherLayouts) {
   EXPECT_LT(skin.lane(1, 6).normal.animation_index, 0);  // no scratch of its own
 }
 
+// A chart whose notes lie only on lanes the skin draws keeps the skin's own
+// lanes; one note on a lane it lacks (the scratch) fits them.
+TEST(PlayLaneFitTest, AChartOnTheSkinsOwnLanesKeepsThem) {
+  const std::string path = std::string(Q2_BINARY_DIR) + "/dist/Paper Parade 3/skin/play.xml";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "runtime tree not staged";
+  PlaySkin skin(path, "", nullptr);
+  const float own = skin.lane(1, 3).normal.offset.x;
+  BMSPlayData chart;
+  chart.info.layout = GameLayout::k5Key;
+  chart.lane(1, 1).objects.push_back(PlayObject{});
+  chart.mine_lane(1, 3).mines.push_back(MineObject{});
+  skin.FitLanesTo(GameLayout::k5Key, &chart);
+  EXPECT_FLOAT_EQ(skin.lane(1, 3).normal.offset.x, own);
+  EXPECT_LT(skin.lane(1, 6).normal.animation_index, 0);
+  chart.lane(1, 6).objects.push_back(PlayObject{});
+  skin.FitLanesTo(GameLayout::k5Key, &chart);
+  EXPECT_GE(skin.lane(1, 6).normal.animation_index, 0);
+  EXPECT_NE(skin.lane(1, 3).normal.offset.x, own);
+}
+
 TEST(PlayLaneFitTest, ASkinWithoutNotesOnlyChangesTheLaneLists) {
   PlaySkin skin("/nonexistent/skin.xml", "", nullptr);
   skin.FitLanesTo(GameLayout::k7Key);
