@@ -60,7 +60,8 @@ std::vector<PlayField> PlayFields() {
   std::vector<PlayField> fields;
   PlayField nine{"9b", "9BUTTON", "", {}, kFrameWidth};
   for (int b = 0; b < 9; ++b) {
-    const std::string line = b < 5 ? "1" + std::to_string(b + 1) : "2" + std::to_string(b - 3);
+    std::string line(1, b < 5 ? '1' : '2');
+    line += std::to_string(b < 5 ? b + 1 : b - 3);
     nine.lanes.push_back(
         {line, kFieldLeft + b * kLaneWidth, kLaneWidth, kButtonColour[b], false, b % 2 == 1});
   }
