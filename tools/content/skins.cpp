@@ -264,9 +264,20 @@ std::string PlaySkin(const Art& art, const PlayField& field) {
   const int frame_x = field.width > 420 ? 456 - field.width : 40;
 
   d.Sprite("background", bg, Rect{0, 0, 1024, 768}, 0, 0);
+  // A chart's back picture (640 x 480) behind the lanes, as wide as they are.
+  {
+    const int lanes_width = field.lanes.back().x + field.lanes.back().width - field.lanes.front().x;
+    const double scale = double(lanes_width) / 640;
+    d.Add("    <backbmp>" + Element("range", "0,0,640,480") +
+          Element("position",
+                  Point(frame_x + field.lanes.front().x, int((kJudgeY - 480 * scale) / 2))) +
+          Element("scale", std::to_string(scale) + "," + std::to_string(scale)) + "</backbmp>\n");
+  }
   d.Sprite("mainframe", frame, Rect{0, 0, field.width, 768}, frame_x, 0,
            Element("object_start", Point(0, 0)) + Element("object_end", Point(0, kJudgeY)));
   d.Add(SkinDocument::Picture("stagefile", 640, 480, 744, 380, 0.40625));
+  // The chart's background animation, over the stage picture when it has one.
+  d.Line(Element("bga", Element("range", "780,376,975,571")));
   d.Add(SkinDocument::Picture("banner", 300, 80, 470, 22));
   d.Line(SkinDocument::Image("judgebar", d.Anim(parts, {judgebar(0), judgebar(1)}, 250, true, true),
                              kFieldLeft, kJudgeY));
@@ -632,9 +643,9 @@ std::string MenuSkin(const Art& art) {
   const int bg = d.Texture("bg_menu.png");
   const int help = d.Font(20, 400);
   d.Sprite("background", bg, Rect{0, 0, 1024, 768}, 0, 0);
-  const char* const entries[3] = {"standard", "free", "exit"};
-  for (int i = 0; i < 3; ++i) {
-    const int y = 360 + i * 90;
+  const char* const entries[4] = {"standard", "free", "settings", "exit"};
+  for (int i = 0; i < 4; ++i) {
+    const int y = 330 + i * 80;
     const std::string e = entries[i];
     d.Line(SkinDocument::Image(("menu_" + e).c_str(), d.Anim(art.menu, {"menu_" + e}), 302, y));
     d.Line(SkinDocument::Image(
