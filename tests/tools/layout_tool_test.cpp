@@ -34,6 +34,13 @@ TEST(LayoutToolTest, EveryCommandReportsTheLayout) {
       {"fourteen.bme", "#BPM 150\n#00111:01\n#00128:01\n", "14k"},
       {"nine.bms", "#BPM 150\n#00111:01\n#00125:01\n", "9b"},
       {"nine.pms", "#BPM 150\n#00111:01\n#00118:01\n", "9b"},
+      // bmson: key 6 (x 6) is lane 8, the turntable (x 8) lane 6.
+      {"seven.bmson",
+       "{\"version\":\"1.0.0\",\"info\":{\"title\":\"b\",\"init_bpm\":120,"
+       "\"mode_hint\":\"beat-7k\",\"resolution\":240},\"sound_channels\":[{\"name\":"
+       "\"a.wav\",\"notes\":[{\"x\":6,\"y\":960,\"l\":0,\"c\":false},{\"x\":8,"
+       "\"y\":1200,\"l\":0,\"c\":false}]}]}",
+       "7k"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
