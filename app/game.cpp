@@ -13,6 +13,14 @@
 
 namespace q2 {
 
+namespace {
+
+// How long entering the select screen waits before it shows the scanning
+// screen (ms).
+constexpr uint32_t kListBuildWaitMs = 250;
+
+}  // namespace
+
 GameCommandLine ReadGameCommandLine(const CWinCmdLine& command_line) {
   GameCommandLine options;
   options.autoplay = command_line.HasOption("--autoplay");
@@ -161,6 +169,10 @@ bool Game::StartSceneMachine() {
   services.start_dir = std::filesystem::current_path(ec).string();
   services.content = content_.get();
   services.quit = [this] { Quit(scene_machine_ ? scene_machine_->exit_code() : 0); };
+  // In a window the list is built in the background behind the scanning
+  // screen, which shows when the build takes longer than a blink.
+  if (!platform.headless()) services.list_build_wait_ms = kListBuildWaitMs;
+  services.select_flat_list = settings.display.select_flat_list;
   services.apply_settings = [this](const GameSettings& changed) { ApplySettings(changed); };
   services.autoplay = options_.autoplay;
   services.judge_offset_ms = settings.timing.judge_offset_ms;

@@ -32,21 +32,13 @@ class ScreenSkins final : public ModeSkins {
   void SetResultDifficultyIndex(int index) override {
     if (result) result->SetDifficultyIndex(index);
   }
-  void DrawSelect(const BMSInfoList& list, int stage_number) override {
-    if (select) select->DrawSelectScreen(list, stage_number);
+  void DrawSelect(const SelectView& view, int stage_number) override {
+    if (select) select->DrawSelectScreen(view, stage_number);
   }
   void AdvanceSelect(uint32_t now) override {
     if (select) select->AdvanceSelectAnimations(now);
   }
-  void DrawLoading(const BMSInfoData& chart, const LoadingScreenState& in) override {
-    LoadingScreenPanel panel;
-    panel.option_panel_open = in.option_panel_open;
-    panel.chart_load_step = in.chart_load_step;
-    panel.options = in.options;
-    panel.option_panel_texture = in.option_panel_texture;
-    panel.font = in.font;
-    panel.green_number_ms = in.green_number_ms;
-    panel.green_number_fixed = in.green_number_fixed;
+  void DrawLoading(const BMSInfoData& chart, const LoadingScreenPanel& panel) override {
     if (loading) loading->DrawLoadingScreen(chart, panel);
   }
   void UpdateLoading(uint32_t now) override {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "app/scenes.h"
 #include "base/smart_change_directory.h"
@@ -13,6 +14,7 @@
 #include "chart/game_layout.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
+#include "library/list_build_job.h"
 #include "library/package_file.h"
 #include "library/system_condition.h"
 #include "platform/trace.h"
@@ -179,6 +181,28 @@ bool SceneMachine::BuildModeList(SceneMode& mode, bool with_course_status) {
                        services_.counters);
   ClearWorkDirectory(services_.work_dir);
   return current_list_->Count() > 0;
+}
+
+void SceneMachine::StartModeList(SceneMode& mode, bool with_course_status, ListBuildJob* job) {
+  ListBuildRequest request;
+  if (with_course_status) {
+    mode.GetCourseStatus(&request.course);
+    request.has_course = true;
+  }
+  current_list_ = &mode.list();
+  current_status_ = &mode.status();
+  request.base_dir = mode.list_directory();
+  request.work_dir = services_.work_dir;
+  request.bmsinfo_db = services_.bmsinfo_db;
+  request.hiscore_db = services_.hiscore_db;
+  request.player_key = kPlayerKey;
+  request.counters = services_.counters;
+  job->Start(current_list_, std::move(request));
+}
+
+bool SceneMachine::FinishModeList() {
+  ClearWorkDirectory(services_.work_dir);
+  return current_list_ && current_list_->Count() > 0;
 }
 
 void SceneMachine::ForceStageOptions(SceneMode& mode) {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "library/file_stat_cache.h"
 #include "library/sqlite_exec.h"
 #include "platform/trace.h"
 
@@ -66,7 +67,7 @@ int FindColumnName(void* context, int count, char** values, char** names) {
   return 0;
 }
 
-bool HasColumn(sqlite3* db, const char* table, const char* column) {
+bool HasColumn(Database* db, const char* table, const char* column) {
   std::pair<std::string, bool> wanted{column, false};
   sqlite_exec(std::string("pragma table_info(") + table + ");", db, {}, &FindColumnName, &wanted);
   return wanted.second;
@@ -74,7 +75,7 @@ bool HasColumn(sqlite3* db, const char* table, const char* column) {
 
 // Drops the cached rows of older header-scan rules (a file of newer rules is
 // left alone).
-void RenewChartInfoCache(sqlite3* db) {
+void RenewChartInfoCache(Database* db) {
   int64_t version = 0;
   if (!sqlite_exec("pragma user_version;", db, {}, &StoreVersion, &version)) return;
   if (version >= kChartInfoRulesVersion) return;
@@ -94,21 +95,23 @@ void RenewChartInfoCache(sqlite3* db) {
 
 }  // namespace
 
-sqlite3* OpenDatabaseFile(const std::string& path) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+std::unique_ptr<Database> OpenDatabaseFile(const std::string& path) {
+  sqlite3* handle = nullptr;
+  int rc =
+      sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
-    DebugTrace("sqlite3_open(%s): %s\n", path.c_str(), db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
+    DebugTrace("sqlite3_open(%s): %s\n", path.c_str(),
+               handle ? sqlite3_errmsg(handle) : "out of memory");
+    sqlite3_close(handle);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  auto db = std::make_unique<Database>(handle);
   // The first statement reads the file header: a file that is not a database
   // fails here and is left as it is.
-  if (!sqlite_exec("pragma journal_mode=wal;", db) ||
-      !sqlite_exec("pragma synchronous=full;", db)) {
+  if (!sqlite_exec("pragma journal_mode=wal;", db.get()) ||
+      !sqlite_exec("pragma synchronous=full;", db.get())) {
     DebugTrace("sqlite3_open(%s): not usable\n", path.c_str());
-    CloseDatabase(db);
     return nullptr;
   }
   return db;
@@ -125,14 +128,14 @@ bool DatabaseSet::Open(const std::string& root) {
   struct Slot {
     const char* file;
     const char* table;
-    sqlite3** db;
+    Database** db;
   } slots[] = {
       {"system", kSystemConditionTable, &system_db},
       {"bmsinfodata", kBmsInfoDataTable, &bmsinfo_db},
       {"hiscoredata", kBmsScoreTable, &hiscore_db},
   };
   for (const Slot& slot : slots) {
-    *slot.db = OpenDatabaseFile((dir / slot.file).string());
+    *slot.db = OpenDatabaseFile((dir / slot.file).string()).release();
     if (!*slot.db) {
       failed_file = (dir / slot.file).string();
       return false;
@@ -140,13 +143,15 @@ bool DatabaseSet::Open(const std::string& root) {
     // Fails harmlessly when the table exists already.
     sqlite_exec(slot.table, *slot.db);
   }
+  // The stat cache beside the chart rows; an older file gains it here.
+  sqlite_exec(kFileStatTable, bmsinfo_db);
   RenewChartInfoCache(bmsinfo_db);
   return true;
 }
 
 void DatabaseSet::Close() {
-  for (sqlite3** db : {&system_db, &bmsinfo_db, &hiscore_db}) {
-    CloseDatabase(*db);
+  for (Database** db : {&system_db, &bmsinfo_db, &hiscore_db}) {
+    delete *db;
     *db = nullptr;
   }
 }

@@ -75,7 +75,10 @@ class GameScript {
   // A run that has not ended after this much game time is stuck.
   static constexpr uint32_t kMaxRunMs = 10 * 60 * 1000;
 
-  explicit GameScript(const std::vector<ScriptStep>& steps) {
+  // `key_file`, when given, is the key file whose codes the player presses
+  // (read when a play starts) instead of the game's own key assignment.
+  explicit GameScript(const std::vector<ScriptStep>& steps, std::string key_file = "")
+      : key_file_(std::move(key_file)) {
     for (const ScriptStep& step : steps) keys_[size_t(SceneNumber(step.scene))].push_back(step);
   }
 
@@ -92,7 +95,14 @@ class GameScript {
       arrived_ = now;
       presses_.clear();
       next_press_ = 0;
-      if (scene_ == SceneId::kPlay) PlanPresses(*m, game.layout_key_assign);
+      if (scene_ == SceneId::kPlay) {
+        PlayKeyAssign from_file;
+        if (!key_file_.empty()) {
+          EXPECT_TRUE(from_file.Load(key_file_)) << key_file_;
+        }
+        PlanPresses(
+            *m, key_file_.empty() ? game.layout_key_assign.For(m->chart().info.layout) : from_file);
+      }
     }
     if (scene_ == SceneId::kPlay) {
       while (next_press_ < presses_.size() &&
@@ -139,9 +149,9 @@ class GameScript {
     bool down;
   };
 
-  void PlanPresses(SceneMachine& m, const LayoutKeyAssign& layouts) {
+  // `keys`: the assignment of the chart's layout the play uses.
+  void PlanPresses(SceneMachine& m, const PlayKeyAssign& keys) {
     PlayContext& play = m.play();
-    const PlayKeyAssign& keys = layouts.For(m.chart().info.layout);
     // The play threads run already: the chart is read under the play lock.
     std::lock_guard<std::mutex> hold(m.session().lock());
     for (int side = 1; side <= 2; ++side) {
@@ -166,6 +176,7 @@ class GameScript {
   }
 
   std::array<std::deque<ScriptStep>, kSceneIdCount> keys_;
+  std::string key_file_;
   SceneId scene_ = SceneId::kStartUp;
   bool started_ = false;
   uint32_t start_ = 0;
@@ -177,8 +188,8 @@ class GameScript {
 // Runs a headless game in `root` with `args` (one argument a line) and
 // `script`; `log` receives the machine's event log. The game's exit code.
 int RunGame(const std::string& root, const std::string& args, const std::vector<ScriptStep>& script,
-            std::string* log) {
-  GameScript driver(script);
+            std::string* log, const std::string& key_file = "") {
+  GameScript driver(script, key_file);
   SeededRandom random(1);
   GameHooks hooks;
   hooks.pass_observer = [&driver](Game& game, uint32_t now) { driver.OnPass(game, now); };
@@ -240,10 +251,11 @@ void ShortenCharts(const std::string& package_dir) {
 }
 
 // Every high-score row of the run: each must carry a valid seal.
-std::vector<BMSHiScore> StoredScores(sqlite3* db) {
+std::vector<BMSHiScore> StoredScores(Database* db) {
   std::vector<std::string> hashes;
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "SELECT bms_hash, score_hash FROM bmsscore_002", -1, &stmt, nullptr);
+  sqlite3_prepare_v2(db->handle(), "SELECT bms_hash, score_hash FROM bmsscore_002", -1, &stmt,
+                     nullptr);
   std::vector<std::pair<std::string, std::string>> rows;
   while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
     rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
@@ -282,10 +294,11 @@ class GameRun : public ::testing::Test {
   }
 
   // The run's event log; `exit_code` receives the game's exit code.
+  // `key_file`: see GameScript.
   std::string Run(const std::string& args, const std::vector<ScriptStep>& script,
-                  int* exit_code = nullptr) {
+                  int* exit_code = nullptr, const std::string& key_file = "") {
     std::string log;
-    const int code = RunGame(dir_.path(), args, script, &log);
+    const int code = RunGame(dir_.path(), args, script, &log, key_file);
     // The game changed into its own directory.
     std::filesystem::current_path(here_);
     if (exit_code) {
@@ -397,6 +410,7 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   const std::string log = Run("", {
                                       {SceneId::kPackageMenu, SDLK_DOWN},
                                       {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_RETURN},  // into the first folder
                                       {SceneId::kSelect, SDLK_RETURN},
                                       {SceneId::kLoading, SDLK_SPACE},
                                       {SceneId::kLoading, SDLK_DOWN},
@@ -405,6 +419,7 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
                                       {SceneId::kLoading, SDLK_RETURN},
                                       {SceneId::kLoading, SDLK_RETURN},
                                       {SceneId::kResult, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
                                       {SceneId::kSelect, SDLK_ESCAPE},
                                       {SceneId::kPackageMenu, SDLK_ESCAPE},
                                   });
@@ -440,9 +455,11 @@ TEST_F(GameRun, FreeModeSevenKeyChartFromSelectToResult) {
   const std::string log = Run("", {
                                       {SceneId::kPackageMenu, SDLK_DOWN},
                                       {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_RETURN},  // into the first folder
                                       {SceneId::kSelect, SDLK_RETURN},
                                       {SceneId::kLoading, SDLK_RETURN},
                                       {SceneId::kResult, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
                                       {SceneId::kSelect, SDLK_ESCAPE},
                                       {SceneId::kPackageMenu, SDLK_ESCAPE},
                                   });
@@ -466,23 +483,27 @@ TEST_F(GameRun, FreeModeSevenKeyChartFromSelectToResult) {
 TEST_F(GameRun, AKeyReboundOnTheSettingsScreenIsSavedAndPlaysItsLane) {
   ShortenCharts(dir_.Path("Paper Parade 3"));
   constexpr int kDikQ = 0x10;
-  const std::string log = Run("", {
-                                      {SceneId::kPackageMenu, SDLK_DOWN},
-                                      {SceneId::kPackageMenu, SDLK_DOWN},
-                                      {SceneId::kPackageMenu, SDLK_RETURN},
-                                      {SceneId::kSettings, SDLK_DOWN},
-                                      {SceneId::kSettings, SDLK_DOWN},
-                                      {SceneId::kSettings, SDLK_RETURN},  // lane 1: new key
-                                      {SceneId::kSettings, SDLK_UNKNOWN, kDikQ},
-                                      {SceneId::kSettings, SDLK_ESCAPE},
-                                      {SceneId::kPackageMenu, SDLK_UP},
-                                      {SceneId::kPackageMenu, SDLK_RETURN},
-                                      {SceneId::kSelect, SDLK_RETURN},
-                                      {SceneId::kLoading, SDLK_RETURN},
-                                      {SceneId::kResult, SDLK_RETURN},
-                                      {SceneId::kSelect, SDLK_ESCAPE},
-                                      {SceneId::kPackageMenu, SDLK_ESCAPE},
-                                  });
+  const std::string log = Run("",
+                              {
+                                  {SceneId::kPackageMenu, SDLK_DOWN},
+                                  {SceneId::kPackageMenu, SDLK_DOWN},
+                                  {SceneId::kPackageMenu, SDLK_RETURN},
+                                  {SceneId::kSettings, SDLK_DOWN},
+                                  {SceneId::kSettings, SDLK_DOWN},
+                                  {SceneId::kSettings, SDLK_RETURN},  // lane 1: new key
+                                  {SceneId::kSettings, SDLK_UNKNOWN, kDikQ},
+                                  {SceneId::kSettings, SDLK_ESCAPE},
+                                  {SceneId::kPackageMenu, SDLK_UP},
+                                  {SceneId::kPackageMenu, SDLK_RETURN},
+                                  {SceneId::kSelect, SDLK_RETURN},  // into the first folder
+                                  {SceneId::kSelect, SDLK_RETURN},
+                                  {SceneId::kLoading, SDLK_RETURN},
+                                  {SceneId::kResult, SDLK_RETURN},
+                                  {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
+                                  {SceneId::kSelect, SDLK_ESCAPE},
+                                  {SceneId::kPackageMenu, SDLK_ESCAPE},
+                              },
+                              nullptr, dir_.Path("quorel2_data/settings/input/9BUTTON.xml"));
   EXPECT_NE(log.find("scene 2 -> 10"), std::string::npos) << log;
   EXPECT_NE(log.find("scene 10 -> 2"), std::string::npos) << log;
   ASSERT_NE(log.find("scene 7 -> 8"), std::string::npos) << log;
@@ -492,8 +513,8 @@ TEST_F(GameRun, AKeyReboundOnTheSettingsScreenIsSavedAndPlaysItsLane) {
   EXPECT_EQ(saved.Codes(1, 1)[0], kDikQ);
   EXPECT_NE(ReadText(dir_.Path("quorel2_data/settings/input/9BUTTON.xml")).find("<!--"),
             std::string::npos);
-  // The play's presses went through the new key (the script presses each
-  // lane's first code) and every note was hit.
+  // The player pressed the key file's codes (Q for lane 1): every note was
+  // hit, so the game plays with the new key without a restart.
   DatabaseSet dbs;
   ASSERT_TRUE(dbs.Open(dir_.path()));
   const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
@@ -526,8 +547,9 @@ TEST_F(GameRun, APlayOnAFullDiskShowsItsResultSaysTheLostWritesAndKeepsWhatWasSt
   ShortenCharts(dir_.Path("Paper Parade 3"));
   const std::vector<ScriptStep> free_play = {
       {SceneId::kPackageMenu, SDLK_DOWN},   {SceneId::kPackageMenu, SDLK_RETURN},
-      {SceneId::kSelect, SDLK_RETURN},      {SceneId::kLoading, SDLK_RETURN},
-      {SceneId::kResult, SDLK_RETURN},      {SceneId::kSelect, SDLK_ESCAPE},
+      {SceneId::kSelect, SDLK_RETURN},      {SceneId::kSelect, SDLK_RETURN},
+      {SceneId::kLoading, SDLK_RETURN},     {SceneId::kResult, SDLK_RETURN},
+      {SceneId::kSelect, SDLK_ESCAPE},      {SceneId::kSelect, SDLK_ESCAPE},
       {SceneId::kPackageMenu, SDLK_ESCAPE},
   };
   const std::string first = Run("", free_play);  // on a disk with room

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/bms_info_row.h"
+#include "library/file_stat_cache.h"
 #include "library/sqlite_exec.h"
 #include "tests/support/test_util.h"
 
@@ -21,14 +22,14 @@ int CollectRows(void* context, int count, char** values, char** names) {
   return 0;
 }
 
-std::vector<std::vector<std::string>> Query(sqlite3* db, const std::string& sql,
+std::vector<std::vector<std::string>> Query(Database* db, const std::string& sql,
                                             const SqlParams& params = {}) {
   std::vector<std::vector<std::string>> rows;
   EXPECT_TRUE(sqlite_exec(sql, db, params, CollectRows, &rows)) << sql;
   return rows;
 }
 
-std::string TableSql(sqlite3* db, const std::string& table) {
+std::string TableSql(Database* db, const std::string& table) {
   auto rows = Query(db, "select sql from sqlite_master where type = 'table' and name = ?", {table});
   return rows.size() == 1 ? rows[0][0] : "";
 }
@@ -43,7 +44,7 @@ std::string AsStored(const char* definition) {
 }
 
 // "name type pk-position" per column, in table order.
-std::vector<std::string> Columns(sqlite3* db, const std::string& table) {
+std::vector<std::string> Columns(Database* db, const std::string& table) {
   std::vector<std::string> out;
   for (const auto& row :
        Query(db, "select name, lower(type), pk from pragma_table_info(?)", {table})) {
@@ -64,10 +65,11 @@ TEST(DatabaseTest, FirstOpenCreatesTheDirectoryTheThreeFilesAndTheirTablesExactl
   EXPECT_EQ(TableSql(dbs.system_db, "system_condition"), AsStored(kSystemConditionTable));
   EXPECT_EQ(TableSql(dbs.bmsinfo_db, "bmsinfodata_001"), AsStored(kBmsInfoDataTable));
   EXPECT_EQ(TableSql(dbs.hiscore_db, "bmsscore_002"), AsStored(kBmsScoreTable));
-  // One table per file.
+  // One table per file; the chart cache file also keeps the stat cache.
+  EXPECT_EQ(TableSql(dbs.bmsinfo_db, "file_stat_001"), AsStored(kFileStatTable));
   EXPECT_EQ(Query(dbs.system_db, "select name from sqlite_master where type = 'table'").size(), 1u);
   EXPECT_EQ(Query(dbs.bmsinfo_db, "select name from sqlite_master where type = 'table'").size(),
-            1u);
+            2u);
   EXPECT_EQ(Query(dbs.hiscore_db, "select name from sqlite_master where type = 'table'").size(),
             1u);
 }
@@ -132,7 +134,7 @@ TEST(DatabaseTest, SecondOpenKeepsEveryRow) {
 // those charts again; rows of the current rules, and the scores, stay.
 TEST(DatabaseTest, ChartRowsOfOlderScanRulesAreDroppedOnce) {
   q2test::ScratchDir root;
-  auto insert_chart = [](sqlite3* db, const char* hash) {
+  auto insert_chart = [](Database* db, const char* hash) {
     return sqlite_exec("insert into bmsinfodata_001(bms_hash,bms_filename) values(?,?);", db,
                        {hash, "a.bms"});
   };
@@ -233,7 +235,7 @@ TEST(DatabaseTest, KeptStatementsSurviveNestingSchemaChangesAndReopening) {
     sqlite_exec("insert into system_condition values(?,?);", dbs.system_db, {"k", reopen});
     // The same text again from inside its own callback.
     struct Nested {
-      sqlite3* db;
+      Database* db;
       const std::string* sql;
       std::string inner;
     } nested{dbs.system_db, &select, ""};
@@ -268,9 +270,9 @@ TEST(DatabaseTest, TransactionCommitsABatchAndJoinsAnOuterOne) {
       EXPECT_FALSE(inner.active());
       sqlite_exec("insert into system_condition values(?,?);", dbs.system_db, {"a", 1});
     }
-    EXPECT_FALSE(sqlite3_get_autocommit(dbs.system_db));  // still inside the outer one
+    EXPECT_FALSE(sqlite3_get_autocommit(dbs.system_db->handle()));  // still inside the outer one
   }
-  EXPECT_TRUE(sqlite3_get_autocommit(dbs.system_db));
+  EXPECT_TRUE(sqlite3_get_autocommit(dbs.system_db->handle()));
   EXPECT_EQ(Query(dbs.system_db, "select * from system_condition").size(), 1u);
 }
 

@@ -459,6 +459,13 @@ std::string SelectSkin(const Art& art, bool course) {
                                  400, 674);
   d.Add(ranks + "</hiscore_playrank_image_list>\n");
 
+  // Finding a chart: the order, the search text, the folder entered and the
+  // lamps of the selected folder.
+  d.Line(SkinDocument::Text("text_select_order", small, Rect{760, 6, 1010, 28}, kSoft, "right"));
+  d.Line(SkinDocument::Text("text_select_folder", small, Rect{540, 6, 756, 28}, kWhite));
+  d.Line(SkinDocument::Text("text_select_search", row, Rect{540, 736, 1010, 764}, kWhite));
+  d.Line(SkinDocument::Text("text_folder_lamps", small, Rect{28, 740, 520, 762}, kSoft));
+
   // The chart column: six rows above the selected one and six below.
   constexpr int kRows = 6;
   auto above = [](int i) { return 352 - 52 * (i + 1); };
