@@ -328,12 +328,17 @@ void BmsonToInfo(const BmsonDocument& d, BMSInfoData* info) {
       info->bpm_max = std::max(info->bpm_max, e.value);
     }
   }
+  ChartLaneUse use;
   for (const BmsonChannel& channel : d.sound_channels) {
     for (const BmsonNote& note : channel.notes) {
       int side = 0, lane = 0;
-      if (note.l > 0 && BmsonLane(d.mode_hint, note.x, &side, &lane)) info->use_longnote = true;
+      if (!BmsonLane(d.mode_hint, note.x, &side, &lane)) continue;
+      use.Mark(side, lane);
+      if (note.l > 0) info->use_longnote = true;
     }
   }
+  // As the full load finds it from the same lanes.
+  info->layout = DetectGameLayout(use, false);
 }
 
 void BuildBmsonChart(const BmsonDocument& d, BMSPlayData* data,
