@@ -198,7 +198,7 @@ bool SelectScene::FinishMenuList() {
 
 void SelectScene::AttachView() {
   // A course stage lists its few charts as they are; the free mode starts
-  // on the chart of the last session.
+  // on the chart it was left on when the game last ran.
   const bool free = m_.play_mode() == PlayMode::kFree;
   view_.Attach(m_.current_list(), !free || m_.services().select_flat_list);
   if (free && m_.services().system_db) {

@@ -90,7 +90,7 @@ class SelectScene final : public SceneBase {
   void FinishStageList();
 
   // Shows the built list (folders, order, search) and keeps the cursor on
-  // the chart stored from the last session.
+  // the chart stored when the game last ran.
   void AttachView();
   // After the view's cursor moved: the new chart's difficulty, its preview
   // images due kPreviewDelayMs after `now`.

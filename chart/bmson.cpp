@@ -300,6 +300,16 @@ bool BmsonLane(std::string_view mode_hint, int64_t x, int* side, int* lane) {
   return true;
 }
 
+const char* BmsonLayoutName(std::string_view mode_hint) {
+  static constexpr std::pair<std::string_view, const char*> kLayouts[] = {
+      {"beat-5k", "5k"},   {"beat-7k", "7k"}, {"beat-10k", "10k"},
+      {"beat-14k", "14k"}, {"popn-5k", "9b"}, {"popn-9k", "9b"}};
+  for (const auto& [hint, layout] : kLayouts) {
+    if (mode_hint == hint) return layout;
+  }
+  return "";
+}
+
 void BmsonToInfo(const BmsonDocument& d, BMSInfoData* info) {
   SetDisplayFields(d, info);
   info->playlevel = d.level < 0 ? 0 : static_cast<int>(std::min<int64_t>(d.level, 999999));

@@ -98,6 +98,8 @@ struct Item {
   std::unique_ptr<BMSInfoData> header;
   bool header_read = false;
   bool header_ok = false;
+  // The hash came from the stat cache (the file was not read).
+  bool from_stat_cache = false;
   // The cached row's file name the worker found readable or not.
   std::string checked_file;
   bool checked_readable = false;
@@ -139,6 +141,7 @@ bool HashFile(const ChartSource& source, const FileStatSnapshot& stats, bool nee
   if (known && !need_bytes) {
     if (const std::string* hash = stats.Find(item->path, identity)) {
       item->hash = *hash;
+      item->from_stat_cache = true;
       return false;
     }
   }
@@ -227,6 +230,18 @@ class BatchRows {
     if (!bulk_) {
       *snapshot = TakeSnapshot(dbs.bmsinfo_db);
       return;
+    }
+    int64_t count = 0;
+    sqlite_exec(
+        "select count(*) from bmsinfodata_001", dbs.bmsinfo_db, {},
+        [](void* c, int n, char** values, char**) {
+          if (n >= 1) *static_cast<int64_t*>(c) = ColumnInteger(values[0]);
+          return 0;
+        },
+        &count);
+    if (count > 0) {
+      rows_.reserve(size_t(count));
+      snapshot->file_of_hash.reserve(size_t(count));
     }
     std::unique_ptr<ChartEntry> next;
     LoadAllRows(
@@ -468,6 +483,14 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   // No worker could start: the calling thread does every file first.
   if (started == 0) pool.Join();
   for (size_t i = 0; i < n; ++i) {
+    // A chart known to the stat cache takes a worker a few microseconds:
+    // after one, yield a while before sleeping, as a sleep and its wake-up
+    // cost more. Charts that are read take long; then the thread sleeps at
+    // once and leaves the cores to the workers.
+    const bool quick = i > 0 && items[i - 1].from_stat_cache;
+    for (int spin = 0; quick && spin < 64 && !done[i].load(std::memory_order_acquire); ++spin) {
+      std::this_thread::yield();
+    }
     if (!done[i].load(std::memory_order_acquire)) {
       std::unique_lock<std::mutex> lock(mutex);
       waiting.store(true, std::memory_order_seq_cst);

@@ -1,7 +1,7 @@
 // The chart the free mode's select screen was on when it was left, kept in
 // the system file's `system_condition` table under "select_cursor" (the
-// chart's bms_hash as text), so that the next session starts there. Main
-// thread.
+// chart's bms_hash as text), so that the game starts there the next time
+// it runs. Main thread.
 #pragma once
 
 #include <string>

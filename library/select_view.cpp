@@ -189,9 +189,9 @@ bool SelectView::SelectChart(std::string_view hash) {
   for (size_t i = 0; i < list_->entries.size(); ++i) {
     const ChartEntry& entry = *list_->entries[i];
     if (entry.info.bms_hash != hash) continue;
+    if (!flat_ && query_.empty()) folder_ = -1;
     if (!flat_ && query_.empty() && entry.folder >= 0) {
       // At the top level, on the chart's folder, which opens on the chart.
-      folder_ = -1;
       list_->cursor = int(i);
       Rebuild(-1, entry.folder);
       return CurrentIsFolder() && rows_[size_t(cursor_)].folder == entry.folder;

@@ -73,7 +73,10 @@ class GameScript {
   // A run that has not ended after this much game time is stuck.
   static constexpr uint32_t kMaxRunMs = 10 * 60 * 1000;
 
-  explicit GameScript(const std::vector<ScriptStep>& steps) {
+  // `key_file`, when given, is the key file whose codes the player presses
+  // (read when a play starts) instead of the game's own key assignment.
+  explicit GameScript(const std::vector<ScriptStep>& steps, std::string key_file = "")
+      : key_file_(std::move(key_file)) {
     for (const ScriptStep& step : steps) keys_[size_t(SceneNumber(step.scene))].push_back(step);
   }
 
@@ -90,7 +93,13 @@ class GameScript {
       arrived_ = now;
       presses_.clear();
       next_press_ = 0;
-      if (scene_ == SceneId::kPlay) PlanPresses(*m, game.play_key_assign);
+      if (scene_ == SceneId::kPlay) {
+        PlayKeyAssign from_file;
+        if (!key_file_.empty()) {
+          EXPECT_TRUE(from_file.Load(key_file_)) << key_file_;
+        }
+        PlanPresses(*m, key_file_.empty() ? game.play_key_assign : from_file);
+      }
     }
     if (scene_ == SceneId::kPlay) {
       while (next_press_ < presses_.size() &&
@@ -163,6 +172,7 @@ class GameScript {
   }
 
   std::array<std::deque<ScriptStep>, kSceneIdCount> keys_;
+  std::string key_file_;
   SceneId scene_ = SceneId::kStartUp;
   bool started_ = false;
   uint32_t start_ = 0;
@@ -174,8 +184,8 @@ class GameScript {
 // Runs a headless game in `root` with `args` (one argument a line) and
 // `script`; `log` receives the machine's event log. The game's exit code.
 int RunGame(const std::string& root, const std::string& args, const std::vector<ScriptStep>& script,
-            std::string* log) {
-  GameScript driver(script);
+            std::string* log, const std::string& key_file = "") {
+  GameScript driver(script, key_file);
   SeededRandom random(1);
   GameHooks hooks;
   hooks.pass_observer = [&driver](Game& game, uint32_t now) { driver.OnPass(game, now); };
@@ -277,10 +287,11 @@ class GameRun : public ::testing::Test {
   }
 
   // The run's event log; `exit_code` receives the game's exit code.
+  // `key_file`: see GameScript.
   std::string Run(const std::string& args, const std::vector<ScriptStep>& script,
-                  int* exit_code = nullptr) {
+                  int* exit_code = nullptr, const std::string& key_file = "") {
     std::string log;
-    const int code = RunGame(dir_.path(), args, script, &log);
+    const int code = RunGame(dir_.path(), args, script, &log, key_file);
     // The game changed into its own directory.
     std::filesystem::current_path(here_);
     if (exit_code) {
@@ -421,25 +432,27 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
 TEST_F(GameRun, AKeyReboundOnTheSettingsScreenIsSavedAndPlaysItsLane) {
   ShortenCharts(dir_.Path("Paper Parade 3"));
   constexpr int kDikQ = 0x10;
-  const std::string log = Run("", {
-                                      {SceneId::kPackageMenu, SDLK_DOWN},
-                                      {SceneId::kPackageMenu, SDLK_DOWN},
-                                      {SceneId::kPackageMenu, SDLK_RETURN},
-                                      {SceneId::kSettings, SDLK_DOWN},
-                                      {SceneId::kSettings, SDLK_DOWN},
-                                      {SceneId::kSettings, SDLK_RETURN},  // lane 1: new key
-                                      {SceneId::kSettings, SDLK_UNKNOWN, kDikQ},
-                                      {SceneId::kSettings, SDLK_ESCAPE},
-                                      {SceneId::kPackageMenu, SDLK_UP},
-                                      {SceneId::kPackageMenu, SDLK_RETURN},
-                                      {SceneId::kSelect, SDLK_RETURN},  // into the first folder
-                                      {SceneId::kSelect, SDLK_RETURN},
-                                      {SceneId::kLoading, SDLK_RETURN},
-                                      {SceneId::kResult, SDLK_RETURN},
-                                      {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
-                                      {SceneId::kSelect, SDLK_ESCAPE},
-                                      {SceneId::kPackageMenu, SDLK_ESCAPE},
-                                  });
+  const std::string log = Run("",
+                              {
+                                  {SceneId::kPackageMenu, SDLK_DOWN},
+                                  {SceneId::kPackageMenu, SDLK_DOWN},
+                                  {SceneId::kPackageMenu, SDLK_RETURN},
+                                  {SceneId::kSettings, SDLK_DOWN},
+                                  {SceneId::kSettings, SDLK_DOWN},
+                                  {SceneId::kSettings, SDLK_RETURN},  // lane 1: new key
+                                  {SceneId::kSettings, SDLK_UNKNOWN, kDikQ},
+                                  {SceneId::kSettings, SDLK_ESCAPE},
+                                  {SceneId::kPackageMenu, SDLK_UP},
+                                  {SceneId::kPackageMenu, SDLK_RETURN},
+                                  {SceneId::kSelect, SDLK_RETURN},  // into the first folder
+                                  {SceneId::kSelect, SDLK_RETURN},
+                                  {SceneId::kLoading, SDLK_RETURN},
+                                  {SceneId::kResult, SDLK_RETURN},
+                                  {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
+                                  {SceneId::kSelect, SDLK_ESCAPE},
+                                  {SceneId::kPackageMenu, SDLK_ESCAPE},
+                              },
+                              nullptr, dir_.Path("quorel2_data/settings/input/9BUTTON.xml"));
   EXPECT_NE(log.find("scene 2 -> 10"), std::string::npos) << log;
   EXPECT_NE(log.find("scene 10 -> 2"), std::string::npos) << log;
   ASSERT_NE(log.find("scene 7 -> 8"), std::string::npos) << log;
@@ -449,8 +462,8 @@ TEST_F(GameRun, AKeyReboundOnTheSettingsScreenIsSavedAndPlaysItsLane) {
   EXPECT_EQ(saved.Codes(1, 1)[0], kDikQ);
   EXPECT_NE(ReadText(dir_.Path("quorel2_data/settings/input/9BUTTON.xml")).find("<!--"),
             std::string::npos);
-  // The play's presses went through the new key (the script presses each
-  // lane's first code) and every note was hit.
+  // The player pressed the key file's codes (Q for lane 1): every note was
+  // hit, so the game plays with the new key without a restart.
   DatabaseSet dbs;
   ASSERT_TRUE(dbs.Open(dir_.path()));
   const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);

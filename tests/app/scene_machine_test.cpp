@@ -352,7 +352,7 @@ TEST_F(SceneMachineTest, FoldersSortAndSearchArrangeTheSelectAndTheCursorIsKept)
   EXPECT_EQ(view.query(), "");
   EXPECT_EQ(m->scene(), SceneId::kSelect);
 
-  // The chart the screen was left on is where the next session starts.
+  // The chart the screen was left on is where the next run of the game starts.
   m->Key(kVkDown);
   m->Key(kVkDown);  // loose.bms
   ASSERT_EQ(ShownTitle(view.Current()->info), "loose.bms");
@@ -599,6 +599,32 @@ TEST_F(SceneMachineTest, CourseSkipsTheSelectOfAOneChartStageAndEndsInTheTotal) 
   m->Key(kVkReturn);
   EXPECT_EQ(m->scene(), SceneId::kPackageMenu);
   EXPECT_TRUE(Logged("standard end"));
+}
+
+TEST_F(SceneMachineTest, ACourseBuildsEachStagesListInTheBackground) {
+  standard_->forced_shuffle_ = 1;
+  auto m = MakeMachine("", 0);
+  ASSERT_TRUE(m->StartUp());
+  auto pump = [&](SceneId until) {
+    for (int i = 0; i < 20000 && (m->select_scene().scanning() || m->scene() != until); ++i) {
+      m->Pass(clock_.NowMs());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  m->Key(kVkReturn);  // the course
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
+  pump(SceneId::kSelect);
+  EXPECT_EQ(m->current_list()->Count(), 2);
+  EXPECT_TRUE(options_.shuffle_locked);
+  m->Key(kVkReturn);
+  m->Key(kVkReturn);
+  ShowFrameAndPass(*m);
+  PlayToTheEnd(*m);
+  ASSERT_EQ(m->scene(), SceneId::kResult);
+  m->Key(kVkReturn);  // stage 2: built behind the scanning screen, then its one chart
+  pump(SceneId::kLoading);
+  EXPECT_EQ(m->scene(), SceneId::kLoading);
+  EXPECT_EQ(m->current_list()->Count(), 1);
 }
 
 TEST_F(SceneMachineTest, AModeWithoutChartsStaysOnTheMenu) {

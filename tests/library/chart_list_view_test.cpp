@@ -8,7 +8,7 @@
 namespace q2 {
 namespace {
 
-struct Spec {
+struct Sample {
   const char* title;
   const char* file;
   const char* artist;
@@ -19,8 +19,8 @@ struct Spec {
   int64_t played;
 };
 
-void Fill(BMSInfoList* list, const std::vector<Spec>& specs) {
-  for (const Spec& s : specs) {
+void Fill(BMSInfoList* list, const std::vector<Sample>& samples) {
+  for (const Sample& s : samples) {
     auto e = std::make_unique<ChartEntry>();
     e->info.title = s.title;
     e->info.bms_filename = s.file;

@@ -1,6 +1,8 @@
 // Fuzz target: database files of arbitrary content opened through
 // DatabaseSet::Open on a scratch data root, followed by the readers of the
-// three tables (SystemCondition::Load, BMSHiScore::Load, LoadRow).
+// three tables (SystemCondition::Load, BMSHiScore::Load, LoadRow), the
+// bulk readers of a library scan (LoadAllRows, LoadPlayerScores), the stat
+// cache and the stored select cursor.
 //
 // The first byte selects the input form: even = the rest, after one byte
 // choosing the file, is the content of that database file (the other two
@@ -22,13 +24,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "chart/bms_info_data.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_row.h"
 #include "library/database.h"
+#include "library/file_stat_cache.h"
+#include "library/select_cursor.h"
 #include "library/system_condition.h"
 
 namespace fs = std::filesystem;
@@ -69,10 +76,27 @@ void ReadAll(const q2::DatabaseSet& set) {
     score.Load(set.hiscore_db, kHash, q2::kPlayerKey);
     score.Load(set.hiscore_db, "", "");
   }
+  if (set.hiscore_db != nullptr) {
+    std::unordered_map<std::string, q2::BMSHiScore> scores;
+    q2::LoadPlayerScores(set.hiscore_db, q2::kPlayerKey, &scores);
+  }
   if (set.bmsinfo_db != nullptr) {
     q2::BMSInfoData info;
     q2::LoadRow(&info, set.bmsinfo_db, kHash);
+    std::vector<std::unique_ptr<q2::BMSInfoData>> rows;
+    q2::LoadAllRows(
+        set.bmsinfo_db,
+        [&]() -> q2::BMSInfoData& {
+          rows.push_back(std::make_unique<q2::BMSInfoData>());
+          return *rows.back();
+        },
+        [](int64_t) {});
+    q2::FileStatSnapshot stats;
+    stats.LoadAll(set.bmsinfo_db);
+    stats.Load(set.bmsinfo_db, {"/a/b.bms", kHash});
+    stats.Find("/a/b.bms", q2::FileIdentity{});
   }
+  if (set.system_db != nullptr) q2::LoadSelectCursor(set.system_db);
 }
 
 class Reader {
