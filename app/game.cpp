@@ -116,6 +116,7 @@ bool Game::StartUp() {
   std::filesystem::create_directories("quorel2_data/work", ec);
   work_dir = cwd + "/quorel2_data/work";
 
+  // The archive keys for the packed skins and mode files.
   PutSecretSettingsInForce(settings.secrets);
 
   ApplyVolumes(settings.game, platform.sound ? platform.sound->mixer().get() : nullptr);
@@ -162,6 +163,7 @@ bool Game::StartSceneMachine() {
   services.bmsinfo_db = databases.bmsinfo_db;
   services.hiscore_db = databases.hiscore_db;
   services.counters = &system_condition;
+  services.secrets = settings.secrets;
   services.options = &play_option;
   services.keys = &layout_key_assign;
   services.work_dir = work_dir;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/system_settings.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 
@@ -53,6 +54,9 @@ struct GameServices {
   Database* bmsinfo_db = nullptr;
   Database* hiscore_db = nullptr;
   SystemCondition* counters = nullptr;
+  // The seal of the high scores and the keys of packed files (the built-in
+  // values unless the game's settings name others). Never traced or shown.
+  SecretSettings secrets;
 
   PlayOption* options = nullptr;
   // The key assignment of each game layout; a play takes its chart's.

@@ -176,6 +176,7 @@ bool SceneMachine::BuildModeList(SceneMode& mode, bool with_course_status) {
   if (with_course_status) mode.GetCourseStatus(&course);
   current_list_ = &mode.list();
   current_status_ = &mode.status();
+  current_list_->secrets = services_.secrets;
   current_list_->Build(mode.list_directory(), services_.work_dir, services_.bmsinfo_db,
                        services_.hiscore_db, kPlayerKey, with_course_status ? &course : nullptr,
                        services_.counters);
@@ -191,6 +192,7 @@ void SceneMachine::StartModeList(SceneMode& mode, bool with_course_status, ListB
   }
   current_list_ = &mode.list();
   current_status_ = &mode.status();
+  current_list_->secrets = services_.secrets;
   request.base_dir = mode.list_directory();
   request.work_dir = services_.work_dir;
   request.bmsinfo_db = services_.bmsinfo_db;
@@ -265,7 +267,8 @@ bool LoadChartForPlay(const GameServices& services, const ChartLoadRequest& requ
     // The archive is read from its directory (or through its own path).
     SmartChangeDirectory guard;
     if (!request.directory.empty() && !ChangeDirectoryStepwise(request.directory)) return false;
-    chart_file = ExtractPackageFile(chart_file, services.work_dir);
+    chart_file =
+        ExtractPackageFile(chart_file, services.work_dir, ravo::ArchiveSecretsOf(services.secrets));
     base_dir.clear();
   }
   const std::string resolved =

@@ -781,7 +781,8 @@ bool ResultScene::Enter(SceneId from) {
     ChartEntry* entry = m_.current_list() ? m_.current_list()->Current() : nullptr;
     BMSHiScore* best = entry && m_.play_mode() != PlayMode::kDirect ? &entry->hiscore : nullptr;
     const BMSInfoData& info = entry ? entry->info : m_.direct_chart_info();
-    RecordFinishedPlay(*status, info, m_.play_mode(), s.counters, best, s.system_db, s.hiscore_db);
+    RecordFinishedPlay(*status, info, m_.play_mode(), s.counters, best, s.system_db, s.hiscore_db,
+                       s.secrets);
   }
   m_.Log(status->aborted ? "result (aborted)" : "result");
   return true;

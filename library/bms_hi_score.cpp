@@ -55,8 +55,7 @@ void BMSHiScore::ComputeRates() {
   }
 }
 
-std::string BMSHiScore::ComputeSeal() const {
-  const SecretSettings& secrets = Secrets();
+std::string BMSHiScore::ComputeSeal(const SecretSettings& secrets) const {
   const uint32_t offset =
       static_cast<uint32_t>(std::strtoul(secrets.seal_offset.c_str(), nullptr, 10));
   TextFormat text("%s%s%d%d%d%d%d%d%d%d%d%d%u%f%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%s%u");
@@ -161,11 +160,12 @@ double SixDecimals(double value) {
 
 }  // namespace
 
-bool LoadPlayerScores(Database* db, const std::string& player,
+bool LoadPlayerScores(Database* db, const SecretSettings& secrets, const std::string& player,
                       std::unordered_map<std::string, BMSHiScore>* out) {
   struct Context {
     std::unordered_map<std::string, BMSHiScore>* out;
-  } context{out};
+    const SecretSettings* secrets;
+  } context{out, &secrets};
   auto callback = [](void* c, int count, char** values, char** names) {
     auto* ctx = static_cast<Context*>(c);
     BMSHiScore loaded;
@@ -173,7 +173,7 @@ bool LoadPlayerScores(Database* db, const std::string& player,
     LoadCallback(&row, count, values, names);
     loaded.ComputeRates();
     // A row whose seal does not match reads as never played, as in Load.
-    if (loaded.ComputeSeal() != row.stored_seal) {
+    if (loaded.ComputeSeal(*ctx->secrets) != row.stored_seal) {
       std::string hash = loaded.bms_hash, key = loaded.player_key;
       loaded.Reset();
       loaded.bms_hash = std::move(hash);
@@ -187,7 +187,8 @@ bool LoadPlayerScores(Database* db, const std::string& player,
                      &context);
 }
 
-bool BMSHiScore::Load(Database* db, const std::string& hash, const std::string& player) {
+bool BMSHiScore::Load(Database* db, const SecretSettings& secrets, const std::string& hash,
+                      const std::string& player) {
   // Read into a copy: a missing row or a failed select leaves this record.
   BMSHiScore loaded;
   loaded.bms_hash = bms_hash;
@@ -198,7 +199,7 @@ bool BMSHiScore::Load(Database* db, const std::string& hash, const std::string& 
   if (!ok || !context.found) return ok;
 
   loaded.ComputeRates();
-  const std::string seal = loaded.ComputeSeal();
+  const std::string seal = loaded.ComputeSeal(secrets);
   DebugTrace("score_hash1: %s\n", context.stored_seal.c_str());
   DebugTrace("score_hash2: %s\n", seal.c_str());
   bms_hash = loaded.bms_hash;
@@ -212,8 +213,8 @@ bool BMSHiScore::Load(Database* db, const std::string& hash, const std::string& 
   return ok;
 }
 
-bool BMSHiScore::Save(const PlayRecord& s, Database* db, const std::string& hash,
-                      const std::string& player, int64_t now) {
+bool BMSHiScore::Save(const PlayRecord& s, Database* db, const SecretSettings& secrets,
+                      const std::string& hash, const std::string& player, int64_t now) {
   bms_hash = hash;
   player_key = player;
 
@@ -241,7 +242,7 @@ bool BMSHiScore::Save(const PlayRecord& s, Database* db, const std::string& hash
     return false;
   }
 
-  const std::string seal = ComputeSeal();
+  const std::string seal = ComputeSeal(secrets);
   SqlParams values = {seal, result, playrank};
   for (int c : play_count) values.emplace_back(c);
   values.insert(values.end(), {score, SixDecimals(play_rate), ex_score, notes_count, max_combo});
@@ -273,8 +274,8 @@ bool BMSHiScore::Save(const PlayRecord& s, Database* db, const std::string& hash
       db, values);
 }
 
-bool BMSHiScore::MergeAndSave(const PlayRecord& s, Database* db, const std::string& hash,
-                              const std::string& player, int64_t now) {
+bool BMSHiScore::MergeAndSave(const PlayRecord& s, Database* db, const SecretSettings& secrets,
+                              const std::string& hash, const std::string& player, int64_t now) {
   if (!db) return false;
   const bool own_transaction = sqlite3_get_autocommit(db->handle()) != 0;
   if (own_transaction && !sqlite_exec("begin immediate;", db)) {
@@ -284,7 +285,7 @@ bool BMSHiScore::MergeAndSave(const PlayRecord& s, Database* db, const std::stri
   bms_hash = hash;
   player_key = player;
   Reset();
-  bool ok = Load(db, hash, player) && Save(s, db, hash, player, now);
+  bool ok = Load(db, secrets, hash, player) && Save(s, db, secrets, hash, player, now);
   if (own_transaction) {
     if (ok) ok = sqlite_exec("commit;", db);
     if (!ok && !sqlite3_get_autocommit(db->handle())) sqlite_exec("rollback;", db);

@@ -1,6 +1,7 @@
 // The stored best result of one chart and player (table `bmsscore_002`,
 // keyed by `bms_hash` and `player_key`), with its seal `score_hash`: a SHA-1
-// over the row's values mixed with the seal salts of Secrets(). A row whose
+// over the row's values mixed with the seal salts and offset of the given
+// SecretSettings (library/system_settings.h). A row whose
 // seal does not match its values reads as never played.
 //
 // Main thread only; Save runs after the play threads have stopped.
@@ -16,6 +17,7 @@
 namespace q2 {
 
 class Database;
+struct SecretSettings;
 
 // The single player of the system.
 inline constexpr const char kPlayerKey[] = "pelmora";
@@ -32,7 +34,8 @@ class BMSHiScore {
   // Reads the row of (bms_hash, player_key). With no row the record keeps
   // what it had; a row whose seal does not match is read as Reset(). Returns
   // the select's result (true also when no row exists).
-  bool Load(Database* db, const std::string& bms_hash, const std::string& player_key);
+  bool Load(Database* db, const SecretSettings& secrets, const std::string& bms_hash,
+            const std::string& player_key);
 
   // Merges a finished play `s` into the record and writes
   // the row (update when it exists, else insert) with a fresh seal and `now`
@@ -42,8 +45,9 @@ class BMSHiScore {
   // when its result is better, or equal with a higher score. False when the
   // existence check or the write fails; the record in memory keeps the merged
   // values either way.
-  bool Save(const PlayRecord& s, Database* db, const std::string& bms_hash,
-            const std::string& player_key, int64_t now = WallClockSeconds());
+  bool Save(const PlayRecord& s, Database* db, const SecretSettings& secrets,
+            const std::string& bms_hash, const std::string& player_key,
+            int64_t now = WallClockSeconds());
 
   // The merge of a finished play against the stored row, in one immediate
   // transaction so that no other writer of the file comes between the read
@@ -52,11 +56,12 @@ class BMSHiScore {
   // and every play is counted once. False, with nothing written, when the
   // write lock cannot be had (busy past the connection's busy timeout), the
   // read fails or the write fails.
-  bool MergeAndSave(const PlayRecord& s, Database* db, const std::string& bms_hash,
-                    const std::string& player_key, int64_t now = WallClockSeconds());
+  bool MergeAndSave(const PlayRecord& s, Database* db, const SecretSettings& secrets,
+                    const std::string& bms_hash, const std::string& player_key,
+                    int64_t now = WallClockSeconds());
 
   // The 40-digit seal of the current values (bms_hash is not part of it).
-  std::string ComputeSeal() const;
+  std::string ComputeSeal(const SecretSettings& secrets) const;
 
   // Sum of play_count[0..6].
   int TotalPlays() const;
@@ -82,7 +87,8 @@ class BMSHiScore {
   double judge_rate[5];  // percent of notes for perfect..safe; not stored
 
  private:
-  friend bool LoadPlayerScores(Database* db, const std::string& player,
+  friend bool LoadPlayerScores(Database* db, const SecretSettings& secrets,
+                               const std::string& player,
                                std::unordered_map<std::string, BMSHiScore>* out);
   void ComputeRates();
 };
@@ -90,7 +96,7 @@ class BMSHiScore {
 // Every stored score of `player`, by bms_hash, each read as Load reads it
 // (a row whose seal does not match reads as never played). The select's
 // result.
-bool LoadPlayerScores(Database* db, const std::string& player,
+bool LoadPlayerScores(Database* db, const SecretSettings& secrets, const std::string& player,
                       std::unordered_map<std::string, BMSHiScore>* out);
 
 }  // namespace q2

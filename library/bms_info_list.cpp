@@ -128,6 +128,7 @@ ChartScanDatabases ScanDatabases(Database* bmsinfo_db, Database* hiscore_db,
   dbs.hiscore_db = hiscore_db;
   dbs.player_key = player_key;
   dbs.work_dir = work_dir;
+  dbs.secrets = list.secrets;
   return dbs;
 }
 
@@ -221,7 +222,9 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
                                 const std::string& player_key, const CourseStatus* course,
                                 const SystemCondition* counters, int64_t now) {
   std::string file = path;
-  if (GetPathExtension(file) == "q2x") file = ExtractPackageFile(ResolvePath(file), work_dir);
+  if (GetPathExtension(file) == "q2x") {
+    file = ExtractPackageFile(ResolvePath(file), work_dir, ravo::ArchiveSecretsOf(secrets));
+  }
   tinyxml2::XMLDocument document;
   std::string reason;
   const tinyxml2::XMLError error = LoadXmlFile(&document, ResolvePath(file), &reason);
@@ -288,7 +291,7 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
     const tinyxml2::XMLElement* condition = elements[i]->FirstChildElement("condition");
     bool listed = !condition;
     for (; condition && !listed; condition = condition->NextSiblingElement("condition")) {
-      listed = UnlockConditionHolds(*condition, results[i]->hiscore, list_dir, hiscore_db,
+      listed = UnlockConditionHolds(*condition, results[i]->hiscore, list_dir, hiscore_db, secrets,
                                     player_key, course, counters, LocalTimeAt(now), &target_hashes);
     }
     if (listed) entries.push_back(std::move(results[i]));

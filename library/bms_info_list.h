@@ -18,6 +18,7 @@
 #include "chart/bms_info_data.h"
 #include "library/bms_hi_score.h"
 #include "library/file_hash_memo.h"
+#include "library/system_settings.h"
 #include "platform/clock.h"
 
 namespace tinyxml2 {
@@ -135,6 +136,8 @@ class BMSInfoList {
   // How builds scan (ChartScanDatabases::threads and bulk_rows_from).
   int scan_threads = 0;
   size_t scan_bulk_rows_from = 256;
+  // The seal of the scores read and the keys of packed charts and lists.
+  SecretSettings secrets;
   // The hashes of unlock-condition targets, kept between builds.
   FileHashMemo target_hashes;
 };
@@ -148,8 +151,9 @@ class BMSInfoList {
 // hash comes through `target_hashes` when given.
 bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScore& self,
                           const std::string& list_dir, Database* hiscore_db,
-                          const std::string& player_key, const CourseStatus* course,
-                          const SystemCondition* counters, const LocalTime& now = LocalTimeNow(),
+                          const SecretSettings& secrets, const std::string& player_key,
+                          const CourseStatus* course, const SystemCondition* counters,
+                          const LocalTime& now = LocalTimeNow(),
                           FileHashMemo* target_hashes = nullptr);
 
 }  // namespace q2

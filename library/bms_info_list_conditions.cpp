@@ -70,16 +70,16 @@ bool ScoreChecksHold(const tinyxml2::XMLElement& condition, const char* prefix,
 
 bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScore& self,
                           const std::string& list_dir, Database* hiscore_db,
-                          const std::string& player_key, const CourseStatus* course,
-                          const SystemCondition* counters, const LocalTime& now,
-                          FileHashMemo* target_hashes) {
+                          const SecretSettings& secrets, const std::string& player_key,
+                          const CourseStatus* course, const SystemCondition* counters,
+                          const LocalTime& now, FileHashMemo* target_hashes) {
   if (const char* target = condition.Attribute("target")) {
     std::string path =
         ResolvePath(list_dir.empty() ? std::string(target) : list_dir + "/" + target);
     if (FileExists(path)) {
       BMSHiScore target_score;
       const std::string hash = target_hashes ? target_hashes->Sha1OfFile(path) : Sha1OfFile(path);
-      target_score.Load(hiscore_db, hash, player_key);
+      target_score.Load(hiscore_db, secrets, hash, player_key);
       if (!ScoreChecksHold(condition, "target_", target_score)) return false;
     }
   }

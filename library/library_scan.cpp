@@ -173,7 +173,8 @@ void ReadHeaderAhead(const ChartSource& source, const FileStatSnapshot& stats, B
 
 // The header read on the calling thread, inside the chart's directory, by
 // the full ScanHeader (packed charts are unpacked into the work directory).
-bool ReadHeaderHere(const ChartSource& source, const std::string& work_dir, BMSInfoData* info) {
+bool ReadHeaderHere(const ChartSource& source, const std::string& work_dir,
+                    const SecretSettings& secrets, BMSInfoData* info) {
   SmartChangeDirectory guard;
   if (!ChangeDirectoryStepwise(source.directory_path)) {
     info->ResetFields();
@@ -181,9 +182,9 @@ bool ReadHeaderHere(const ChartSource& source, const std::string& work_dir, BMSI
     info->bms_filename = source.file_name;
     return false;
   }
-  const ravo::ArchiveSecrets secrets = ravo::SystemArchiveSecrets();
+  const ravo::ArchiveSecrets archive = ravo::ArchiveSecretsOf(secrets);
   return info->ScanHeader(source.file_name, source.directory_text, nullptr, work_dir, true,
-                          &secrets);
+                          &archive);
 }
 
 // FileExists without opening the file: a regular file that may be read.
@@ -258,7 +259,7 @@ class BatchRows {
           row.stored_directory = info.bms_directory;
           row.entry = std::move(next);
         });
-    LoadPlayerScores(dbs.hiscore_db, dbs.player_key, &scores_);
+    LoadPlayerScores(dbs.hiscore_db, dbs.secrets, dbs.player_key, &scores_);
   }
 
   // LoadRow into a new entry: true on a hit (a row with both names).
@@ -311,7 +312,7 @@ class BatchRows {
 
   void LoadScore(ChartEntry* entry) {
     if (!bulk_) {
-      entry->hiscore.Load(dbs_.hiscore_db, entry->info.bms_hash, dbs_.player_key);
+      entry->hiscore.Load(dbs_.hiscore_db, dbs_.secrets, entry->info.bms_hash, dbs_.player_key);
       return;
     }
     auto it = scores_.find(entry->info.bms_hash);
@@ -436,7 +437,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
         ok = item.header_ok;
         entry->info.CopyFieldsFrom(*item.header);
       } else {
-        ok = ReadHeaderHere(source, dbs.work_dir, &entry->info);
+        ok = ReadHeaderHere(source, dbs.work_dir, dbs.secrets, &entry->info);
       }
       item.header.reset();
       if (!ok) return;

@@ -68,6 +68,7 @@ struct ChartScanDatabases {
   Database* hiscore_db = nullptr;
   std::string player_key;
   std::string work_dir;
+  SecretSettings secrets;            // the seal of the scores read, the keys of packed charts
   int64_t now = 0;                   // update time of the rows written, seconds since 1970
   ScanProgress* progress = nullptr;  // optional
   // Threads for hashing and header reading; 0 = LibraryScanThreads(0).

@@ -8,17 +8,23 @@ namespace q2 {
 
 namespace ravo {
 
-ArchiveKeys SystemArchiveKeys() {
-  const SecretSettings& secrets = Secrets();
+ArchiveKeys ArchiveKeysOf(const SecretSettings& secrets) {
   return MakeArchiveKeys(secrets.archive_key_text, secrets.archive_pass_word);
 }
 
-ArchiveSecrets SystemArchiveSecrets() {
-  const SecretSettings& secrets = Secrets();
+ArchiveSecrets ArchiveSecretsOf(const SecretSettings& secrets) {
   ArchiveSecrets made = MakeArchiveSecrets(secrets.archive_key_text, secrets.archive_pass_word);
   made.max_total_bytes = secrets.archive_max_total_bytes;
   made.max_ratio = secrets.archive_max_ratio;
   return made;
+}
+
+ArchiveKeys SystemArchiveKeys() {
+  return ArchiveKeysOf(Secrets());
+}
+
+ArchiveSecrets SystemArchiveSecrets() {
+  return ArchiveSecretsOf(Secrets());
 }
 
 bool PackArchive(const std::string& out_path, const std::vector<std::string>& inputs, bool plain,

@@ -8,10 +8,19 @@
 #include <vector>
 
 #include "archive/archive_format.h"
+#include "archive/zip_extend_archiver.h"
 
 namespace q2 {
 
+struct SecretSettings;
+
 namespace ravo {
+
+// The archive keys of `secrets`.
+ArchiveKeys ArchiveKeysOf(const SecretSettings& secrets);
+
+// The archive keys, pass word and bounds of `secrets`.
+ArchiveSecrets ArchiveSecretsOf(const SecretSettings& secrets);
 
 // The archive keys of the settings in force.
 ArchiveKeys SystemArchiveKeys();
@@ -25,7 +34,8 @@ bool PackArchive(const std::string& out_path, const std::vector<std::string>& in
 
 }  // namespace ravo
 
-// ExtractPackageFile with the settings in force.
+// ExtractPackageFile with the settings in force (ExtractPackageFile with
+// ArchiveSecretsOf(secrets) reads with given ones).
 std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination,
                                size_t* skipped = nullptr);
 

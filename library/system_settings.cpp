@@ -16,13 +16,7 @@ namespace q2 {
 namespace {
 
 SecretSettings BuiltInSecrets() {
-  SecretSettings s;
-  s.archive_pass_word = "cfblhga5y3bhm";
-  s.archive_key_text = "qatjrfzx_rdapgwzyptsjb_sxxvcuixt";
-  s.seal_salt_1 = "th0ii1931ujzev0q4ew5";
-  s.seal_salt_2 = "lujintouioz_jqfsnoyjqqi_jco";
-  s.seal_offset = "239357";
-  return s;
+  return SecretSettings();
 }
 
 // Every snapshot ever put in force stays alive until exit, so a reference

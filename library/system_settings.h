@@ -31,12 +31,13 @@ namespace q2 {
 // The settings file, relative to the game's directory.
 constexpr const char kSystemSettingsPath[] = "quorel2_data/settings/system.xml";
 
+// A default-made value holds the built-in values.
 struct SecretSettings {
-  std::string archive_pass_word;
-  std::string archive_key_text;
-  std::string seal_salt_1;
-  std::string seal_salt_2;
-  std::string seal_offset;  // decimal digits, added to the score in the seal
+  std::string archive_pass_word = "cfblhga5y3bhm";
+  std::string archive_key_text = "qatjrfzx_rdapgwzyptsjb_sxxvcuixt";
+  std::string seal_salt_1 = "th0ii1931ujzev0q4ew5";
+  std::string seal_salt_2 = "lujintouioz_jqfsnoyjqqi_jco";
+  std::string seal_offset = "239357";  // decimal digits, added to the score in the seal
   uint64_t archive_max_total_bytes = uint64_t{1} << 30;
   uint64_t archive_max_ratio = 1000;
 };

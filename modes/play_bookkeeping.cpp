@@ -13,7 +13,7 @@ namespace q2 {
 
 bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, PlayMode play_mode,
                         SystemCondition* counters, BMSHiScore* hiscore, Database* system_db,
-                        Database* hiscore_db, int64_t now) {
+                        Database* hiscore_db, const SecretSettings& secrets, int64_t now) {
   bool ok = true;
   if (counters) {
     counters->AddPlay(s);
@@ -21,22 +21,25 @@ bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, PlayMo
   }
   const bool keeps_score = play_mode == PlayMode::kStandard || play_mode == PlayMode::kFree;
   if (keeps_score && !s.aborted && hiscore) {
-    ok &= hiscore->MergeAndSave(s, hiscore_db, chart.bms_hash, kPlayerKey, now);
+    ok &= hiscore->MergeAndSave(s, hiscore_db, secrets, chart.bms_hash, kPlayerKey, now);
   }
   return ok;
 }
 
 bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
                 PlayMode play_mode, SystemCondition* counters, BMSHiScore* hiscore,
-                Database* system_db, Database* hiscore_db, int64_t now) {
+                Database* system_db, Database* hiscore_db, const SecretSettings& secrets,
+                int64_t now) {
   s->SetResult(options);
-  return RecordFinishedPlay(*s, chart, play_mode, counters, hiscore, system_db, hiscore_db, now);
+  return RecordFinishedPlay(*s, chart, play_mode, counters, hiscore, system_db, hiscore_db, secrets,
+                            now);
 }
 
 bool RecordFreePlayUnderRoot(const std::string& root, const std::string& chart_path,
                              const BMSPlayStatus& s, BMSHiScore* saved, std::string* error,
                              int64_t now) {
-  LoadSecretSettings(root + "/quorel2_data/settings/system.xml");
+  SecretSettings secrets;
+  ReadSecretSettings(root + "/quorel2_data/settings/system.xml", &secrets);
   DatabaseSet dbs;
   if (!dbs.Open(root)) {
     *error = "cannot open the databases under " + root + "/quorel2_data/data";
@@ -54,7 +57,7 @@ bool RecordFreePlayUnderRoot(const std::string& root, const std::string& chart_p
   if (counters.launch_count < 0) counters.launch_count = 0;
   // RecordFinishedPlay reads the stored row again inside its transaction.
   if (!RecordFinishedPlay(s, chart, PlayMode::kFree, &counters, saved, dbs.system_db,
-                          dbs.hiscore_db, now)) {
+                          dbs.hiscore_db, secrets, now)) {
     *error = "cannot write the play into the databases under " + root + "/quorel2_data/data";
     return false;
   }

@@ -22,6 +22,7 @@ class BMSPlayStatus;
 class Database;
 class PlayOption;
 class SystemCondition;
+struct SecretSettings;
 
 // For a status whose result is already set (SetResult has run): AddPlay and
 // SaveAll of `counters` on `system_db`; then, in the standard and free modes
@@ -33,12 +34,14 @@ class SystemCondition;
 // every write that was due succeeded.
 bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, PlayMode play_mode,
                         SystemCondition* counters, BMSHiScore* hiscore, Database* system_db,
-                        Database* hiscore_db, int64_t now = WallClockSeconds());
+                        Database* hiscore_db, const SecretSettings& secrets,
+                        int64_t now = WallClockSeconds());
 
 // SetResult of `s` with `options`, then RecordFinishedPlay.
 bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
                 PlayMode play_mode, SystemCondition* counters, BMSHiScore* hiscore,
-                Database* system_db, Database* hiscore_db, int64_t now = WallClockSeconds());
+                Database* system_db, Database* hiscore_db, const SecretSettings& secrets,
+                int64_t now = WallClockSeconds());
 
 // The same for a free-mode play of the chart file `chart_path` (status after
 // SetResult) against the databases of the runtime tree `root` (opened, and

@@ -36,6 +36,7 @@
 #include "library/bms_info_row.h"
 #include "library/database.h"
 #include "library/system_condition.h"
+#include "library/system_settings.h"
 #include "platform/clock.h"
 #include "platform/input_codes.h"
 #include "platform/random.h"
@@ -265,8 +266,8 @@ std::vector<BMSHiScore> StoredScores(Database* db) {
   std::vector<BMSHiScore> scores;
   for (const auto& [hash, seal] : rows) {
     BMSHiScore score;
-    score.Load(db, hash, kPlayerKey);
-    EXPECT_EQ(score.ComputeSeal(), seal) << hash;
+    score.Load(db, SecretSettings(), hash, kPlayerKey);
+    EXPECT_EQ(score.ComputeSeal(SecretSettings()), seal) << hash;
     scores.push_back(score);
   }
   return scores;
@@ -344,7 +345,8 @@ TEST_F(GameRun, DirectPlayOfACommandLineChartThroughTheTestPlayScreen) {
   // Every note pressed on time: perfect, every one.
   EXPECT_EQ(counters.judge_total1, counters.notes_total);
   BMSHiScore best;
-  best.Load(dbs.hiscore_db, Sha1OfFile(dir_.Path("songs/direct.bms")), kPlayerKey);
+  best.Load(dbs.hiscore_db, SecretSettings(), Sha1OfFile(dir_.Path("songs/direct.bms")),
+            kPlayerKey);
   EXPECT_EQ(best.TotalPlays(), 0);
 }
 

@@ -22,6 +22,7 @@
 #include "library/package_file.h"
 #include "library/select_view.h"
 #include "library/system_condition.h"
+#include "library/system_settings.h"
 #include "play/layout_key_assign.h"
 #include "play/play_frame.h"
 #include "play/play_option.h"
@@ -425,8 +426,8 @@ TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
   EXPECT_EQ(counters_.total_playcount, 1);
   // The high score was written, sealed, under the chart's hash.
   BMSHiScore stored;
-  ASSERT_TRUE(
-      stored.Load(dbs_.hiscore_db, m->current_list()->Current()->info.bms_hash, kPlayerKey));
+  ASSERT_TRUE(stored.Load(dbs_.hiscore_db, SecretSettings(),
+                          m->current_list()->Current()->info.bms_hash, kPlayerKey));
   EXPECT_EQ(stored.TotalPlays(), 1);
   EXPECT_EQ(stored.result, 6);
 
@@ -462,7 +463,8 @@ TEST_F(SceneMachineTest, EscapeDuringPlayAbortsWithoutAHighScore) {
   EXPECT_EQ(m->current_status()->result, 6);
   EXPECT_EQ(counters_.total_playcount, 1);  // counted, but no score kept
   BMSHiScore stored;
-  stored.Load(dbs_.hiscore_db, m->current_list()->Current()->info.bms_hash, kPlayerKey);
+  stored.Load(dbs_.hiscore_db, SecretSettings(), m->current_list()->Current()->info.bms_hash,
+              kPlayerKey);
   EXPECT_EQ(stored.TotalPlays(), 0);
 }
 
@@ -671,7 +673,7 @@ TEST_F(SceneMachineTest, DirectPlayGoesThroughTheOptionScreen) {
   ASSERT_EQ(m->scene(), SceneId::kResult);
   EXPECT_EQ(counters_.total_playcount, 1);
   BMSHiScore stored;
-  stored.Load(dbs_.hiscore_db, m->direct_chart_info().bms_hash, kPlayerKey);
+  stored.Load(dbs_.hiscore_db, SecretSettings(), m->direct_chart_info().bms_hash, kPlayerKey);
   EXPECT_EQ(stored.TotalPlays(), 0);  // direct play keeps no score
   m->Key(kVkReturn);
   EXPECT_EQ(m->scene(), SceneId::kDirectPlayOption);

@@ -39,7 +39,7 @@ class BMSHiScoreTest : public ::testing::Test {
 
   BMSHiScore Reload() {
     BMSHiScore fresh;
-    EXPECT_TRUE(fresh.Load(dbs_.hiscore_db, kHash, kPlayerKey));
+    EXPECT_TRUE(fresh.Load(dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
     return fresh;
   }
 
@@ -74,7 +74,7 @@ TEST(BMSHiScoreSealTest, SealIsTheSha1OfTheValuesWithTheSaltsAndTheOffset) {
   r.timing_count[0] = 0;
   r.mine_count = 3;
 
-  const SecretSettings& s = Secrets();
+  const SecretSettings s;
   ASSERT_EQ(s.seal_salt_1.size(), 20u);
   ASSERT_EQ(s.seal_salt_2.size(), 27u);
   ASSERT_EQ(s.seal_offset.size(), 6u);
@@ -97,20 +97,20 @@ TEST(BMSHiScoreSealTest, SealIsTheSha1OfTheValuesWithTheSaltsAndTheOffset) {
       "219";
   const unsigned long offset = std::strtoul(s.seal_offset.c_str(), nullptr, 10);
   std::string text = s.seal_salt_1 + middle + s.seal_salt_2 + std::to_string(123456 + offset);
-  EXPECT_EQ(r.ComputeSeal(), Sha1OfText(text));
-  EXPECT_EQ(r.ComputeSeal().size(), 40u);
+  EXPECT_EQ(r.ComputeSeal(SecretSettings()), Sha1OfText(text));
+  EXPECT_EQ(r.ComputeSeal(SecretSettings()).size(), 40u);
 
   // bms_hash is not sealed; every sealed value is.
   BMSHiScore other = r;
   other.bms_hash = "x";
-  EXPECT_EQ(other.ComputeSeal(), r.ComputeSeal());
+  EXPECT_EQ(other.ComputeSeal(SecretSettings()), r.ComputeSeal(SecretSettings()));
   other.score += 1;
-  EXPECT_NE(other.ComputeSeal(), r.ComputeSeal());
+  EXPECT_NE(other.ComputeSeal(SecretSettings()), r.ComputeSeal(SecretSettings()));
 }
 
 TEST_F(BMSHiScoreTest, FirstPlayInsertsTheRowAndCountsThePlay) {
   BMSHiScore r;
-  ASSERT_TRUE(r.Save(Play(4, 5000), dbs_.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(r.Save(Play(4, 5000), dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   EXPECT_EQ(RowCount(), 1);
   BMSHiScore read = Reload();
   EXPECT_EQ(read.bms_hash, kHash);
@@ -146,8 +146,8 @@ TEST_F(BMSHiScoreTest, MergeRulesKeepTheBestPlayAsOneUnit) {
   BMSHiScore r;
   int expected_counts[7] = {};
   for (const Step& step : steps) {
-    ASSERT_TRUE(
-        r.Save(Play(step.result, step.score, step.ex_score), dbs_.hiscore_db, kHash, kPlayerKey));
+    ASSERT_TRUE(r.Save(Play(step.result, step.score, step.ex_score), dbs_.hiscore_db,
+                       SecretSettings(), kHash, kPlayerKey));
     ++expected_counts[step.result];
     for (const BMSHiScore& h : {r, Reload()}) {
       EXPECT_EQ(h.result, step.want_result) << step.score;
@@ -178,7 +178,7 @@ TEST_F(BMSHiScoreTest, ARowChangedByHandReadsAsNeverPlayed) {
   for (const char* edit : edits) {
     sqlite_exec("delete from bmsscore_002", dbs_.hiscore_db);
     BMSHiScore r;
-    ASSERT_TRUE(r.Save(Play(4, 5000), dbs_.hiscore_db, kHash, kPlayerKey));
+    ASSERT_TRUE(r.Save(Play(4, 5000), dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
     ASSERT_EQ(Reload().result, 4) << "untouched row must load";
     ASSERT_TRUE(sqlite_exec(edit, dbs_.hiscore_db)) << edit;
 
@@ -189,7 +189,7 @@ TEST_F(BMSHiScoreTest, ARowChangedByHandReadsAsNeverPlayed) {
     EXPECT_EQ(tampered.score, 0) << edit;
 
     // The next save overwrites it with a valid row.
-    ASSERT_TRUE(tampered.Save(Play(5, 10), dbs_.hiscore_db, kHash, kPlayerKey));
+    ASSERT_TRUE(tampered.Save(Play(5, 10), dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
     BMSHiScore healed = Reload();
     EXPECT_EQ(healed.result, 5) << edit;
     EXPECT_EQ(healed.TotalPlays(), 1) << edit;
@@ -198,7 +198,7 @@ TEST_F(BMSHiScoreTest, ARowChangedByHandReadsAsNeverPlayed) {
 
 TEST_F(BMSHiScoreTest, TheUnsealedTimestampMayChange) {
   BMSHiScore r;
-  ASSERT_TRUE(r.Save(Play(3, 700), dbs_.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(r.Save(Play(3, 700), dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   ASSERT_TRUE(sqlite_exec("update bmsscore_002 set update_timestamp = 1", dbs_.hiscore_db));
   EXPECT_EQ(Reload().result, 3);
 }
@@ -216,10 +216,12 @@ TEST_F(BMSHiScoreTest, SaveWritesTheTimeItIsGiven) {
     return stamp;
   };
   BMSHiScore r;
-  ASSERT_TRUE(r.Save(Play(4, 5000), dbs_.hiscore_db, kHash, kPlayerKey, 1700000000));
+  ASSERT_TRUE(
+      r.Save(Play(4, 5000), dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey, 1700000000));
   EXPECT_EQ(stored_time(), 1700000000);
   // A worse play still counts and moves the time; the seal holds.
-  ASSERT_TRUE(r.Save(Play(6, 10), dbs_.hiscore_db, kHash, kPlayerKey, 1700000600));
+  ASSERT_TRUE(
+      r.Save(Play(6, 10), dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey, 1700000600));
   EXPECT_EQ(stored_time(), 1700000600);
   EXPECT_EQ(Reload().TotalPlays(), 2);
 }
@@ -230,7 +232,7 @@ TEST_F(BMSHiScoreTest, PlayRateWithManyDecimalsSealsTheSameAfterTheRoundTrip) {
     BMSPlayStatus s = Play(4, 5000);
     s.play_rate = rate;
     BMSHiScore r;
-    ASSERT_TRUE(r.Save(s, dbs_.hiscore_db, kHash, kPlayerKey));
+    ASSERT_TRUE(r.Save(s, dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
     EXPECT_EQ(Reload().result, 4) << rate;
   }
 }
@@ -238,13 +240,13 @@ TEST_F(BMSHiScoreTest, PlayRateWithManyDecimalsSealsTheSameAfterTheRoundTrip) {
 TEST_F(BMSHiScoreTest, LoadWithoutARowKeepsTheRecord) {
   BMSHiScore r;
   r.result = 2;
-  EXPECT_TRUE(r.Load(dbs_.hiscore_db, kHash, kPlayerKey));
+  EXPECT_TRUE(r.Load(dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   EXPECT_EQ(r.result, 2);
   // Another player's row is not this player's.
   BMSHiScore other;
-  ASSERT_TRUE(other.Save(Play(1, 10), dbs_.hiscore_db, kHash, "someone"));
+  ASSERT_TRUE(other.Save(Play(1, 10), dbs_.hiscore_db, SecretSettings(), kHash, "someone"));
   BMSHiScore mine;
-  EXPECT_TRUE(mine.Load(dbs_.hiscore_db, kHash, kPlayerKey));
+  EXPECT_TRUE(mine.Load(dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   EXPECT_EQ(mine.result, 7);
 }
 
@@ -253,7 +255,7 @@ TEST_F(BMSHiScoreTest, NoNotesLeavesTheRatesZero) {
   s.notes_count = 0;
   s.judge_count = {};
   BMSHiScore r;
-  ASSERT_TRUE(r.Save(s, dbs_.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(r.Save(s, dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   BMSHiScore read = Reload();
   EXPECT_EQ(read.result, 0);
   EXPECT_EQ(read.combo_rate, 0);
@@ -263,18 +265,18 @@ TEST_F(BMSHiScoreTest, NoNotesLeavesTheRatesZero) {
 TEST_F(BMSHiScoreTest, FailedExistenceCheckWritesNothingButKeepsTheMerge) {
   ASSERT_TRUE(sqlite_exec("drop table bmsscore_002", dbs_.hiscore_db));
   BMSHiScore r;
-  EXPECT_FALSE(r.Save(Play(4, 5000), dbs_.hiscore_db, kHash, kPlayerKey));
+  EXPECT_FALSE(r.Save(Play(4, 5000), dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   EXPECT_EQ(r.result, 4);
   EXPECT_EQ(r.score, 5000);
   BMSHiScore loaded;
-  EXPECT_FALSE(loaded.Load(dbs_.hiscore_db, kHash, kPlayerKey));
+  EXPECT_FALSE(loaded.Load(dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   EXPECT_EQ(loaded.result, 7);
 }
 
 TEST_F(BMSHiScoreTest, HugeStoredCountersWrapInsteadOfOverflowing) {
   BMSHiScore r;
   r.play_count[4] = 2147483647;
-  ASSERT_TRUE(r.Save(Play(4, 1), dbs_.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(r.Save(Play(4, 1), dbs_.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   EXPECT_EQ(r.play_count[4], -2147483647 - 1);
   EXPECT_EQ(Reload().play_count[4], r.play_count[4]);
 }
@@ -294,14 +296,14 @@ TEST(BMSHiScoreMergeTest, SecondWriterMergesWithWhatTheFirstSaved) {
   ASSERT_TRUE(first.Open(root.path()));
   ASSERT_TRUE(second.Open(root.path()));
   BMSHiScore a, b;
-  a.Load(first.hiscore_db, kHash, kPlayerKey);
-  b.Load(second.hiscore_db, kHash, kPlayerKey);
-  ASSERT_TRUE(a.MergeAndSave(Play(0, 9000), first.hiscore_db, kHash, kPlayerKey));
-  ASSERT_TRUE(b.MergeAndSave(Play(6, 10), second.hiscore_db, kHash, kPlayerKey));
+  a.Load(first.hiscore_db, SecretSettings(), kHash, kPlayerKey);
+  b.Load(second.hiscore_db, SecretSettings(), kHash, kPlayerKey);
+  ASSERT_TRUE(a.MergeAndSave(Play(0, 9000), first.hiscore_db, SecretSettings(), kHash, kPlayerKey));
+  ASSERT_TRUE(b.MergeAndSave(Play(6, 10), second.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   EXPECT_EQ(b.result, 0);
   EXPECT_EQ(b.score, 9000);
   BMSHiScore stored;
-  ASSERT_TRUE(stored.Load(first.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(stored.Load(first.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   EXPECT_EQ(stored.result, 0);
   EXPECT_EQ(stored.score, 9000);
   EXPECT_EQ(stored.play_count[0], 1);
@@ -312,9 +314,9 @@ TEST(BMSHiScoreMergeTest, SecondWriterMergesWithWhatTheFirstSaved) {
   // (after the busy wait) and writes nothing.
   sqlite3_busy_timeout(second.hiscore_db->handle(), 50);
   ASSERT_TRUE(sqlite_exec("begin immediate;", first.hiscore_db));
-  EXPECT_FALSE(b.MergeAndSave(Play(6, 10), second.hiscore_db, kHash, kPlayerKey));
+  EXPECT_FALSE(b.MergeAndSave(Play(6, 10), second.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   ASSERT_TRUE(sqlite_exec("rollback;", first.hiscore_db));
-  ASSERT_TRUE(stored.Load(first.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(stored.Load(first.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   EXPECT_EQ(stored.TotalPlays(), 2);
 }
 
@@ -339,9 +341,9 @@ TEST(BMSHiScoreLargeScoreTest, ScoresPast32BitsStayWholeAndOldRowsKeepTheirSeal)
     s.score = score;
     s.ex_score = int64_t{3} << 32;
     BMSHiScore r;
-    ASSERT_TRUE(r.MergeAndSave(s, dbs.hiscore_db, hash, kPlayerKey));
+    ASSERT_TRUE(r.MergeAndSave(s, dbs.hiscore_db, SecretSettings(), hash, kPlayerKey));
     BMSHiScore read;
-    ASSERT_TRUE(read.Load(dbs.hiscore_db, hash, kPlayerKey));
+    ASSERT_TRUE(read.Load(dbs.hiscore_db, SecretSettings(), hash, kPlayerKey));
     EXPECT_EQ(read.result, 0);  // the seal held: not read as never played
     EXPECT_EQ(read.score, score);
     EXPECT_EQ(read.ex_score, int64_t{3} << 32);
@@ -354,7 +356,7 @@ TEST(BMSHiScoreLargeScoreTest, ScoresPast32BitsStayWholeAndOldRowsKeepTheirSeal)
   old.play_count[1] = 1;
   old.score = 2443684737;
   old.notes_count = 71600;
-  const std::string seal = old.ComputeSeal();
+  const std::string seal = old.ComputeSeal(SecretSettings());
   ASSERT_TRUE(sqlite_exec(
       "insert into bmsscore_002(bms_hash,player_key,score_hash,result,playrank,play_count1,"
       "play_count2,play_count3,play_count4,play_count5,play_count6,play_count7,score,play_rate,"
@@ -364,7 +366,7 @@ TEST(BMSHiScoreLargeScoreTest, ScoresPast32BitsStayWholeAndOldRowsKeepTheirSeal)
       "0,0,0,0,0,0,0,0,0)",
       dbs.hiscore_db, {kHash, kPlayerKey, seal}));
   BMSHiScore read;
-  ASSERT_TRUE(read.Load(dbs.hiscore_db, kHash, kPlayerKey));
+  ASSERT_TRUE(read.Load(dbs.hiscore_db, SecretSettings(), kHash, kPlayerKey));
   EXPECT_EQ(read.result, 1);
   EXPECT_EQ(read.score, 2443684737);
 }

@@ -299,7 +299,8 @@ TEST_F(BMSInfoListTest, EntriesCarryTheirHighScore) {
   play.result = 2;
   play.score = 777;
   BMSHiScore score;
-  ASSERT_TRUE(score.Save(play, dbs_.hiscore_db, Sha1OfText(Chart("a")), kPlayerKey));
+  ASSERT_TRUE(
+      score.Save(play, dbs_.hiscore_db, SecretSettings(), Sha1OfText(Chart("a")), kPlayerKey));
   BMSInfoList list;
   Search(&list, root_.Path("lib"));
   ASSERT_EQ(list.Count(), 1);
@@ -473,7 +474,7 @@ class UnlockConditionTest : public BMSInfoListTest {
     tinyxml2::XMLDocument doc;
     EXPECT_EQ(doc.Parse(xml.c_str()), tinyxml2::XML_SUCCESS) << xml;
     return UnlockConditionHolds(*doc.RootElement(), self, root_.Path("list"), dbs_.hiscore_db,
-                                kPlayerKey, course, counters);
+                                SecretSettings(), kPlayerKey, course, counters);
   }
 };
 
@@ -497,7 +498,7 @@ TEST_F(UnlockConditionTest, TimeChecksTestTheMomentGiven) {
     tinyxml2::XMLDocument doc;
     ASSERT_EQ(doc.Parse(xml.c_str()), tinyxml2::XML_SUCCESS) << xml;
     EXPECT_EQ(UnlockConditionHolds(*doc.RootElement(), never, root_.Path("list"), dbs_.hiscore_db,
-                                   kPlayerKey, nullptr, &counters, now),
+                                   SecretSettings(), kPlayerKey, nullptr, &counters, now),
               c.holds)
         << xml;
   }
@@ -510,7 +511,8 @@ TEST_F(UnlockConditionTest, ChecksAsATable) {
   target_play.score = 5000;
   target_play.max_combo = 300;
   BMSHiScore target;
-  ASSERT_TRUE(target.Save(target_play, dbs_.hiscore_db, Sha1OfText(Chart("target")), kPlayerKey));
+  ASSERT_TRUE(target.Save(target_play, dbs_.hiscore_db, SecretSettings(),
+                          Sha1OfText(Chart("target")), kPlayerKey));
 
   BMSHiScore fullcombo;
   fullcombo.result = 2;

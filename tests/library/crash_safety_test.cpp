@@ -78,7 +78,7 @@ void Report(int fd, const std::string& line) {
     } else {
       const std::string hash = std::string(39, 'a') + static_cast<char>('0' + iteration % 8);
       BMSHiScore score;
-      score.Load(dbs.hiscore_db, hash, kPlayerKey);
+      score.Load(dbs.hiscore_db, SecretSettings(), hash, kPlayerKey);
       BMSPlayStatus play;
       play.result = iteration % 7;
       play.score = iteration;
@@ -87,7 +87,7 @@ void Report(int fd, const std::string& line) {
       play.play_rate = 7777.777777 + iteration;
       counters.AddPlay(play);
       counters.SaveAll(dbs.system_db);
-      if (score.Save(play, dbs.hiscore_db, hash, kPlayerKey)) {
+      if (score.Save(play, dbs.hiscore_db, SecretSettings(), hash, kPlayerKey)) {
         Report(fd, "H " + hash + " " + std::to_string(score.TotalPlays()));
       }
     }
@@ -185,7 +185,7 @@ void KillRepeatedly(Work work) {
   }
   for (const auto& [hash, plays] : saved_plays) {
     BMSHiScore score;
-    ASSERT_TRUE(score.Load(dbs.hiscore_db, hash, kPlayerKey));
+    ASSERT_TRUE(score.Load(dbs.hiscore_db, SecretSettings(), hash, kPlayerKey));
     EXPECT_NE(score.result, 7) << "seal must hold; seed " << seed;
     EXPECT_GE(score.TotalPlays(), plays) << hash << " seed " << seed;
   }

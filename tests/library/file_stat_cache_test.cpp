@@ -115,7 +115,8 @@ TEST_F(FileStatCacheTest, EditsRenamesMovesTouchesAndCopiesListAsAFullScanDoes) 
     play.result = 4;
     play.score = 1234;
     BMSHiScore score;
-    ASSERT_TRUE(score.Save(play, dbs->hiscore_db, Sha1OfText(StatChart("t4")), kPlayerKey));
+    ASSERT_TRUE(score.Save(play, dbs->hiscore_db, SecretSettings(), Sha1OfText(StatChart("t4")),
+                           kPlayerKey));
   }
 
   Write("s0/c0.bms", "edited");                         // edited

@@ -56,13 +56,13 @@ TEST_F(FullDiskTest, AFailedResultSaveIsSaidAndLosesNothingStored) {
   BMSHiScore entry;
   BMSPlayStatus first = FullDiskPerfectPlay();
   ASSERT_TRUE(FinishPlay(&first, options_, chart_, PlayMode::kFree, &running, &entry,
-                         dbs_.system_db, dbs_.hiscore_db));
+                         dbs_.system_db, dbs_.hiscore_db, SecretSettings()));
 
   q2test::SetDiskFull(root_.Path("quorel2_data/data"));
   BMSPlayStatus second = FullDiskPerfectPlay();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(FinishPlay(&second, options_, chart_, PlayMode::kFree, &running, &entry,
-                          dbs_.system_db, dbs_.hiscore_db));
+                          dbs_.system_db, dbs_.hiscore_db, SecretSettings()));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(DataFile("system") +
                      ": the system counters are not written: database or disk is full\n"),
@@ -78,7 +78,7 @@ TEST_F(FullDiskTest, AFailedResultSaveIsSaidAndLosesNothingStored) {
   counters.Load(dbs_.system_db);
   EXPECT_EQ(counters.total_playcount, 1);
   BMSHiScore score;
-  score.Load(dbs_.hiscore_db, chart_.bms_hash, kPlayerKey);
+  score.Load(dbs_.hiscore_db, SecretSettings(), chart_.bms_hash, kPlayerKey);
   EXPECT_EQ(score.TotalPlays(), 1);
 
   // The counts of the failed save are kept and go with the next save.

@@ -10,6 +10,7 @@
 #include "library/database.h"
 #include "library/sqlite_exec.h"
 #include "library/system_condition.h"
+#include "library/system_settings.h"
 #include "play/bms_play_status.h"
 #include "play/play_option.h"
 #include "tests/support/test_util.h"
@@ -41,7 +42,7 @@ class PlayBookkeepingTest : public ::testing::Test {
   // The counters and the score as a later start of the game reads them.
   void Reread(SystemCondition* counters, BMSHiScore* score) {
     counters->Load(dbs_.system_db);
-    score->Load(dbs_.hiscore_db, chart_.bms_hash, kPlayerKey);
+    score->Load(dbs_.hiscore_db, SecretSettings(), chart_.bms_hash, kPlayerKey);
   }
 
   q2test::ScratchDir root_;
@@ -56,8 +57,8 @@ TEST_F(PlayBookkeepingTest, FreeAndStandardPlaysAreCountedAndSavedAtOnce) {
   BMSHiScore entry;
   for (PlayMode mode : {PlayMode::kFree, PlayMode::kStandard}) {
     BMSPlayStatus s = PerfectPlay();
-    ASSERT_TRUE(
-        FinishPlay(&s, options_, chart_, mode, &running, &entry, dbs_.system_db, dbs_.hiscore_db));
+    ASSERT_TRUE(FinishPlay(&s, options_, chart_, mode, &running, &entry, dbs_.system_db,
+                           dbs_.hiscore_db, SecretSettings()));
     EXPECT_EQ(s.result, 0);  // decided by SetResult
     EXPECT_EQ(s.playrank, 0);
   }
@@ -83,7 +84,7 @@ TEST_F(PlayBookkeepingTest, DirectPlayAndAbortedPlaysCountButKeepNoScore) {
     BMSPlayStatus s = PerfectPlay();
     s.aborted = c.aborted;
     ASSERT_TRUE(FinishPlay(&s, options_, chart_, c.mode, &running, &entry, dbs_.system_db,
-                           dbs_.hiscore_db));
+                           dbs_.hiscore_db, SecretSettings()));
     EXPECT_EQ(entry.result, 7) << static_cast<int>(c.mode);
     if (c.aborted) {
       EXPECT_EQ(s.result, 6);
@@ -105,7 +106,7 @@ TEST_F(PlayBookkeepingTest, FailedWritesAreReported) {
   BMSPlayStatus s = PerfectPlay();
   s.SetResult(options_);
   EXPECT_FALSE(RecordFinishedPlay(s, chart_, PlayMode::kFree, &counters, &score, dbs_.system_db,
-                                  dbs_.hiscore_db));
+                                  dbs_.hiscore_db, SecretSettings()));
   EXPECT_EQ(counters.total_playcount, 1);  // counted and saved regardless
   SystemCondition again;
   again.Load(dbs_.system_db);

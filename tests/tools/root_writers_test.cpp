@@ -13,6 +13,7 @@
 #include "library/bms_hi_score.h"
 #include "library/database.h"
 #include "library/system_condition.h"
+#include "library/system_settings.h"
 #include "tests/support/test_util.h"
 #include "tests/tools/tool_json.h"
 
@@ -40,7 +41,7 @@ Stored ReadStored(const std::string& root, const std::string& chart) {
   counters.Load(dbs.system_db);
   stored.total_playcount = counters.total_playcount;
   q2::BMSHiScore score;
-  score.Load(dbs.hiscore_db, q2::Sha1OfFile(chart), q2::kPlayerKey);
+  score.Load(dbs.hiscore_db, q2::SecretSettings(), q2::Sha1OfFile(chart), q2::kPlayerKey);
   stored.plays = score.TotalPlays();
   stored.result = score.result;
   return stored;

@@ -8,6 +8,7 @@
 #include "library/bms_hi_score.h"
 #include "library/database.h"
 #include "library/sqlite_exec.h"
+#include "library/system_settings.h"
 #include "play/bms_play_status.h"
 #include "tests/support/test_util.h"
 #include "tests/tools/tool_json.h"
@@ -102,7 +103,8 @@ TEST_F(ScanToolTest, ShowsStoredScoresAndUsesTheCountersForUnlocks) {
     play.result = 2;
     play.score = 4321;
     q2::BMSHiScore score;
-    ASSERT_TRUE(score.Save(play, dbs.hiscore_db, q2::Sha1OfText(smile_), q2::kPlayerKey));
+    ASSERT_TRUE(score.Save(play, dbs.hiscore_db, q2::SecretSettings(), q2::Sha1OfText(smile_),
+                           q2::kPlayerKey));
     ASSERT_TRUE(q2::sqlite_exec(
         "insert into system_condition(condition_key,condition_value) values('total_playcount',1)",
         dbs.system_db));

@@ -11,6 +11,7 @@
 
 #include "archive/archive_writer.h"
 #include "library/package_file.h"
+#include "library/system_settings.h"
 #include "tools/content/canvas.h"
 #include "tools/content/generator.h"
 #include "tools/content/music.h"
@@ -64,7 +65,7 @@ bool WriteSong(const std::string& dist_dir, const std::string& base, const SongS
     ok = ok && WriteContentFile(dist_dir, folder + name, bytes);
   }
   if (song.packed) {
-    const q2::ravo::ArchiveSecrets secrets = q2::ravo::SystemArchiveSecrets();
+    const q2::ravo::ArchiveSecrets secrets = q2::ravo::ArchiveSecretsOf(q2::SecretSettings());
     if (!secrets.keys) return false;
     q2::ravo::ArchiveWriter writer(*secrets.keys, secrets.pass_word);
     if (!writer.AddFile(Stem(song.file_name) + ".bms", chart.chart_text)) return false;

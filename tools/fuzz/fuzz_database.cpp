@@ -37,6 +37,7 @@
 #include "library/file_stat_cache.h"
 #include "library/select_cursor.h"
 #include "library/system_condition.h"
+#include "library/system_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -73,12 +74,13 @@ void ReadAll(const q2::DatabaseSet& set) {
   }
   if (set.hiscore_db != nullptr) {
     q2::BMSHiScore score;
-    score.Load(set.hiscore_db, kHash, q2::kPlayerKey);
-    score.Load(set.hiscore_db, "", "");
+    const q2::SecretSettings secrets;
+    score.Load(set.hiscore_db, secrets, kHash, q2::kPlayerKey);
+    score.Load(set.hiscore_db, secrets, "", "");
   }
   if (set.hiscore_db != nullptr) {
     std::unordered_map<std::string, q2::BMSHiScore> scores;
-    q2::LoadPlayerScores(set.hiscore_db, q2::kPlayerKey, &scores);
+    q2::LoadPlayerScores(set.hiscore_db, q2::SecretSettings(), q2::kPlayerKey, &scores);
   }
   if (set.bmsinfo_db != nullptr) {
     q2::BMSInfoData info;

@@ -59,8 +59,8 @@ class ModeTree {
     play.judge_count[0] = 1;
     play.play_rate = 10000;
     q2::BMSHiScore best;
-    best.Save(play, databases_.hiscore_db, q2::Sha1OfFile((pkg() / "charts/a.bms").string()),
-              q2::kPlayerKey);
+    best.Save(play, databases_.hiscore_db, q2::SecretSettings(),
+              q2::Sha1OfFile((pkg() / "charts/a.bms").string()), q2::kPlayerKey);
   }
   ~ModeTree() {
     databases_.Close();

@@ -96,7 +96,8 @@ int RunScan(const std::vector<std::string>& args) {
   if (!LockRootForWriting(root, "scan", &lock)) return 1;
 
   // The seal settings of that runtime tree, as its game reads them.
-  q2::LoadSecretSettings(root + "/quorel2_data/settings/system.xml");
+  q2::SecretSettings secrets;
+  q2::ReadSecretSettings(root + "/quorel2_data/settings/system.xml", &secrets);
   q2::DatabaseSet dbs;
   if (!dbs.Open(root)) {
     std::fprintf(stderr, "q2tool scan: cannot open the databases under %s/quorel2_data/data\n",
@@ -115,6 +116,7 @@ int RunScan(const std::vector<std::string>& args) {
   q2::BMSInfoList list;
   list.search_dirs = search_dirs;
   list.list_files = list_files;
+  list.secrets = secrets;
   list.Build("", work.path(), dbs.bmsinfo_db, dbs.hiscore_db, q2::kPlayerKey, nullptr, &counters,
              now);
 

@@ -11,6 +11,7 @@
 
 #include "chart/bms_info_data.h"
 #include "library/package_file.h"
+#include "library/system_settings.h"
 #include "platform/text_encoding.h"
 #include "tools/q2tool/command.h"
 #include "tools/q2tool/json_writer.h"
@@ -30,7 +31,7 @@ int RunScanHeader(const std::vector<std::string>& args) {
 
   TempDirectory work("q2tool-scan");
   q2::BMSInfoData info;
-  const q2::ravo::ArchiveSecrets secrets = q2::ravo::SystemArchiveSecrets();
+  const q2::ravo::ArchiveSecrets secrets = q2::ravo::ArchiveSecretsOf(q2::SecretSettings());
   if (!info.ScanHeader(name, directory, nullptr, work.path(), true, &secrets)) {
     std::fprintf(stderr, "q2tool scan-header: cannot read %s\n", file.c_str());
     return 1;

@@ -78,9 +78,11 @@ int RenderSelect(RenderRequest& request) {
   long cursor = 0;
   if (request.Has("--cursor") && !ParseCursor(request.Get("--cursor"), &cursor)) return 2;
   std::string root = ScratchRoot(request.work_dir);
+  q2::SecretSettings secrets = q2::Secrets();
   if (request.Has("--root")) {
     root = request.Get("--root");
-    q2::LoadSecretSettings(root + "/quorel2_data/settings/system.xml");
+    q2::ReadSecretSettings(root + "/quorel2_data/settings/system.xml", &secrets);
+    q2::PutSecretSettingsInForce(secrets);
   }
   q2::DatabaseSet dbs;
   if (!dbs.Open(root)) {
@@ -88,6 +90,7 @@ int RenderSelect(RenderRequest& request) {
     return 1;
   }
   q2::BMSInfoList list;
+  list.secrets = secrets;
   std::error_code ec;
   const std::string dir = std::filesystem::absolute(request.Get("--search"), ec).string();
   list.Search(dir, request.work_dir, dbs.bmsinfo_db, dbs.hiscore_db, q2::kPlayerKey);
