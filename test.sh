@@ -32,7 +32,7 @@ echo "== ThreadSanitizer: play threads, mixer, worker pool, scene machine and he
 cmake -S . -B build/tsan "${san_flags[@]}" -DQUOREL2_SANITIZE=thread \
   -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target play_tsan_tests mixer_tsan_tests pool_tsan_tests \
-  app_tsan_tests
+  app_tsan_tests video_tsan_tests
 (cd build/tsan && ctest -L tsan -j "$jobs" --output-on-failure --timeout 300) || status=$?
 echo "== Fuzz targets (clang, short runs on their seed corpora and dictionaries)"
 FUZZ_JOBS=$jobs ./fuzz.sh --smoke 500 || status=1

@@ -9,6 +9,7 @@ PACKAGES=(
   libvorbis-dev libtinyxml2-dev libsqlite3-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 
 missing=()
