@@ -125,6 +125,12 @@ class VideoTexture {
   // is nothing to show (no frame yet, no texture could be made).
   bool Update(GraphicsDevice* device, VideoClip& clip, double ms);
 
+  // Uploads near-black pixels (each channel below kBlackLimit: decoded
+  // black is seldom exactly 0) as transparent, for a video drawn as a layer
+  // over another picture. Takes effect from the next uploaded frame.
+  static constexpr int kBlackLimit = 16;
+  void set_black_transparent(bool on) { black_transparent_ = on; }
+
   // The texture with the last uploaded frame; null before the first.
   Texture* texture() const { return texture_.get(); }
   // Serial of the frame in the texture (0: none).
@@ -136,6 +142,7 @@ class VideoTexture {
   std::unique_ptr<Texture> texture_;
   int64_t serial_ = 0;
   int64_t uploads_ = 0;
+  bool black_transparent_ = false;
 };
 
 }  // namespace q2

@@ -27,8 +27,8 @@ bool VideoTexture::Update(GraphicsDevice* device, VideoClip& clip, double ms) {
     SDL_SetTextureScaleMode(sdl, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
     texture_ = std::make_unique<Texture>(sdl, frame->width, frame->height);
-    texture_->set_opaque(true);  // video frames are opaque
   }
+  texture_->set_opaque(!black_transparent_);
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_->sdl(), nullptr, &pixels, &pitch) != 0) {
@@ -37,8 +37,19 @@ bool VideoTexture::Update(GraphicsDevice* device, VideoClip& clip, double ms) {
   }
   const size_t row_bytes = size_t(frame->width) * 4;
   for (int y = 0; y < frame->height; ++y) {
-    std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * pitch,
-                frame->pixels + size_t(y) * frame->width, row_bytes);
+    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
+    const uint32_t* from = frame->pixels + size_t(y) * frame->width;
+    if (!black_transparent_) {
+      std::memcpy(to, from, row_bytes);
+      continue;
+    }
+    constexpr uint32_t kLimit = VideoTexture::kBlackLimit;
+    for (int x = 0; x < frame->width; ++x) {
+      const uint32_t p = from[x];
+      const bool black =
+          ((p >> 16) & 0xFF) < kLimit && ((p >> 8) & 0xFF) < kLimit && (p & 0xFF) < kLimit;
+      to[x] = black ? 0 : p;
+    }
   }
   SDL_UnlockTexture(texture_->sdl());
   serial_ = frame->serial;

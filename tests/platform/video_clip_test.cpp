@@ -312,6 +312,19 @@ TEST(VideoClipTest, StreamingTextureIsRefilledOnlyWhenTheFrameChanges) {
     device->EndFrame();
   }
   EXPECT_EQ(video.uploads(), 2);  // frames 0 and 3, frame 0 once
+  // As a layer: the black last frame lets the picture under it through.
+  VideoTexture layer;
+  layer.set_black_transparent(true);
+  WaitFrameAt(*clip, 5 * kFrameMs, 5 * kFrameMs);
+  ASSERT_TRUE(layer.Update(device.get(), *clip, 5 * kFrameMs));
+  EXPECT_FALSE(layer.texture()->opaque());
+  device->BeginFrame();
+  device->FillRect(Rect{0, 0, 400, 400}, 0xFF3060A0);
+  device->DrawSprite(*layer.texture(), nullptr, 100, 100);
+  ArgbImage canvas;
+  ASSERT_TRUE(device->ReadPixels(&canvas));
+  EXPECT_TRUE(Near(canvas.at(132, 132), 0x3060A0)) << std::hex << canvas.at(132, 132);
+  device->EndFrame();
   // The null device shows nothing and does not fail on the clip.
   GraphicsDevice null_device;
   VideoTexture none;
