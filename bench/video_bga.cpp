@@ -193,7 +193,7 @@ Round Run(Scene& scene, q2::GraphicsDevice& device, const std::string* video_pat
   return round;
 }
 
-void Print(const char* what, std::vector<Round>& rounds) {
+void Print(const char* what, std::vector<Round>& rounds, bool paced) {
   std::vector<double> all;
   int late = 0;
   double wall = 0, main_cpu = 0, decoder_cpu = 0;
@@ -212,9 +212,14 @@ void Print(const char* what, std::vector<Round>& rounds) {
   double sum = 0;
   for (double v : all) sum += v;
   const double mean = sum / double(all.size());
-  std::printf("  %-22s %6.2f ms mean, %6.2f p95, %6.2f worst; %d of %zu late; main thread %.0f %%",
-              what, mean, all[all.size() * 95 / 100], all.back(), late, all.size(),
-              100.0 * main_cpu / wall);
+  std::printf("  %-22s %6.2f ms mean, %6.2f p95, %6.2f worst; ", what, mean,
+              all[all.size() * 95 / 100], all.back());
+  if (paced) {
+    std::printf("%d of %zu late; ", late, all.size());
+  } else {
+    std::printf("%.0f fps; ", 1000.0 * double(all.size()) / wall);
+  }
+  std::printf("main thread %.0f %%", 100.0 * main_cpu / wall);
   if (converted > 0) {
     std::printf(
         "; decoder thread %.1f %% of a core (%.2f ms per video frame), %lld converted, "
@@ -308,8 +313,8 @@ int main(int argc, char** argv) {
       with.push_back(Run(scene, *device, &video_path, seconds, paced));
     }
     std::printf(paced ? "paced at 60 Hz (work per frame):\n" : "back to back (frame time):\n");
-    Print("without video", without);
-    Print("with a 256x256 video", with);
+    Print("without video", without, paced);
+    Print("with a 256x256 video", with, paced);
   }
   scene.skin.reset();
   std::error_code ec;

@@ -137,6 +137,7 @@ struct VideoClip::State {
   AVFrame* frame = nullptr;
   AVFrame* held = nullptr;  // decoding on the owner's thread: the first frame past the time asked
   bool held_valid = false;
+  double held_ms = 0;
   int stream_index = -1;
   double time_base_ms = 0;
   int64_t start_pts = 0;
@@ -312,6 +313,8 @@ struct VideoClip::State {
     }
   }
 
+  // The time of `f`, just decoded (a frame without a time counts on from
+  // the frames decoded before it).
   double FrameMs(const AVFrame* f) const {
     const int64_t pts = f->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) return static_cast<double>(frames_decoded - 1) * frame_ms;
@@ -430,24 +433,26 @@ struct VideoClip::State {
     decoded_here = true;
     const double cpu_start = ThreadCpuMs();
     AVFrame* best = av_frame_alloc();
+    double best_ms = 0;
     bool have = false;
     while (best) {
       if (!held_valid) {
         if (!NextFrame()) break;
+        held_ms = FrameMs(frame);
         av_frame_unref(held);
         av_frame_move_ref(held, frame);
         held_valid = true;
       }
-      if (FrameMs(held) > ms) break;
+      if (held_ms > ms) break;
       if (have) dropped.fetch_add(1, std::memory_order_relaxed);
       av_frame_unref(best);
       av_frame_move_ref(best, held);
+      best_ms = held_ms;
       held_valid = false;
       have = true;
     }
     if (have && Convert(best, slots[0].pixels.data())) {
-      slots[0].frame =
-          VideoFrame{slots[0].pixels.data(), width, height, FrameMs(best), next_serial++};
+      slots[0].frame = VideoFrame{slots[0].pixels.data(), width, height, best_ms, next_serial++};
       shown = 0;
       converted.fetch_add(1, std::memory_order_relaxed);
     }
