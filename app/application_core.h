@@ -16,7 +16,7 @@ namespace q2 {
 // The window title, window class name and application core title.
 inline constexpr char kWindowTitle[] = "Quorel 2 beta";
 
-// Owned by the Game (the g_core of the design).
+// Owned by the Game (Game::core, g_core).
 class ApplicationCore {
  public:
   static constexpr size_t kTitleSize = 256;  // the title keeps at most 255 bytes

@@ -1,8 +1,5 @@
 #include "app/game.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 
@@ -10,7 +7,9 @@
 #include "app/virtual_key.h"
 #include "app/win_cmd_line.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/trace.h"
+#include "play/lane_cover_settings.h"
 
 namespace q2 {
 
@@ -44,6 +43,7 @@ bool Game::Open() {
   CMainData& main_data = platform.main_data;
   if (!main_data.Init(kDataRoot)) {
     platform.ShowInitError("初期化失敗");
+    refused_ = true;
     return false;
   }
   const CWinCmdLine& command_line = *core.command_line;
@@ -61,11 +61,13 @@ bool Game::Open() {
   if (!platform.CreateMainWindow()) {
     main_data.Release();
     platform.ShowInitError("ウィンドウ作成失敗");
+    refused_ = true;
     return false;
   }
   if (!platform.StartGraphics()) {
     main_data.Release();
     platform.ShowInitError("D3D 初期化失敗");
+    refused_ = true;
     return false;
   }
 
@@ -94,11 +96,11 @@ bool Game::StartUp() {
     return false;
   }
 
-  char cwd[PATH_MAX];
-  if (!getcwd(cwd, sizeof cwd)) return false;
+  const std::string cwd = CurrentDirectory();
+  if (cwd.empty()) return false;
   std::error_code ec;
   std::filesystem::create_directories("quorel2_data/work", ec);
-  work_dir = std::string(cwd) + "/quorel2_data/work";
+  work_dir = cwd + "/quorel2_data/work";
 
   PutSecretSettingsInForce(settings.secrets);
 
@@ -150,10 +152,13 @@ bool Game::StartSceneMachine() {
   std::error_code ec;
   services.start_dir = std::filesystem::current_path(ec).string();
   services.content = content_.get();
-  services.quit = [this] { Quit(); };
+  services.quit = [this] { Quit(scene_machine_ ? scene_machine_->exit_code() : 0); };
   services.autoplay = options_.autoplay;
   services.judge_offset_ms = settings.timing.judge_offset_ms;
   services.visual_offset_ms = settings.timing.visual_offset_ms;
+  services.fixed_green_number_ms = settings.timing.fixed_green_number_ms;
+  services.show_timing_ms = settings.timing.show_timing_ms;
+  services.lane_cover_path = kLaneCoverSettingsPath;
   services.direct_chart = options_.direct_chart;
   services.event_log = hooks_.event_log;
   if (hooks_.random) services.random = hooks_.random;
@@ -164,7 +169,9 @@ bool Game::StartSceneMachine() {
 void Game::PaintFrame(GraphicsDevice& device) {
   SceneMachine* machine = scene_machine_.get();
   if (!machine || machine->scene() == SceneId::kStartUp) {
-    if (!start_up_screen_.Paint(device, [this] { return StartUp(); })) Quit();
+    if (!start_up_screen_.Paint(device, [this] { return StartUp(); })) {
+      Quit(kRefusedStartExitCode);
+    }
     return;
   }
   start_up_screen_.Reset();
@@ -188,6 +195,12 @@ bool Game::Update(uint32_t now_ms) {
 void Game::Pass(uint32_t now_ms) {
   if (scene_machine_) scene_machine_->Pass(now_ms);
   if (hooks_.pass_observer) hooks_.pass_observer(*this, now_ms);
+}
+
+int Game::exit_code() const {
+  if (refused_) return kRefusedStartExitCode;
+  if (loop.exit_code() != 0) return loop.exit_code();
+  return platform.main_data.exit_code;
 }
 
 int RunMainLoop(Game& game) {

@@ -81,7 +81,8 @@ class Game {
   // on standard error); vsync and the frame rate cap; the cursor hidden in
   // full screen; the window shown. False when the game ends here: a failure
   // has shown its message box captioned "INIT ERROR" ("初期化失敗",
-  // "ウィンドウ作成失敗" or "D3D 初期化失敗").
+  // "ウィンドウ作成失敗" or "D3D 初期化失敗") and the exit code is 1; "/A"
+  // ends with 0.
   bool Open();
 
   // The start-up sequence of scene 0's first frame, in order: the
@@ -101,11 +102,15 @@ class Game {
   bool Update(uint32_t now_ms);
   void Pass(uint32_t now_ms);
 
-  // Ends the game after the current pass of the main loop.
-  void Quit() { loop.PostQuitMessage(0); }
+  // Ends the game after the current pass of the main loop, with `exit_code`
+  // (the first posted code counts).
+  void Quit(int exit_code = 0) { loop.PostQuitMessage(exit_code); }
 
-  // The exit code of the process.
-  int exit_code() const { return platform.main_data.exit_code; }
+  // The exit code of the process: kRefusedStartExitCode (1) when Open
+  // failed with its "INIT ERROR" message, else the one posted with the quit
+  // (1 for a failed start-up sequence or a direct-play chart that cannot be
+  // read or loaded), else 0.
+  int exit_code() const;
 
   // The machine once StartUp made it (null before).
   SceneMachine* scene_machine() { return scene_machine_.get(); }
@@ -130,6 +135,7 @@ class Game {
   GameHooks hooks_;
   GameCommandLine options_;
   bool counters_loaded_ = false;  // a start-up that failed before never writes them
+  bool refused_ = false;          // Open failed with its "INIT ERROR" message
   StartUpScreen start_up_screen_;
   std::unique_ptr<PackageContentFactory> content_;
   std::unique_ptr<SceneMachine> scene_machine_;  // g_scene is its scene()

@@ -78,6 +78,13 @@ struct GameServices {
   bool autoplay = false;         // every chart plays itself; nothing is saved
   int32_t judge_offset_ms = 0;   // subtracted from every key change's stamp
   int32_t visual_offset_ms = 0;  // notes are placed this much later in time
+  // > 0: every play's scroll multiplier gives notes this many ms on screen
+  // at the chart's main tempo (the "green number"); 0: the chosen multiplier.
+  int32_t fixed_green_number_ms = 0;
+  bool show_timing_ms = true;  // the offset in ms beside FAST / SLOW
+  // The lane cover file (play/lane_cover_settings.h), relative to
+  // start_dir; empty keeps the covers for the run only.
+  std::string lane_cover_path;
   // The chart of direct play (already resolved to a path that works from
   // start_dir), or empty.
   std::string direct_chart;

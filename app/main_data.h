@@ -1,9 +1,8 @@
 // `CMainData`: the window, the graphics device and the shared text renderer
 // of the game, with the single-instance lock.
 //
-// The Direct3D object, device and sprite of the original design are one
-// object here: the GraphicsDevice (an SDL renderer) draws sprites itself.
-// Owned by the Platform (the g_main_data of the design). Main thread only.
+// The graphics device (an SDL renderer) is also the sprite drawer.
+// Owned by the Platform (Platform::main_data, g_main_data). Main thread only.
 #pragma once
 
 #include <memory>

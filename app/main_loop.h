@@ -47,6 +47,11 @@ namespace q2 {
 // Minimum time between two paced scene updates.
 constexpr uint32_t kSceneUpdateIntervalMs = 16;
 
+// The exit code of a start that was refused (a second instance, no window or
+// device, a failed start-up sequence, a direct-play chart that cannot be read
+// or loaded): launchers and scripts tell it from a normal end (0).
+constexpr int kRefusedStartExitCode = 1;
+
 // The cap the game runs at: the `max_fps` setting when it is set (> 0), else
 // the display's refresh rate when it is known (> 0), else 120.
 constexpr double kFallbackFrameRate = 120;
@@ -100,6 +105,8 @@ class MainLoop {
   // first posted code counts).
   void PostQuitMessage(int exit_code = 0);
   bool quit_posted() const { return quit_; }
+  // The code posted with the quit (0 before one is posted).
+  int exit_code() const { return exit_code_; }
 
   const MainLoopStats& stats() const { return stats_; }
 

@@ -39,6 +39,8 @@ class ScreenSkins final : public ModeSkins {
     panel.options = in.options;
     panel.option_panel_texture = in.option_panel_texture;
     panel.font = in.font;
+    panel.green_number_ms = in.green_number_ms;
+    panel.green_number_fixed = in.green_number_fixed;
     if (loading) loading->DrawLoadingScreen(chart, panel);
   }
   void UpdateLoading(uint32_t now) override {
@@ -52,6 +54,7 @@ class ScreenSkins final : public ModeSkins {
     play->ApplyFrame(frame);
     play->DrawPlayScreen(frame);
   }
+  double PlayLaneHeight() const override { return play ? play->LaneHeight() : 0; }
   void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) override {
     if (result) result->DrawResultScreen(status, chart);
   }

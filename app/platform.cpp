@@ -41,10 +41,11 @@ bool CountingKeyChanges::NextChange(InputChange* change) {
 }
 
 void CountingKeyChanges::Inject(const InputChange& change) {
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    empty_polls_since_change_ = 0;
-  }
+  // Queued under the lock: an empty poll counted after this reset either
+  // came before the change was queued (at most one, and the taking of the
+  // change resets the count again) or after the change was taken.
+  std::lock_guard<std::mutex> hold(mutex_);
+  empty_polls_since_change_ = 0;
   input_.InjectChange(change);
 }
 

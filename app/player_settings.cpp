@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "platform/xml_file.h"
+
 namespace q2 {
 
 namespace {
@@ -15,8 +17,8 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-void ReadOffset(const tinyxml2::XMLElement* root, const char* name, int32_t* value,
-                std::string* warnings) {
+void ReadWhole(const tinyxml2::XMLElement* root, const char* name, int32_t* value, int32_t low,
+               int32_t high, bool zero_allowed, std::string* warnings) {
   const tinyxml2::XMLElement* element = root->FirstChildElement(name);
   if (!element) return;
   const char* raw = element->GetText();
@@ -24,14 +26,15 @@ void ReadOffset(const tinyxml2::XMLElement* root, const char* name, int32_t* val
   int32_t parsed = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
   const bool whole = !text.empty() && error == std::errc() && end == text.data() + text.size();
-  if (whole && parsed >= -PlayerSettings::kMaxOffsetMs && parsed <= PlayerSettings::kMaxOffsetMs) {
+  if (whole && ((parsed >= low && parsed <= high) || (zero_allowed && parsed == 0))) {
     *value = parsed;
     return;
   }
   if (warnings) {
     *warnings += "system.xml: ";
     *warnings += name;
-    *warnings += " must be a whole number of ms from -1000 to 1000; it stays ";
+    *warnings += " must be a whole number of ms from " + std::to_string(low) + " to " +
+                 std::to_string(high) + (zero_allowed ? " (or 0)" : "") + "; it stays ";
     *warnings += std::to_string(*value);
     *warnings += "\n";
   }
@@ -42,11 +45,23 @@ void ReadOffset(const tinyxml2::XMLElement* root, const char* name, int32_t* val
 bool ParsePlayerSettings(std::string_view xml_text, PlayerSettings* settings,
                          std::string* warnings) {
   tinyxml2::XMLDocument doc;
-  if (doc.Parse(xml_text.data(), xml_text.size()) != tinyxml2::XML_SUCCESS) return false;
+  // A text that is not XML is reported by the system settings' reader.
+  std::string not_read;
+  if (ParseXmlText(&doc, xml_text, "system.xml", &not_read) != tinyxml2::XML_SUCCESS) return false;
   const tinyxml2::XMLElement* root = doc.RootElement();
   if (!root || std::string_view(root->Name()) != "system") return false;
-  ReadOffset(root, "judge_offset_ms", &settings->judge_offset_ms, warnings);
-  ReadOffset(root, "visual_offset_ms", &settings->visual_offset_ms, warnings);
+  constexpr int32_t kOffset = PlayerSettings::kMaxOffsetMs;
+  ReadWhole(root, "judge_offset_ms", &settings->judge_offset_ms, -kOffset, kOffset, false,
+            warnings);
+  ReadWhole(root, "visual_offset_ms", &settings->visual_offset_ms, -kOffset, kOffset, false,
+            warnings);
+  ReadWhole(root, "fixed_green_number_ms", &settings->fixed_green_number_ms,
+            PlayerSettings::kMinGreenNumberMs, PlayerSettings::kMaxGreenNumberMs, true, warnings);
+  if (const tinyxml2::XMLElement* element = root->FirstChildElement("show_timing_ms")) {
+    const char* text = element->GetText();
+    settings->show_timing_ms =
+        text && std::string_view(text).find("true") != std::string_view::npos;
+  }
   return true;
 }
 

@@ -7,12 +7,21 @@
 //     <visual_offset_ms>0</visual_offset_ms>  notes are drawn this many ms
 //                                             further along (positive when
 //                                             the display shows late)
+//     <fixed_green_number_ms>0</fixed_green_number_ms>
+//                                             > 0: each play's scroll speed
+//                                             is chosen so that a note is
+//                                             on screen this many ms at the
+//                                             chart's main tempo (100..10000;
+//                                             0 keeps the chosen multiplier)
+//     <show_timing_ms>true</show_timing_ms>   the offset in ms beside FAST
+//                                             and SLOW during play
 //   </system>
 //
-// Both default to 0. An absent element keeps the default; a value that is
-// not a whole number within -1000..1000 is ignored with a warning on
-// standard error. Other elements of the file belong to other readers; the
-// file is read once for all of them (app/settings.h).
+// Both offsets default to 0. An absent element keeps the default; a value
+// that is not a whole number within its range is ignored with a warning on
+// standard error. `show_timing_ms` is on unless the element is present
+// without "true" in its text. Other elements of the file belong to other
+// readers; the file is read once for all of them (app/settings.h).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +34,10 @@ struct PlayerSettings {
   static constexpr int32_t kMaxOffsetMs = 1000;
   int32_t judge_offset_ms = 0;
   int32_t visual_offset_ms = 0;
+  static constexpr int32_t kMinGreenNumberMs = 100;
+  static constexpr int32_t kMaxGreenNumberMs = 10000;
+  int32_t fixed_green_number_ms = 0;  // 0: off
+  bool show_timing_ms = true;
 };
 
 // Reads the settings from the text of a system.xml. `warnings` (when given)

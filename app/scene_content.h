@@ -44,6 +44,10 @@ struct LoadingScreenState {
   const PlayOption* options = nullptr;
   Texture* option_panel_texture = nullptr;
   CDXGFont8* font = nullptr;
+  // The green number beside the scroll speed (0: not shown), and whether
+  // the fixed green number setting chooses the speed.
+  double green_number_ms = 0;
+  bool green_number_fixed = false;
 };
 
 // The screen skins of one mode (or of direct play). A skin that the mode
@@ -72,6 +76,9 @@ class ModeSkins {
   // The play screen of one frame: its events' animations started, the
   // animations advanced to its time, then drawn.
   virtual void DrawPlay(const PlayFrame& frame) = 0;
+  // The play skin's lane height in pixels from its top to the judge line
+  // (0 without a play skin), for the green number.
+  virtual double PlayLaneHeight() const { return 0; }
 
   virtual void DrawResult(const BMSPlayStatus& status, const BMSInfoData& chart) = 0;
   virtual void UpdateResult(uint32_t now_ms, const BMSPlayStatus& status) = 0;

@@ -10,8 +10,10 @@
 // current chart list, play status and skins, the branch conditions and the
 // chart record of direct play.
 //
-// To add a scene: a SceneId, a Scene class in app/scenes.h, its slot in
-// MakeScenes; the scenes it comes from return its id from their Key or Pass.
+// To add a scene: a SceneId (kSceneIdCount grows with it), a Scene class (in
+// app/scenes.h or a file of its own), its slot in MakeScenes; the scenes it
+// comes from return its id from their Key or Pass, and its Enter and Leave
+// do the work of the changes into and out of it.
 //
 // Threads: everything here runs on the main thread. A play runs its input
 // and timeline threads (PlaySession); when the play ends by itself the
@@ -29,6 +31,7 @@
 #include <string>
 
 #include "app/game_services.h"
+#include "app/main_loop.h"
 #include "app/scene_content.h"
 #include "app/scene_id.h"
 #include "chart/bms_branch.h"
@@ -160,6 +163,10 @@ class SceneMachine {
 
   // Ends the game.
   void Quit();
+  // The exit code the game ends with: kRefusedStartExitCode while the
+  // direct-play chart could not be read or loaded, else 0.
+  int exit_code() const { return direct_chart_failed_ ? kRefusedStartExitCode : 0; }
+  void set_direct_chart_failed(bool failed) { direct_chart_failed_ = failed; }
 
  private:
   Scene& current() { return *scenes_[size_t(SceneNumber(scene_))]; }
@@ -176,6 +183,7 @@ class SceneMachine {
   BMSPlayStatus* current_status_ = nullptr;
   ModeSkins* skins_ = nullptr;
   BranchConditions branch_conditions_;
+  bool direct_chart_failed_ = false;
 
   // Last: the scenes (the play scene's threads, its chart) go before the
   // package and skins they use.

@@ -1,6 +1,8 @@
 #include "app/scenes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "app/virtual_key.h"
 #include "chart/chart_timing.h"
@@ -11,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/trace.h"
+#include "play/green_number.h"
 #include "play/play_frame.h"
 #include "play/play_option.h"
 
@@ -58,7 +61,20 @@ void DrawLoadingScreen(SceneMachine& m, bool option_panel_open, bool chart_load_
   state.options = m.services().options;
   state.option_panel_texture = m.services().option_panel_texture;
   state.font = m.services().font;
-  m.skins()->DrawLoading(m.shown_chart(), state);
+  // The green number at the chart's tempo (the play's main tempo is known
+  // only once the chart is loaded).
+  const BMSInfoData& chart = m.shown_chart();
+  const int32_t fixed_green = m.services().fixed_green_number_ms;
+  if (fixed_green > 0 && state.options && !state.options->scroll_speed_locked) {
+    state.green_number_ms = fixed_green;
+    state.green_number_fixed = true;
+  } else if (state.options) {
+    const LaneCover cover = m.play_scene().KeptLaneCover();
+    state.green_number_ms =
+        GreenNumberMs(VisibleLanePixels(m.skins()->PlayLaneHeight(), cover.cover, cover.lift),
+                      state.options->ScrollSpeed(), chart.bpm_default);
+  }
+  m.skins()->DrawLoading(chart, state);
 }
 
 }  // namespace
@@ -272,6 +288,7 @@ bool DirectPlayOptionScene::Enter(SceneId from) {
     // Said on standard error too: the player named this file and would
     // otherwise only see an empty screen.
     std::fprintf(stderr, "quorel2: cannot read the chart %s\n", chart.c_str());
+    m_.set_direct_chart_failed(true);
   }
   m_.set_play_mode(PlayMode::kDirect);
   return true;
@@ -382,8 +399,10 @@ std::optional<SceneId> ChartLoadScene::LoadChart() {
     ChartLoadRequest request;
     request.chart_file = services.direct_chart;
     if (LoadChartForPlay(services, request, m_.branch_conditions(), &m_.chart())) {
+      m_.set_direct_chart_failed(false);
       return SceneId::kPlay;
     }
+    m_.set_direct_chart_failed(true);
     m_.Log("chart load failed");
     std::fprintf(stderr, "quorel2: cannot load the chart %s\n", request.chart_file.c_str());
     m_.Quit();
@@ -434,6 +453,7 @@ bool PlayScene::Enter(SceneId from) {
   setup.clock = s.clock;
   setup.autoplay = s.autoplay;
   setup.judge_offset_ms = s.judge_offset_ms;
+  setup.fixed_green_number_ms = s.fixed_green_number_ms;
   Start(setup);
   return true;
 }
@@ -446,6 +466,24 @@ void PlayScene::Start(const PlaySetup& setup) {
   if (setup.skins) setup.skins->ResetPlay(chart_.info.difficulty, game_level);
   play_.Reset(&chart_, setup.status);
   play_.judge_offset_ms = setup.autoplay ? 0 : setup.judge_offset_ms;
+  // After the last judgement the player is not kept waiting for the
+  // background sounds.
+  play_.end_after_key_silence = true;
+
+  lane_cover_ = KeptLaneCover();
+  lane_cover_changed_ = false;
+  if (PlayOption* options = m_.services().options) {
+    options->fixed_multiplier = 0;
+    if (setup.fixed_green_number_ms > 0 && setup.skins && !options->scroll_speed_locked) {
+      const double visible =
+          VisibleLanePixels(setup.skins->PlayLaneHeight(), lane_cover_.cover, lane_cover_.lift);
+      const double bpm = MainBpm(play_.time_map, chart_.last_note_position);
+      options->fixed_multiplier = MultiplierForGreenNumber(
+          visible, setup.fixed_green_number_ms, bpm, PlayOption::ScrollSpeedAt(0),
+          PlayOption::ScrollSpeedAt(PlayOption::kScrollSpeedCount - 1), 0);
+    }
+  }
+  green_number_until_ = setup.clock ? setup.clock->NowMs() + 3000 : 0;
 
   // Key changes made on the menus before this play are no presses of it.
   if (setup.input) setup.input->DiscardPendingChanges();
@@ -468,6 +506,37 @@ void PlayScene::Leave(SceneId) {
   // before the result is computed.
   session_.Stop();
   autoplay_source_.reset();
+  if (PlayOption* options = m_.services().options) options->fixed_multiplier = 0;
+  if (lane_cover_changed_) {
+    lane_covers_.Set(layout_, lane_cover_);
+    const std::string& path = m_.services().lane_cover_path;
+    if (!path.empty() && !lane_covers_.Save(path)) m_.Log("lane cover not saved");
+    lane_cover_changed_ = false;
+  }
+}
+
+LaneCover PlayScene::KeptLaneCover() {
+  const std::string& path = m_.services().lane_cover_path;
+  if (!lane_covers_loaded_ && !path.empty()) lane_covers_.Load(path);
+  lane_covers_loaded_ = true;
+  return lane_covers_.Get(layout_);
+}
+
+void PlayScene::ChangeLaneCover(int cover_step, int lift_step) {
+  LaneCover next = lane_cover_;
+  next.cover += cover_step;
+  next.lift += lift_step;
+  // The one moved gives way to the other.
+  if (cover_step != 0) next.cover = std::min(next.cover, kLaneCoverScale - next.lift);
+  next = ClampedLaneCover(next);
+  if (next == lane_cover_) return;
+  lane_cover_ = next;
+  lane_cover_changed_ = true;
+}
+
+bool PlayScene::RequestFinish() {
+  std::lock_guard<std::mutex> hold(session_.lock());
+  return play_.RequestFinish();
 }
 
 std::optional<SceneId> PlayScene::Pass(uint32_t) {
@@ -485,24 +554,59 @@ void PlayScene::Paint(uint32_t now) {
   frame_.scroll_multiplier = options ? options->ScrollSpeed() : 1.0;
   frame_.has_chart_list =
       m_.play_mode() != PlayMode::kDirect && m_.current_list() && m_.current_list()->Current();
-  frame_.best_play_rate =
-      frame_.has_chart_list ? m_.current_list()->Current()->hiscore.play_rate : 0;
+  frame_.best_play_rate = 0;
+  frame_.best_ex_score = -1;
+  if (frame_.has_chart_list) {
+    const BMSHiScore& best = m_.current_list()->Current()->hiscore;
+    frame_.best_play_rate = best.play_rate;
+    if (best.TotalPlays() > 0) frame_.best_ex_score = best.ex_score;
+  }
+  frame_.lane_cover = lane_cover_.cover;
+  frame_.lane_lift = lane_cover_.lift;
+  frame_.show_timing_ms = m_.services().show_timing_ms;
+  frame_.green_number_until_ms = green_number_until_;
   m_.skins()->DrawPlay(frame_);
 }
 
-std::optional<SceneId> PlayScene::Key(int key, uint32_t) {
+std::optional<SceneId> PlayScene::Key(int key, uint32_t now) {
   PlayOption* options = m_.services().options;
+  const auto& key_down = m_.services().key_down;
+  // Control held: the arrows move the lane cover (up / down) and the lift
+  // (right raises it, left lowers it) by 10 thousandths.
+  const bool cover_keys = key_down && key_down(kVkControl);
+  constexpr int kCoverStep = 10;
+  constexpr uint32_t kGreenNumberShownMs = 2000;
   switch (key) {
     case kVkEscape:
       // The threads stop before the status is touched from this thread.
       session_.Stop();
       if (m_.current_status()) m_.current_status()->aborted = true;
       return SceneId::kResult;
+    case kVkReturn:
+      RequestFinish();
+      break;
+    case kVkUp:
+    case kVkDown:
+      if (cover_keys) {
+        ChangeLaneCover(key == kVkDown ? kCoverStep : -kCoverStep, 0);
+        green_number_until_ = now + kGreenNumberShownMs;
+      }
+      break;
     case kVkLeft:
-      if (options) options->ScrollSpeedDown();
+      if (cover_keys) {
+        ChangeLaneCover(0, -kCoverStep);
+      } else if (options) {
+        options->ScrollSpeedDown();
+      }
+      green_number_until_ = now + kGreenNumberShownMs;
       break;
     case kVkRight:
-      if (options) options->ScrollSpeedUp();
+      if (cover_keys) {
+        ChangeLaneCover(0, kCoverStep);
+      } else if (options) {
+        options->ScrollSpeedUp();
+      }
+      green_number_until_ = now + kGreenNumberShownMs;
       break;
     case kVkBack: {
       const auto& key_down = m_.services().key_down;
@@ -526,6 +630,16 @@ bool ResultScene::Enter(SceneId from) {
   BMSPlayStatus* status = m_.current_status();
   if (!status || !s.options) return true;
   status->SetResult(*s.options);
+  // The best before this play, for the result screen's comparison.
+  status->previous_best = {};
+  if (const ChartEntry* entry = m_.current_list() ? m_.current_list()->Current() : nullptr;
+      entry && m_.play_mode() != PlayMode::kDirect && entry->hiscore.TotalPlays() > 0) {
+    status->previous_best.present = true;
+    status->previous_best.score = entry->hiscore.score;
+    status->previous_best.ex_score = entry->hiscore.ex_score;
+    status->previous_best.play_rate = entry->hiscore.play_rate;
+    status->previous_best.result = entry->hiscore.result;
+  }
   m_.Effect(status->result <= kLastClearedResult ? kEffectResultClear : kEffectResultFailed);
   // An autoplay is a demonstration: neither the counters nor the high
   // score hear of it.

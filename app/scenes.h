@@ -15,6 +15,7 @@
 #include "app/scene_machine.h"
 #include "chart/bms_play_data.h"
 #include "play/autoplay_source.h"
+#include "play/lane_cover_settings.h"
 #include "play/play_context.h"
 #include "play/play_frame.h"
 #include "play/play_key_assign.h"
@@ -141,6 +142,9 @@ struct PlaySetup {
   const Clock* clock = nullptr;
   bool autoplay = false;  // the chart plays itself through its own key source
   int32_t judge_offset_ms = 0;
+  // > 0: the scroll multiplier of this play gives notes this many ms on
+  // screen at the chart's main tempo.
+  int32_t fixed_green_number_ms = 0;
 };
 
 // Scene 7: owns the chart (loaded by the chart-load scene), the play state,
@@ -162,6 +166,18 @@ class PlayScene final : public SceneBase {
   PlayContext& play() { return play_; }
   PlaySession& session() { return session_; }
 
+  // The play's lane cover and lift (thousandths of the lane), kept per
+  // layout in the lane cover file (GameServices::lane_cover_path, read on
+  // first use); a change is written when the play is left.
+  LaneCover lane_cover() const { return lane_cover_; }
+  void ChangeLaneCover(int cover_step, int lift_step);
+  // The kept cover of the layout the next play uses.
+  LaneCover KeptLaneCover();
+  const std::string& layout() const { return layout_; }
+  // Enter once every note is judged: the play ends at the timeline's next
+  // pass as at the chart's end; false before.
+  bool RequestFinish();
+
  private:
   BMSPlayData chart_;
   PlayContext play_;
@@ -171,6 +187,15 @@ class PlayScene final : public SceneBase {
   PlayFrame frame_;  // the play as this frame shows it, reused frame to frame
   NoKeyChanges no_keys_;
   PlayKeyAssign no_assignment_;
+
+  LaneCoverSettings lane_covers_;
+  bool lane_covers_loaded_ = false;
+  LaneCover lane_cover_;
+  bool lane_cover_changed_ = false;
+  std::string layout_ = "9b";
+  // The green number shows until this clock time (the start, a speed or
+  // cover change).
+  uint32_t green_number_until_ = 0;
 };
 
 // Scene 8: entered from play, it decides the result and records it.

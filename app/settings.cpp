@@ -24,10 +24,16 @@ void AppendLines(const std::string& text, std::vector<std::string>* lines) {
 Settings ReadSettings(const std::string& system_xml_path) {
   Settings settings;
   std::string text;
-  const bool read =
-      ReadRegularFile(system_xml_path, kMaxXmlFileBytes, &text) == FileReadStatus::kRead;
-  // Without a usable file every part keeps its built-in values.
-  ParseSecretSettings(read ? text : std::string_view(), &settings.secrets);
+  const FileReadStatus status = ReadRegularFile(system_xml_path, kMaxXmlFileBytes, &text);
+  const bool read = status == FileReadStatus::kRead;
+  // Without a usable file every part keeps its built-in values; a file that
+  // is there but cannot be read is said (a missing one is no fault).
+  if (!read && status != FileReadStatus::kNotFound) {
+    settings.warnings.push_back(FileReadMessage(system_xml_path, status, kMaxXmlFileBytes) +
+                                "; every setting keeps its default");
+  }
+  ParseSecretSettings(read ? text : std::string_view(), &settings.secrets, system_xml_path,
+                      read ? &settings.warnings : nullptr);
   if (!read) return settings;
   if (text.size() > kMaxTimingSettingsBytes) {
     settings.warnings.push_back(system_xml_path + ": larger than 1 MiB; timing offsets stay 0");

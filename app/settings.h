@@ -18,7 +18,7 @@ struct Settings {
   DisplaySettings display;
   SecretSettings secrets;
   // One line per ignored value (no line end), in the order of the readers:
-  // timing, then frames.
+  // secrets (or the file as a whole), timing, then frames.
   std::vector<std::string> warnings;
 };
 

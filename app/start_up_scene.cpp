@@ -8,7 +8,7 @@ namespace q2 {
 bool StartUpScreen::Paint(GraphicsDevice& device, const StartUpFunction& start_up) {
   if (!splash_ && !splash_failed_) {
     if (LoadResourceTexture(&device, kResourceSplash, &splash_) != 0) {
-      DebugTrace("PaintStartUpScene: no splash picture\n");
+      DebugTrace("StartUpScreen: no splash picture\n");
       splash_failed_ = true;
     }
   }

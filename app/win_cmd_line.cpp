@@ -10,10 +10,8 @@ namespace q2 {
 
 namespace {
 
-constexpr size_t kMaxTokenLength = CWinCmdLine::kSlotSize - 1;
-
 std::string UpperAscii(std::string_view text) {
-  std::string out(text.substr(0, CWinCmdLine::kSlotSize));
+  std::string out(text);
   for (char& c : out) c = char(std::toupper(uint8_t(c)));
   return out;
 }
@@ -31,16 +29,15 @@ CWinCmdLine::CWinCmdLine(std::string_view text) {
     if (text[i] == '"') {
       // Quoted: to the next double quote (not kept) or the end of the text.
       ++i;
-      while (i < text.size() && text[i] != '"' && token.size() < kMaxTokenLength) {
+      while (i < text.size() && text[i] != '"') {
         token.push_back(text[i++]);
       }
       if (i < text.size() && text[i] == '"') ++i;
     } else {
-      while (i < text.size() && text[i] != ' ' && token.size() < kMaxTokenLength) {
+      while (i < text.size() && text[i] != ' ') {
         token.push_back(text[i++]);
       }
     }
-    // A token cut at the length limit leaves the rest to the next token.
     DebugTrace("%s\n", token.c_str());
     args_.push_back(std::move(token));
   }
@@ -52,8 +49,7 @@ CWinCmdLine::CWinCmdLine(std::string_view text) {
 }
 
 const std::string* CWinCmdLine::FindOption(std::string_view option, int flags) const {
-  const std::string wanted =
-      (flags & kIgnoreCase) ? UpperAscii(option) : std::string(option.substr(0, kSlotSize));
+  const std::string wanted = (flags & kIgnoreCase) ? UpperAscii(option) : std::string(option);
   for (const std::string& arg : args_) {
     const std::string token = (flags & kIgnoreCase) ? UpperAscii(arg) : arg;
     const bool match =

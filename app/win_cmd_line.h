@@ -1,7 +1,7 @@
 // `CWinCmdLine`: the process command line as one text, split into tokens the
 // way the game has always split it (blanks separate tokens, double quotes
-// group a token with blanks, 259 characters at most per token), with the
-// program directory taken from token 0.
+// group a token with blanks), with the program directory taken from token 0.
+// A token has no length limit: a chart path of any length stays one token.
 #pragma once
 
 #include <string>
@@ -12,8 +12,6 @@ namespace q2 {
 
 class CWinCmdLine {
  public:
-  // A token holds at most kSlotSize - 1 characters.
-  static constexpr size_t kSlotSize = 260;
   // FindOption flags.
   static constexpr int kIgnoreCase = 1;  // compare upper-cased (ASCII letters)
   static constexpr int kWholeToken = 2;  // the token must equal the option, not only contain it

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/paths.h"
@@ -147,7 +148,10 @@ class MemberSink {
     while (left > 0) {
       ssize_t n = write(fd_, p, left);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) {
+        write_error_ = n < 0 ? errno : ENOSPC;
+        return false;
+      }
       p += n;
       left -= static_cast<size_t>(n);
     }
@@ -156,12 +160,15 @@ class MemberSink {
   }
 
   bool over_budget() const { return over_budget_; }
+  // The errno of a failed write (0: none failed).
+  int write_error() const { return write_error_; }
 
  private:
   static constexpr size_t kCapacity = 1 << 18;
   int fd_;
   uint64_t* budget_;
   bool over_budget_ = false;
+  int write_error_ = 0;
   std::vector<uint8_t> buffer_;
 };
 
@@ -301,6 +308,7 @@ void ZipExtendArchiver::Reset() {
   header_bit31_ = false;
   extra_data_.clear();
   last_extracted_.clear();
+  skipped_.clear();
   decryptor_.reset();
 }
 
@@ -464,26 +472,46 @@ bool ZipExtendArchiver::Extract(const std::string& archive_path, size_t buffer_s
         continue;
       }
       std::vector<std::string> components;
-      if (skipped_frames == 0 && entry.name_readable &&
-          SplitSafeDirectoryPath(entry.name, &components) &&
-          MakeDirectories(JoinPath(base, current), components)) {
+      const char* reason = nullptr;
+      if (skipped_frames > 0) {
+        reason = "it is inside a skipped folder";
+      } else if (!entry.name_readable) {
+        reason = "its name does not decrypt";
+      } else if (!SplitSafeDirectoryPath(entry.name, &components)) {
+        reason = "its path leaves the destination";
+      } else if (!MakeDirectories(JoinPath(base, current), components)) {
+        reason = "it cannot be made there (a file or a link is in the way)";
+      }
+      if (!reason) {
         frames.push_back(Frame{components.size(), false});
         current.insert(current.end(), components.begin(), components.end());
       } else {
         DebugTrace("ZipExtendArchiver: directory entry %zu skipped\n", i);
+        Skip(i, entry, reason);
         frames.push_back(Frame{0, true});
         ++skipped_frames;
       }
       continue;
     }
-    if (skipped_frames > 0 || !entry.name_readable || !IsSafeMemberName(entry.name)) {
+    const char* reason = nullptr;
+    if (skipped_frames > 0) {
+      reason = "it is inside a skipped folder";
+    } else if (!entry.name_readable) {
+      reason = "its name does not decrypt";
+    } else if (!IsSafeMemberName(entry.name)) {
+      reason = "its name leaves the destination";
+    }
+    if (reason) {
       DebugTrace("ZipExtendArchiver: file entry %zu skipped\n", i);
+      Skip(i, entry, reason);
       continue;
     }
     const std::string output_path = JoinPath(base, current) + "/" + entry.name;
-    if (ExtractEntry(source, entry, i, data_start + entry.offset, output_path)) {
+    std::string failure;
+    if (ExtractEntry(source, entry, i, data_start + entry.offset, output_path, &failure)) {
       last_extracted_ = entry.name;
     } else {
+      Skip(i, entry, failure);
       RemoveFailedMember(output_path);
       if (over_budget_) {
         DebugTrace("ZipExtendArchiver: write bound passed\n");
@@ -497,8 +525,17 @@ bool ZipExtendArchiver::Extract(const std::string& archive_path, size_t buffer_s
   return true;
 }
 
+void ZipExtendArchiver::Skip(size_t index, const ArchiveEntry& entry, const std::string& reason) {
+  // Names of encrypted archives are decrypted content: only the entry's
+  // number is said for them.
+  std::string member = (entry.is_directory ? "folder " : "member ") + std::to_string(index);
+  if (!decryptor_ && entry.name_readable) member += " \"" + entry.name.substr(0, 200) + "\"";
+  skipped_.push_back(member + " skipped: " + reason);
+}
+
 bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry, size_t entry_index,
-                                     uint64_t position, const std::string& output_path) {
+                                     uint64_t position, const std::string& output_path,
+                                     std::string* failure) {
   // Names of encrypted archives are decrypted content: the trace names the
   // entry by its number instead.
   if (decryptor_) {
@@ -509,16 +546,20 @@ bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry, 
   DebugTrace("zlib uncompress: ");
   if (position > source.size() || entry.size > source.size() - position) {
     DebugTrace("NG(stored data outside the archive)\n");
+    *failure = "its stored data lies outside the archive";
     return false;
   }
   const int fd =
       open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     DebugTrace("NG(file open failed)\n");
+    *failure = errno == ELOOP ? std::string("a link is in its place")
+                              : std::string("it cannot be created: ") + std::strerror(errno);
     return false;
   }
   MemberSink sink(fd, &write_budget_);
   BlockDecoder decoder(decryptor_.get(), &sink);
+  bool stream_damaged = false;
 
   z_stream stream;
   std::memset(&stream, 0, sizeof stream);
@@ -552,7 +593,10 @@ bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry, 
         break;
       }
       // Z_BUF_ERROR here means the stored data ended inside the stream.
-      if (ret != Z_OK) break;
+      if (ret != Z_OK) {
+        stream_damaged = true;
+        break;
+      }
     }
     inflateEnd(&stream);
   }
@@ -560,7 +604,20 @@ bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry, 
   // A member whose content stops inside a block is truncated, not complete.
   if (ok && decryptor_ && !decoder.AtBlockBoundary()) ok = false;
   if (ok) ok = sink.Flush();
-  if (close(fd) != 0) ok = false;
+  const int close_error = close(fd) != 0 ? errno : 0;
+  if (close_error != 0) ok = false;
+  if (!ok) {
+    if (sink.over_budget()) {
+      *failure = "the archive's write bound is passed";
+    } else if (sink.write_error() != 0 || close_error != 0) {
+      *failure = std::string("it cannot be written: ") +
+                 std::strerror(sink.write_error() != 0 ? sink.write_error() : close_error);
+    } else if (stream_damaged || !decryptor_) {
+      *failure = "its compressed data is damaged";
+    } else {
+      *failure = "its compressed or encrypted data is damaged";
+    }
+  }
   DebugTrace(ok ? "OK\n" : "NG\n");
   return ok;
 }
@@ -570,12 +627,16 @@ bool ZipExtendArchiver::ExtractEntry(Source& source, const ArchiveEntry& entry, 
 namespace q2 {
 
 std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination,
-                               const ravo::ArchiveSecrets& secrets) {
+                               const ravo::ArchiveSecrets& secrets, size_t* skipped) {
   ravo::ZipExtendArchiver archiver;
   if (secrets.keys) archiver.SetKey(*secrets.keys);
   archiver.set_pass_word(secrets.pass_word);
   archiver.set_write_limits(secrets.max_total_bytes, secrets.max_ratio);
   archiver.Extract(archive_path, 2048, destination);
+  for (const std::string& line : archiver.skipped()) {
+    std::fprintf(stderr, "%s: %s\n", archive_path.c_str(), line.c_str());
+  }
+  if (skipped) *skipped = archiver.skipped().size();
   std::string path = destination.empty() ? std::string(".") : NormalizeSeparators(destination);
   if (path.back() != '/') path += '/';
   return path + archiver.last_extracted();

@@ -83,6 +83,11 @@ class ZipExtendArchiver {
   const std::vector<ArchiveEntry>& entries() const { return entries_; }
   // The name of the last file entry extracted successfully ("" if none).
   const std::string& last_extracted() const { return last_extracted_; }
+  // One line per member the last Extract skipped or that failed, in index
+  // order: "member 3 \"../a.bms\" skipped: its name leaves the destination"
+  // (members of encrypted archives are named by their number only). A file
+  // inside a skipped folder has its own line.
+  const std::vector<std::string>& skipped() const { return skipped_; }
   bool header_bit31() const { return header_bit31_; }
   const std::string& extra_data() const { return extra_data_; }
 
@@ -93,8 +98,10 @@ class ZipExtendArchiver {
   bool ReadHeader(Source& source, bool* decrypt);
   bool ReadIndex(Source& source, bool decrypt);
   bool DecryptItem(const std::string& cipher, std::string* plain);
+  // False with the reason in `failure` when the member cannot be unpacked.
   bool ExtractEntry(Source& source, const ArchiveEntry& entry, size_t entry_index,
-                    uint64_t position, const std::string& output_path);
+                    uint64_t position, const std::string& output_path, std::string* failure);
+  void Skip(size_t index, const ArchiveEntry& entry, const std::string& reason);
 
   std::vector<ArchiveEntry> entries_;
   std::string pass_word_;
@@ -104,6 +111,7 @@ class ZipExtendArchiver {
   std::string extra_data_;
   size_t buffer_size_ = 1024;
   std::string last_extracted_;
+  std::vector<std::string> skipped_;
   uint64_t max_total_ = uint64_t{1} << 30;
   uint64_t max_ratio_ = 1000;
   uint64_t write_budget_ = 0;  // bytes the rest of the current archive may write
@@ -130,8 +138,10 @@ namespace q2 {
 // instead of the archive: destination + "/" + the last file extracted, or
 // destination + "/" alone when nothing was extracted or the archive was
 // rejected, which callers then fail to load as a file. The caller clears the
-// destination when done.
+// destination when done. Each skipped or failed member is said on standard
+// error ("<archive>: member 3 ... skipped: <reason>"); `skipped` (when given)
+// receives their number.
 std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination,
-                               const ravo::ArchiveSecrets& secrets);
+                               const ravo::ArchiveSecrets& secrets, size_t* skipped = nullptr);
 
 }  // namespace q2

@@ -11,13 +11,13 @@
 namespace q2 {
 
 SmartChangeDirectory::SmartChangeDirectory() {
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer)) saved_ = buffer;
+  saved_ = CurrentDirectory();
   DebugTrace("SmartChangeDirectory(%s): set\n", saved_.c_str());
 }
 
 SmartChangeDirectory::~SmartChangeDirectory() {
-  if (!saved_.empty() && chdir(saved_.c_str()) == 0) {
+  // A folder deeper than the kernel's path limit is entered stepwise.
+  if (!saved_.empty() && (chdir(saved_.c_str()) == 0 || ChangeDirectoryStepwise(saved_))) {
     DebugTrace("SmartChangeDirectory(%s): finish\n", saved_.c_str());
   } else {
     DebugTrace("SmartChangeDirectory(%s): failed\n", saved_.c_str());

@@ -247,7 +247,10 @@ bool BMSHiScore::MergeAndSave(const PlayRecord& s, sqlite3* db, const std::strin
                               const std::string& player, int64_t now) {
   if (!db) return false;
   const bool own_transaction = sqlite3_get_autocommit(db) != 0;
-  if (own_transaction && !sqlite_exec("begin immediate;", db)) return false;
+  if (own_transaction && !sqlite_exec("begin immediate;", db)) {
+    ReportWriteFailure(db, "the high score is");
+    return false;
+  }
   bms_hash = hash;
   player_key = player;
   Reset();
@@ -256,6 +259,7 @@ bool BMSHiScore::MergeAndSave(const PlayRecord& s, sqlite3* db, const std::strin
     if (ok) ok = sqlite_exec("commit;", db);
     if (!ok && !sqlite3_get_autocommit(db)) sqlite_exec("rollback;", db);
   }
+  if (!ok) ReportWriteFailure(db, "the high score is");
   return ok;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -23,11 +24,6 @@
 namespace q2 {
 
 namespace {
-
-std::string CurrentDirectory() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
-}
 
 std::string JoinDirectory(const std::string& directory, const std::string& name) {
   if (!directory.empty() && (directory.back() == '/' || directory.back() == '\\')) {
@@ -173,7 +169,16 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
   std::string file = path;
   if (GetPathExtension(file) == "q2x") file = ExtractPackageFile(ResolvePath(file), work_dir);
   tinyxml2::XMLDocument document;
-  if (LoadXmlFile(&document, ResolvePath(file)) != tinyxml2::XML_SUCCESS) return;
+  std::string reason;
+  const tinyxml2::XMLError error = LoadXmlFile(&document, ResolvePath(file), &reason);
+  if (error != tinyxml2::XML_SUCCESS) {
+    // A list that is there but refused (too large, not a regular file, not
+    // XML) is said; a missing one is an empty list, as it always was.
+    if (error != tinyxml2::XML_ERROR_FILE_NOT_FOUND) {
+      std::fprintf(stderr, "%s; the chart list is empty\n", reason.c_str());
+    }
+    return;
+  }
   const tinyxml2::XMLElement* root = document.RootElement();
   if (!root || std::strcmp(root->Name(), "bmslist") != 0) return;
 

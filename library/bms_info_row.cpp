@@ -116,6 +116,11 @@ bool DeleteRow(const BMSInfoData& info, sqlite3* db) {
   return sqlite_exec("delete from bmsinfodata_001 where bms_hash = ?", db, {info.bms_hash});
 }
 
+bool UpdateRowDirectory(const BMSInfoData& info, sqlite3* db) {
+  return sqlite_exec("update bmsinfodata_001 set bms_directory = ? where bms_hash = ?", db,
+                     {info.bms_directory, info.bms_hash});
+}
+
 bool InsertRow(const BMSInfoData& d, sqlite3* db, int64_t now) {
   return sqlite_exec(
       "insert into bmsinfodata_001(bms_hash,bms_directory,bms_filename,lanetype,skin_filename,"

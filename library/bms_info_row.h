@@ -26,6 +26,10 @@ bool LoadRow(BMSInfoData* info, sqlite3* db, const std::string& hash);
 // Deletes the row of info.bms_hash; the statement's result.
 bool DeleteRow(const BMSInfoData& info, sqlite3* db);
 
+// Records info.bms_directory as the directory of the row of info.bms_hash
+// (the chart's folder moved; its header is the same); the statement's result.
+bool UpdateRowDirectory(const BMSInfoData& info, sqlite3* db);
+
 // Inserts info as a new row (fails when a row with its hash exists), with
 // `now` (seconds since 1970) as its update time; the statement's result.
 bool InsertRow(const BMSInfoData& info, sqlite3* db, int64_t now = WallClockSeconds());

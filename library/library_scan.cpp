@@ -342,9 +342,19 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
 
   std::optional<SqlTransaction> transaction;
   int writes = 0;
+  // A row that cannot be written (a full disk) costs only its cache entry:
+  // the chart is listed all the same and read again by a later scan. The
+  // first failure is said once, after the scan.
+  bool write_failed = false;
+  std::string write_failure;
+  auto note_write = [&](bool written) {
+    if (written || write_failed) return;
+    write_failed = true;
+    write_failure = LastSqlFailure(dbs.bmsinfo_db);
+  };
   auto before_write = [&] {
     if (!transaction) transaction.emplace(dbs.bmsinfo_db);
-    if (++writes % kWritesPerCommit == 0) transaction->Commit();
+    if (++writes % kWritesPerCommit == 0) note_write(transaction->Commit());
   };
 
   // In list order, exactly the cache rules of a single AddChart.
@@ -356,7 +366,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
     if (!hit || !FileExists(JoinPath(source.directory_path, entry->info.bms_filename))) {
       if (hit) {
         before_write();
-        DeleteRow(entry->info, dbs.bmsinfo_db);
+        note_write(DeleteRow(entry->info, dbs.bmsinfo_db));
       }
       bool ok;
       if (item.header_read) {
@@ -368,7 +378,19 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
       item.header.reset();
       if (!ok) return;
       before_write();
-      InsertRow(entry->info, dbs.bmsinfo_db, dbs.now);
+      note_write(InsertRow(entry->info, dbs.bmsinfo_db, dbs.now));
+    } else if (entry->info.bms_directory != source.directory_text) {
+      // Known, but recorded in another folder: listed where it lies now. The
+      // row follows it unless the recorded folder still holds the file (an
+      // identical copy there, listed from there).
+      const std::string recorded = entry->info.bms_directory;
+      entry->info.bms_directory = source.directory_text;
+      const bool copy_remains = !recorded.empty() && recorded[0] == '/' &&
+                                FileExists(JoinPath(recorded, entry->info.bms_filename));
+      if (!copy_remains) {
+        before_write();
+        note_write(UpdateRowDirectory(entry->info, dbs.bmsinfo_db));
+      }
     }
     entry->hiscore.Load(dbs.hiscore_db, entry->info.bms_hash, dbs.player_key);
     results[i] = std::move(entry);
@@ -398,7 +420,14 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
     take(i);
   }
   pool.Join();
-  transaction.reset();  // commits the last slice
+  if (transaction) note_write(transaction->Commit(false));  // the last slice
+  transaction.reset();
+  if (write_failed) {
+    const char* file = sqlite3_db_filename(dbs.bmsinfo_db, "main");
+    std::fprintf(stderr, "%s: chart rows are not written: %s; the charts are listed all the same\n",
+                 file && *file ? file : "(no database)",
+                 write_failure.empty() ? "unknown error" : write_failure.c_str());
+  }
   return results;
 }
 

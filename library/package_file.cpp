@@ -28,8 +28,9 @@ bool PackArchive(const std::string& out_path, const std::vector<std::string>& in
 
 }  // namespace ravo
 
-std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination) {
-  return ExtractPackageFile(archive_path, destination, ravo::SystemArchiveSecrets());
+std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination,
+                               size_t* skipped) {
+  return ExtractPackageFile(archive_path, destination, ravo::SystemArchiveSecrets(), skipped);
 }
 
 }  // namespace q2

@@ -26,6 +26,7 @@ bool PackArchive(const std::string& out_path, const std::vector<std::string>& in
 }  // namespace ravo
 
 // ExtractPackageFile with the settings in force.
-std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination);
+std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination,
+                               size_t* skipped = nullptr);
 
 }  // namespace q2

@@ -1,5 +1,6 @@
 #include "library/sqlite_exec.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -100,8 +101,37 @@ bool OnlyEndFollows(const char* tail, const char* end) {
   return true;
 }
 
+// The last failure of each connection, for LastSqlFailure.
+class FailureLog {
+ public:
+  void Keep(sqlite3* db, std::string message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_[db] = std::move(message);
+  }
+  std::string Last(sqlite3* db) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = last_.find(db);
+    return it == last_.end() ? std::string() : it->second;
+  }
+  void Forget(sqlite3* db) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_.erase(db);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<sqlite3*, std::string> last_;
+};
+
+FailureLog& Failures() {
+  static FailureLog log;
+  return log;
+}
+
 bool Fail(sqlite3* db, const char* message) {
-  DebugTrace("error: %s\n", message ? message : (db ? sqlite3_errmsg(db) : "no database"));
+  const char* text = message ? message : (db ? sqlite3_errmsg(db) : "no database");
+  DebugTrace("error: %s\n", text);
+  if (db) Failures().Keep(db, text);
   return false;
 }
 
@@ -190,7 +220,20 @@ bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params,
 void CloseDatabase(sqlite3* db) {
   if (!db) return;
   Cache().Forget(db);
+  Failures().Forget(db);
   sqlite3_close_v2(db);
+}
+
+std::string LastSqlFailure(sqlite3* db) {
+  return db ? Failures().Last(db) : std::string("no database");
+}
+
+void ReportWriteFailure(sqlite3* db, std::string_view subject) {
+  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+  std::string reason = LastSqlFailure(db);
+  if (reason.empty()) reason = "unknown error";
+  std::fprintf(stderr, "%s: %.*s not written: %s\n", file && *file ? file : "(no database)",
+               static_cast<int>(subject.size()), subject.data(), reason.c_str());
 }
 
 std::string_view ColumnText(const char* value) {

@@ -70,6 +70,18 @@ bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params = {}
 // it. Every connection that sqlite_exec has run on is closed through this.
 void CloseDatabase(sqlite3* db);
 
+// SQLite's message for the last sqlite_exec that failed on `db` ("database
+// or disk is full", "disk I/O error", ...), kept until the next failure, so
+// that it can still be said after the rollback that followed it.
+std::string LastSqlFailure(sqlite3* db);
+
+// Says on standard error that something could not be written, with the
+// database file and the reason of the last failure; `subject` names it with
+// its verb ("the system counters are"):
+// "<file>: the system counters are not written: database or disk is full".
+// The caller goes on; what the file held before stays as it was.
+void ReportWriteFailure(sqlite3* db, std::string_view subject);
+
 // Column helpers for row callbacks (null-safe).
 std::string_view ColumnText(const char* value);
 // Leading decimal integer as atol reads it (0 when there is none).

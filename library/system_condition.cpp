@@ -107,7 +107,10 @@ bool SystemCondition::SaveAll(sqlite3* db, int64_t now) {
   const bool own_transaction = sqlite3_get_autocommit(db) != 0;
   // Immediate: the write lock is taken before the stored values are read, so
   // no other writer can add between the read and the write.
-  if (own_transaction && !sqlite_exec("begin immediate;", db)) return false;
+  if (own_transaction && !sqlite_exec("begin immediate;", db)) {
+    ReportWriteFailure(db, "the system counters are");
+    return false;
+  }
   StoredCounters stored;
   bool ok = sqlite_exec("select * from system_condition", db, {}, StoredCallback, &stored);
   const std::array<int, kCounterCount> current = Current(now);
@@ -123,7 +126,11 @@ bool SystemCondition::SaveAll(sqlite3* db, int64_t now) {
     if (ok) ok = sqlite_exec("commit;", db);
     if (!ok && !sqlite3_get_autocommit(db)) sqlite_exec("rollback;", db);
   }
-  if (!ok) return false;
+  if (!ok) {
+    // The counts stay in this object and go with the next save that works.
+    ReportWriteFailure(db, "the system counters are");
+    return false;
+  }
   // Take the written values as ours; the running time keeps counting from
   // this run's start.
   runningtime_total = WrapAdd(runningtime_total, static_cast<int64_t>(written[0]) - current[0]);

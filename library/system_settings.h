@@ -54,13 +54,23 @@ const SecretSettings& Secrets();
 // decimal digits, or an `archive_key_text` shorter than the 16-byte key, keeps
 // its built-in value; so does an archive bound that is not 1 to 19 decimal
 // digits. Meant for start-up, before other threads read Secrets().
-bool LoadSecretSettings(const std::string& system_xml_path);
+//
+// Every value kept for being unusable, and a file that is there but is not
+// XML with the root `system`, gives one warning line "file:line: ..." naming
+// the accepted form: into `*warnings` when given, else on standard error.
+bool LoadSecretSettings(const std::string& system_xml_path,
+                        std::vector<std::string>* warnings = nullptr);
 
 // What LoadSecretSettings would put in force, into `*out`, without putting
 // it in force (every call of LoadSecretSettings keeps its values until exit).
-bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out);
-// The same from the text of a system.xml already read.
-bool ParseSecretSettings(std::string_view xml_text, SecretSettings* out);
+// The warnings go into `*warnings` when given (else nowhere).
+bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out,
+                        std::vector<std::string>* warnings = nullptr);
+// The same from the text of a system.xml already read; warnings name
+// `file_name`.
+bool ParseSecretSettings(std::string_view xml_text, SecretSettings* out,
+                         const std::string& file_name = kSystemSettingsPath,
+                         std::vector<std::string>* warnings = nullptr);
 // Puts `settings` in force (as LoadSecretSettings does after reading them).
 void PutSecretSettingsInForce(const SecretSettings& settings);
 
@@ -72,7 +82,7 @@ void PutSecretSettingsInForce(const SecretSettings& settings);
 //   </system>
 //
 // Without `max_fps` the game draws at the display's refresh rate (120 when
-// that is unknown). `vsync` is off unless its text contains "true"; with it
+// that is unknown). `vsync` is "true" or "false" (off when absent); with it
 // on, a frame waits for the display, and so may the input read between
 // frames.
 constexpr int kMaxFrameRateSetting = 1000;
@@ -84,9 +94,9 @@ struct DisplaySettings {
 
 // Reads the frame settings of `system_xml_path` into `*settings`, whose
 // values stay where the file has none. A `max_fps` that is not a whole number
-// from 1 to 1000 is ignored, with a warning ("file:line: ...") appended to
-// `*warnings` when given. False when the file is missing, is not well-formed
-// XML or its root is not `system`.
+// from 1 to 1000, or a `vsync` other than "true" or "false", is ignored, with
+// a warning ("file:line: ...") appended to `*warnings` when given. False when the file is missing,
+// is not well-formed XML or its root is not `system`.
 bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,
                          std::vector<std::string>* warnings = nullptr);
 // The same from the text of a system.xml already read; warnings name

@@ -16,8 +16,7 @@
 namespace q2 {
 
 std::string CurrentDirectoryPath() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+  return CurrentDirectory();
 }
 
 std::string AbsoluteFileOf(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "platform/paths.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -28,8 +29,7 @@ void Sound::Load(SoundDevice* device, const OggDecoder* ogg) {
   Release();
   device_ = device;
   ogg_ = ogg;
-  char buffer[PATH_MAX];
-  const std::string current = getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+  const std::string current = CurrentDirectory();
   for (int i = 0; i < kSystemTuneCount; ++i) {
     music_path[i] = current + "/" + kSystemTuneFiles[i];
   }

@@ -231,7 +231,7 @@ uint32_t FirstHangul(std::string_view utf8) {
 }  // namespace
 
 TTF_Font* CDXGFont8::FontFor(size_t index, std::string_view utf8) {
-  Font& font = fonts_[index];
+  Font& font = FontAt(int(index));
   const uint32_t hangul = FirstHangul(utf8);
   if (hangul == 0 || TTF_GlyphIsProvided32(font.ttf, hangul)) return font.ttf;
   // The face has no Hangul (the Japanese fonts): the whole text is drawn
@@ -300,6 +300,7 @@ int CDXGFont8::AddFont(int height, int width, int escapement, int orientation, i
   added.point_size = point_size;
   added.style = style;
   fonts_.push_back(added);
+  slots_.push_back(fonts_.size() - 1);
   return 1;
 }
 
@@ -307,17 +308,23 @@ int CDXGFont8::AddFont(int height, int weight, bool italic, std::string_view fac
   return AddFont(height, 0, 0, 0, weight, italic, false, false, kShiftJisCharset, 0, 0, 0, 0, face);
 }
 
+int CDXGFont8::AddSameFont(int index) {
+  if (index < 0 || index >= count()) return 0;
+  slots_.push_back(slots_[size_t(index)]);
+  return 1;
+}
+
 void CDXGFont8::Begin() {}
 void CDXGFont8::End() {}
 
 int CDXGFont8::FontHeight(int index) const {
   if (index < 0 || index >= count()) return 0;
-  return fonts_[size_t(index)].height;
+  return FontAt(index).height;
 }
 
 int CDXGFont8::TextWidth(int index, std::string_view text) const {
   if (index < 0 || index >= count()) return 0;
-  return MeasureWidth(fonts_[size_t(index)].ttf, DisplayText(text));
+  return MeasureWidth(FontAt(index).ttf, DisplayText(text));
 }
 
 int CDXGFont8::Draw(int index, int left, int top, int right, int bottom, uint32_t format,
@@ -379,7 +386,7 @@ RenderedTextCache::Block CDXGFont8::BuildBlock(int index, uint32_t format, uint3
   }
 
   RenderedTextCache::Block block;
-  block.line_height = fonts_[size_t(index)].height;
+  block.line_height = FontAt(index).height;
   for (std::string& line : lines) {
     RenderedTextCache::Line rendered;
     if (MeasureWidth(font, line) > kMaxLineWidth) {
@@ -496,6 +503,7 @@ void CDXGFont8::Release() {
     if (font.hangul) TTF_CloseFont(font.hangul);
   }
   fonts_.clear();
+  slots_.clear();
   if (ttf_started_) {
     TTF_Quit();
     ttf_started_ = false;

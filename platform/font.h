@@ -91,6 +91,9 @@ class CDXGFont8 {
               int clip_precision, int quality, int pitch_and_family, std::string_view face);
   // The description the screens and skins use: size, weight, italic, face.
   int AddFont(int height, int weight, bool italic, std::string_view face);
+  // Adds an index that draws with the font at `index` (no face is opened
+  // again); returns 1, or 0 for an index outside the list.
+  int AddSameFont(int index);
 
   // Bracket each frame's text (kept for the callers' structure; drawing
   // needs no batch).
@@ -123,7 +126,7 @@ class CDXGFont8 {
   // Releases every font and cached texture; the object stays usable.
   void Release();
 
-  int count() const { return static_cast<int>(fonts_.size()); }
+  int count() const { return static_cast<int>(slots_.size()); }
   // The rectangle of the last draw call.
   const Rect& rect() const { return rect_; }
   // Pixel line height of font `index`, 0 for an index outside the list.
@@ -144,6 +147,9 @@ class CDXGFont8 {
     TTF_Font* hangul = nullptr;
     bool hangul_tried = false;
   };
+  // The opened font behind index `index` (checked by the caller).
+  Font& FontAt(int index) { return fonts_[slots_[size_t(index)]]; }
+  const Font& FontAt(int index) const { return fonts_[slots_[size_t(index)]]; }
   int DrawText(int index, const Rect& rect, uint32_t format, uint32_t colour,
                std::string_view text);
   const RenderedTextCache::Block* RenderBlock(int index, uint32_t format, uint32_t colour,
@@ -156,6 +162,8 @@ class CDXGFont8 {
 
   GraphicsDevice* device_ = nullptr;
   std::vector<Font> fonts_;
+  // Index -> entry of fonts_ (several indexes may share one opened font).
+  std::vector<size_t> slots_;
   Rect rect_;
   std::vector<char> text_buffer_;
   RenderedTextCache cache_;

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/text_encoding.h"
@@ -87,6 +89,15 @@ std::string ResolvePath(std::string_view path) {
     if (i + 1 < components.size() || trailing_slash) resolved += '/';
   }
   return resolved;
+}
+
+std::string CurrentDirectory() {
+  // With no buffer, getcwd allocates what the path needs, also past PATH_MAX.
+  char* path = getcwd(nullptr, 0);
+  if (!path) return std::string();
+  std::string current(path);
+  std::free(path);
+  return current;
 }
 
 }  // namespace q2

@@ -21,4 +21,8 @@ std::string NormalizeSeparators(std::string_view path);
 // The result uses `/`.
 std::string ResolvePath(std::string_view path);
 
+// The current directory as an absolute path of any length; "" when it cannot
+// be read (removed, or no permission on a folder above it).
+std::string CurrentDirectory();
+
 }  // namespace q2

@@ -84,6 +84,14 @@ void BMSPlayStatus::PrepareForPlay(const BMSPlayData* chart, const PlayOption* o
   playrank = kPlayRankLowest;
   combo_rate = 0;
   judge_rate.fill(0);
+  fast_count = slow_count = 0;
+  press_offsets.clear();
+  last_timing = kTimingNone;
+  last_offset_ms = 0;
+  last_timing_until = 0;
+  gauge_history.clear();
+  next_gauge_sample_ms = 0;
+  previous_best = {};
 
   const GameLevel* level = options ? SelectedGameLevel(*options) : nullptr;
   if (level) {
@@ -97,6 +105,9 @@ void BMSPlayStatus::PrepareForPlay(const BMSPlayData* chart, const PlayOption* o
 
   DifficultyEstimate estimate = EstimateDifficulty(*chart);
   notes_count = estimate.counts.notes;
+  // Room for the whole play, so that judging allocates nothing.
+  press_offsets.reserve(static_cast<size_t>(std::max(notes_count, 0)));
+  gauge_history.reserve(1024);
   score_base_rate = estimate.score_base_rate;
   const double w = std::floor(score_base_rate * 100 + 0.5);
   score_weight = {w, w, 0.75 * w, 0.3 * w, 0.1 * w, 0, 0};
@@ -149,6 +160,9 @@ void BMSPlayStatus::AddJudge(int kind, uint32_t time_ms, bool deferred) {
   if (kind < 0 || kind >= kJudgeKindCount) return;
   last_judge_display = kind <= kJudgeMiss ? kind + 1 : 6;
   last_judge_until = time_ms + 1000;
+  // FAST / SLOW belong to the judgement they came with (AddPressOffset
+  // follows this call for a press).
+  last_timing = kTimingNone;
   ApplyGauge(gauge_delta[kind]);
 
   switch (kind) {
@@ -194,6 +208,60 @@ void BMSPlayStatus::AddJudge(int kind, uint32_t time_ms, bool deferred) {
   } else {
     combo = 0;
   }
+}
+
+void BMSPlayStatus::AddPressOffset(int kind, double offset_ms, uint32_t time_ms) {
+  if (kind < 0 || kind > kJudgeMiss || !std::isfinite(offset_ms)) return;
+  press_offsets.push_back(static_cast<float>(offset_ms));
+  if (kind == kJudgePerfect || offset_ms == 0) return;
+  if (offset_ms < 0) {
+    ++fast_count;
+    last_timing = kTimingFast;
+  } else {
+    ++slow_count;
+    last_timing = kTimingSlow;
+  }
+  last_offset_ms = offset_ms;
+  last_timing_until = time_ms + 1000;
+}
+
+void BMSPlayStatus::SampleGauge(double play_ms) {
+  // A bound on the samples of one call: a clock jump must not fill memory.
+  for (int n = 0; n < 100000 && next_gauge_sample_ms <= play_ms; ++n) {
+    gauge_history.push_back(static_cast<float>(gauge));
+    next_gauge_sample_ms += kGaugeSampleMs;
+  }
+}
+
+void BMSPlayStatus::FinishGaugeHistory() {
+  gauge_history.push_back(static_cast<float>(gauge));
+}
+
+double BMSPlayStatus::OffsetMeanMs() const {
+  if (press_offsets.empty()) return 0;
+  double sum = 0;
+  for (float v : press_offsets) sum += v;
+  return sum / static_cast<double>(press_offsets.size());
+}
+
+double BMSPlayStatus::OffsetSdMs() const {
+  if (press_offsets.empty()) return 0;
+  const double mean = OffsetMeanMs();
+  double sum = 0;
+  for (float v : press_offsets) sum += (v - mean) * (v - mean);
+  return std::sqrt(sum / static_cast<double>(press_offsets.size()));
+}
+
+std::vector<int> BMSPlayStatus::OffsetHistogram(double bin_ms, int bins) const {
+  std::vector<int> counts(static_cast<size_t>(std::max(bins, 0)), 0);
+  if (bins <= 0 || !(bin_ms > 0)) return counts;
+  const double low = -bin_ms * bins / 2.0;
+  for (float v : press_offsets) {
+    const double at = std::floor((v - low) / bin_ms);
+    const int bin = at < 0 ? 0 : at >= bins ? bins - 1 : static_cast<int>(at);
+    ++counts[static_cast<size_t>(bin)];
+  }
+  return counts;
 }
 
 void BMSPlayStatus::AddLongNoteBonus(int side, int lane, int held, int kind) {

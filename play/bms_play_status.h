@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "play/judge_kind.h"
 
@@ -51,6 +52,33 @@ class BMSPlayStatus {
   bool HitMine(int damage);
 
   void ApplyGauge(double delta);
+
+  // The timing of one judged press that took a note (`kind` 0..5; a long
+  // note's start counts, its release does not): `offset_ms` is the press's
+  // own stamp minus the note's exact time (ms, signed: negative is early,
+  // FAST; positive late, SLOW). Every such press enters press_offsets; one
+  // that is not perfect counts as fast or slow (an offset of exactly 0
+  // counts as neither) and becomes the shown timing until time_ms + 1000;
+  // every AddJudge clears the shown timing, so it is always the last
+  // judgement's.
+  void AddPressOffset(int kind, double offset_ms, uint32_t time_ms);
+
+  // The gauge at play time `play_ms` (ms since the play started): appends
+  // the current gauge once for every multiple of kGaugeSampleMs reached
+  // since the last sample (the first sample is play time 0). The timeline
+  // calls it on every pass; `FinishGaugeHistory` adds the gauge at the end.
+  static constexpr double kGaugeSampleMs = 500;
+  void SampleGauge(double play_ms);
+  void FinishGaugeHistory();
+
+  // The mean and the standard deviation (population) of press_offsets in
+  // ms; 0 without presses.
+  double OffsetMeanMs() const;
+  double OffsetSdMs() const;
+  // press_offsets counted into `bins` bins of `bin_ms` centred on 0 (bin
+  // bins/2 holds -bin_ms/2 .. +bin_ms/2 when `bins` is odd); offsets beyond
+  // either end count in the outermost bin.
+  std::vector<int> OffsetHistogram(double bin_ms, int bins) const;
 
   // kResultUndecided until every note has been judged; then the result.
   int DecideResult();
@@ -103,6 +131,29 @@ class BMSPlayStatus {
   // Long notes that ended with `poor` (released too early): they consume a
   // note although poor is not among the counters DecideResult sums.
   int poor_long_note_ends = 0;
+
+  // Timing of the presses (AddPressOffset).
+  enum Timing { kTimingNone = 0, kTimingFast = 1, kTimingSlow = 2 };
+  int fast_count = 0;
+  int slow_count = 0;
+  std::vector<float> press_offsets;  // ms, in judgement order
+  int last_timing = kTimingNone;     // the shown timing, kTimingNone when none
+  double last_offset_ms = 0;
+  uint32_t last_timing_until = 0;
+  // The player's best on the chart before this play (the result screen
+  // compares); absent in direct play and on a first play. Set by the game
+  // when the play ends, never by the play itself.
+  struct PreviousBest {
+    bool present = false;
+    int64_t score = 0;
+    int64_t ex_score = 0;
+    double play_rate = 0;  // percent
+    int result = kResultUndecided;
+  };
+  PreviousBest previous_best;
+  // The gauge (0..10000) every kGaugeSampleMs of play time, then at the end.
+  std::vector<float> gauge_history;
+  double next_gauge_sample_ms = 0;
 
  private:
   void LowerMultiplierAsMiss();

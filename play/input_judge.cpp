@@ -39,8 +39,8 @@ class LaneJudge {
   void AdvanceTarget();
   void EndLongNoteSounds(const PlayObject& note, bool cut_key_sound);
   int8_t& TargetState() { return play_.judged(side_, lane_number_, input_.target_index); }
-  void Judge(int kind, JudgedNote note) {
-    play_.Judge(side_, lane_number_, kind, now_.ms, now_.scroll_factor, note);
+  void Judge(int kind, JudgedNote note, const double* offset_ms = nullptr) {
+    play_.Judge(side_, lane_number_, kind, now_.ms, now_.scroll_factor, note, offset_ms);
   }
   void AddEvent(PlayEventType type, int value) {
     play_.AddEvent(type, now_.ms, now_.scroll_factor, side_, lane_number_, value);
@@ -83,7 +83,11 @@ void LaneJudge::Press() {
           }
         }
       }
-      Judge(k, input_.held_long_note != 0 ? JudgedNote::kLongNoteStart : JudgedNote::kNote);
+      // A press that takes the note (a hit or a miss) carries its timing;
+      // a poor leaves the note where it is and carries none.
+      const double offset_ms = play_.PressOffsetMs(target->position, now_.ms);
+      Judge(k, input_.held_long_note != 0 ? JudgedNote::kLongNoteStart : JudgedNote::kNote,
+            k <= kJudgeMiss ? &offset_ms : nullptr);
       // A poor leaves the note to be hit or missed later, so it stays the
       // target (moving on would leave it unjudged for good).
       if (input_.held_long_note == 0 && TargetState() != kObjectUnjudged) AdvanceTarget();

@@ -22,6 +22,10 @@ void PlayContext::Reset(const BMSPlayData* chart_data, BMSPlayStatus* play_statu
   start_ms = 0;
   beat_sync_started = false;
   finished = false;
+  all_judged = false;
+  all_judged_ms = 0;
+  key_sounds_until_ms = 0;
+  finish_requested = false;
   events.clear();
   // Room for the events of many frames, so that the passes seldom allocate.
   events.reserve(1024);
@@ -82,10 +86,11 @@ PlayMoment PlayContext::MomentAt(uint32_t ms) const {
 }
 
 void PlayContext::Judge(int side, int lane, int kind, uint32_t ms, double beat_divisor,
-                        JudgedNote note) {
+                        JudgedNote note, const double* offset_ms) {
   const bool long_note_start = note == JudgedNote::kLongNoteStart;
   const bool long_note_end = note == JudgedNote::kLongNoteEnd;
   status->AddJudge(kind, ms, long_note_start);
+  if (offset_ms) status->AddPressOffset(kind, *offset_ms, ms);
   PlayEvent event;
   event.ms = ms;
   event.beat_divisor = beat_divisor;
@@ -96,8 +101,21 @@ void PlayContext::Judge(int side, int lane, int kind, uint32_t ms, double beat_d
   event.value = static_cast<int8_t>(kind);
   events.push_back(event);
   if (judgement_log) {
-    judgement_log->push_back(JudgementRecord{ms, side, lane, kind, long_note_start, long_note_end});
+    JudgementRecord record{ms, side, lane, kind, long_note_start, long_note_end};
+    if (offset_ms) {
+      record.has_offset = true;
+      record.offset_ms = *offset_ms;
+    }
+    judgement_log->push_back(record);
   }
+}
+
+double PlayContext::PressOffsetMs(double note_position, uint32_t ms) const {
+  const double press = PlayTimeOf(ms);
+  const double first = time_map.TimeAtPosition(note_position);
+  if (press < first) return press - first;
+  const double last = time_map.LastTimeAtPosition(note_position);
+  return press > last ? press - last : 0.0;
 }
 
 void PlayContext::AddEvent(PlayEventType type, uint32_t ms, double beat_divisor, int side, int lane,
@@ -125,7 +143,15 @@ void PlayContext::TakeFrame(uint32_t now_ms, uint32_t note_ms, PlayFrame* frame)
     frame->bpm = current_bpm;
     frame->beat_divisor = scroll_factor;
   }
-  if (status) frame->status = *status;
+  if (status) {
+    // The frame's timing lists grow with the play's own (reserved for the
+    // whole play), so that the copy below allocates nothing per frame.
+    frame->status.press_offsets.reserve(status->press_offsets.capacity());
+    frame->status.gauge_history.reserve(status->gauge_history.capacity());
+    frame->status = *status;
+  }
+  frame->all_judged = all_judged;
+  frame->finished = finished;
   for (int side = 1; side <= 2; ++side) {
     for (int l = 0; l < kLaneCount; ++l) {
       const LaneInput& in = lane_input(side, l);
@@ -163,8 +189,23 @@ void PlayContext::ScheduleAutoplaySounds() {
                    [](const DueSound& a, const DueSound& b) { return a.position < b.position; });
 }
 
-void PlayContext::RestartSoundAt(int sound_id, uint32_t ms) const {
-  if (SoundBuffer* buffer = chart->sound(sound_id)) buffer->RestartAt(ms);
+namespace {
+
+// The clock time a sound of `frames` started at `ms` has rung out.
+uint32_t RungOutMs(uint32_t ms, uint32_t frames) {
+  return ms + static_cast<uint32_t>((uint64_t{frames} * 1000 + kSoundRate - 1) / kSoundRate);
+}
+
+}  // namespace
+
+void PlayContext::RestartSoundAt(int sound_id, uint32_t ms) {
+  SoundBuffer* buffer = chart->sound(sound_id);
+  if (!buffer) return;
+  buffer->RestartAt(ms);
+  const uint32_t until = RungOutMs(ms, buffer->frames());
+  if (key_sounds_until_ms == 0 || static_cast<int32_t>(until - key_sounds_until_ms) > 0) {
+    key_sounds_until_ms = until;
+  }
 }
 
 void PlayContext::CutSoundAt(int sound_id, uint32_t ms) const {
@@ -175,8 +216,9 @@ namespace {
 
 // Hands over `sounds` from `*cursor` on up to play time `before_ms` (or, for
 // a buffer that cannot be scheduled, up to `position`).
+// `rung_out` (when given) moves to the latest time a handed sound rings out.
 void HandOver(const BMSPlayData& chart, const std::vector<DueSound>& sounds, size_t* cursor,
-              uint32_t start_ms, double before_ms, double position) {
+              uint32_t start_ms, double before_ms, double position, uint32_t* rung_out) {
   while (*cursor < sounds.size()) {
     const DueSound& due = sounds[*cursor];
     if (!(due.play_ms < before_ms)) break;
@@ -187,6 +229,11 @@ void HandOver(const BMSPlayData& chart, const std::vector<DueSound>& sounds, siz
     } else if (buffer) {
       buffer->RestartAt(static_cast<double>(start_ms) + due.play_ms);
     }
+    if (buffer && rung_out) {
+      const uint32_t until =
+          RungOutMs(start_ms + static_cast<uint32_t>(std::max(due.play_ms, 0.0)), buffer->frames());
+      if (*rung_out == 0 || static_cast<int32_t>(until - *rung_out) > 0) *rung_out = until;
+    }
     ++*cursor;
   }
 }
@@ -195,10 +242,11 @@ void HandOver(const BMSPlayData& chart, const std::vector<DueSound>& sounds, siz
 
 void PlayContext::ScheduleDueSounds(double play_ms, double position) {
   size_t cursor = static_cast<size_t>(bgm_cursor);
-  HandOver(*chart, bgm_sounds, &cursor, start_ms, play_ms + sound_lead_ms, position);
+  HandOver(*chart, bgm_sounds, &cursor, start_ms, play_ms + sound_lead_ms, position, nullptr);
   bgm_cursor = static_cast<int>(cursor);
   if (autoplay_sounds) {
-    HandOver(*chart, key_sounds, &key_sound_cursor, start_ms, play_ms + sound_lead_ms, position);
+    HandOver(*chart, key_sounds, &key_sound_cursor, start_ms, play_ms + sound_lead_ms, position,
+             &key_sounds_until_ms);
   }
 }
 

@@ -64,6 +64,10 @@ struct JudgementRecord {
   int kind = 0;
   bool long_note_start = false;  // the start of a long note (counted at its end)
   bool long_note_end = false;    // the judgement ended a long note
+  // A press that took a note: its stamp minus the note's exact time (ms;
+  // negative early).
+  bool has_offset = false;
+  double offset_ms = 0;
 };
 
 // A sound the timeline hands to the mixer before it is due.
@@ -122,8 +126,15 @@ class PlayContext {
   void ScheduleAutoplaySounds();
 
   // Records `kind` in the scoring state, the event log (with `beat_divisor`)
-  // and the judgement log, when there is one.
-  void Judge(int side, int lane, int kind, uint32_t ms, double beat_divisor, JudgedNote note);
+  // and the judgement log, when there is one. `offset_ms` (a press that took
+  // a note, see PressOffsetMs) also goes to the status's press timing.
+  void Judge(int side, int lane, int kind, uint32_t ms, double beat_divisor, JudgedNote note,
+             const double* offset_ms = nullptr);
+  // The timing of a press at clock stamp `ms` on a note at `note_position`
+  // (ticks): the press's play time minus the note's, exact from the time
+  // map (ms, negative early). A press while the position is held at the
+  // note by a stop is on time (0).
+  double PressOffsetMs(double note_position, uint32_t ms) const;
   // Appends an event of no judgement to the log.
   void AddEvent(PlayEventType type, uint32_t ms, double beat_divisor, int side = 0, int lane = 0,
                 int value = 0);
@@ -135,7 +146,8 @@ class PlayContext {
   void TakeFrame(uint32_t now_ms, uint32_t note_ms, PlayFrame* frame);
   // Starts or cuts a sound at clock stamp `ms` plus the device's fixed
   // output delay (a press's key sound at the press's own stamp).
-  void RestartSoundAt(int sound_id, uint32_t ms) const;
+  // A started sound moves key_sounds_until_ms.
+  void RestartSoundAt(int sound_id, uint32_t ms);
   void CutSoundAt(int sound_id, uint32_t ms) const;
   // Hands the timeline's sounds due before play time `play_ms` + sound_lead_ms
   // to the mixer at their exact due times (`position`: the play position at
@@ -181,6 +193,28 @@ class PlayContext {
   uint32_t start_ms = 0;
   bool beat_sync_started = false;
   bool finished = false;  // the timeline has ended the play
+
+  // Set by the timeline once every note is judged (the result is decided),
+  // with the clock time of that pass.
+  bool all_judged = false;
+  uint32_t all_judged_ms = 0;
+  // The clock time the key sounds started so far have all rung out (the
+  // longest start + length); 0 before any.
+  uint32_t key_sounds_until_ms = 0;
+  // When set, the play ends kSilenceEndMs after every note is judged and
+  // every key sound has rung out, even if the chart (its background sounds)
+  // goes on. Set before the play starts.
+  static constexpr uint32_t kSilenceEndMs = 3000;
+  bool end_after_key_silence = false;
+  // The player asked to end the play after every note was judged (the
+  // timeline's next pass ends it as at the chart's end). Set under the play
+  // lock; RequestFinish refuses (false) before all_judged.
+  bool finish_requested = false;
+  bool RequestFinish() {
+    if (!all_judged) return false;
+    finish_requested = true;
+    return true;
+  }
 
   // Subtracted from the stamp of every key change before it is judged
   // (ms): the player's own latency of sound and hands. Positive when the

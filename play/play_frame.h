@@ -86,6 +86,9 @@ struct PlayFrame {
   std::vector<int8_t> judged;
   // Text events reached (the latest shown is c99_text[text_cursor - 1]).
   int text_cursor = 0;
+  // Every note is judged (the finish prompt shows until the play ends).
+  bool all_judged = false;
+  bool finished = false;
   // What happened since the frame before, in order.
   std::vector<PlayEvent> events;
 
@@ -95,6 +98,14 @@ struct PlayFrame {
   double scroll_multiplier = 1.0;
   bool has_chart_list = false;
   double best_play_rate = 0;
+  // The best EX score on the chart (negative: none), the lane cover and
+  // lift (thousandths of the lane), whether FAST / SLOW show their ms, and
+  // until when (clock ms) the green number shows.
+  int64_t best_ex_score = -1;
+  int lane_cover = 0;
+  int lane_lift = 0;
+  bool show_timing_ms = true;
+  uint32_t green_number_until_ms = 0;
 
   const PlayLaneFrame& lane(int side, int lane_number) const {
     return lanes[size_t(side == 2 ? 1 : 0)][size_t(lane_number)];

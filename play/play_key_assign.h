@@ -12,9 +12,8 @@
 // `ch` is a channel: its first character the side ("1" or "2"), the rest
 // the lane in base 36.
 //
-// The game owns one (Game::play_key_assign, the g_play_key_assign of the
-// design). Loaded on the main thread before play; the input thread only
-// reads it.
+// The game owns one (Game::play_key_assign, g_play_key_assign). Loaded on
+// the main thread before play; the input thread only reads it.
 #pragma once
 
 #include <array>

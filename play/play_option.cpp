@@ -85,14 +85,29 @@ void PlayOption::ValueRight() {
 }
 
 double PlayOption::ScrollSpeedDown() {
-  if (!scroll_speed_locked)
+  if (scroll_speed_locked) return ScrollSpeed();
+  if (fixed_multiplier > 0) {
+    // The table step just below the multiplier in force.
+    int index = kScrollSpeedCount - 1;
+    while (index > 0 && ScrollSpeedAt(index) >= fixed_multiplier) --index;
+    scroll_speed = index;
+    fixed_multiplier = 0;
+  } else {
     scroll_speed = StepInRange(scroll_speed, -1, 0, kScrollSpeedCount - 1, 0);
+  }
   return ScrollSpeed();
 }
 
 double PlayOption::ScrollSpeedUp() {
-  if (!scroll_speed_locked)
+  if (scroll_speed_locked) return ScrollSpeed();
+  if (fixed_multiplier > 0) {
+    int index = 0;
+    while (index < kScrollSpeedCount - 1 && ScrollSpeedAt(index) <= fixed_multiplier) ++index;
+    scroll_speed = index;
+    fixed_multiplier = 0;
+  } else {
     scroll_speed = StepInRange(scroll_speed, 1, 0, kScrollSpeedCount - 1, 0);
+  }
   return ScrollSpeed();
 }
 
@@ -104,6 +119,7 @@ double PlayOption::ScrollSpeedAt(int index) {
 }
 
 double PlayOption::ScrollSpeed() const {
+  if (fixed_multiplier > 0) return fixed_multiplier;
   return ScrollSpeedAt(scroll_speed);
 }
 

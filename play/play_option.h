@@ -2,7 +2,7 @@
 // shuffle, game level) with the fixed table of game levels. A stage of the
 // standard course may force shuffle and game level for one stage.
 //
-// The game owns one (Game::play_option, the g_play_option of the design);
+// The game owns one (Game::play_option, g_play_option);
 // main thread only: the play threads only read it while no option can change.
 #pragma once
 
@@ -47,11 +47,13 @@ class PlayOption {
   void ValueLeft();
   void ValueRight();
   // The scroll speed steps on their own (during play); both return the new
-  // multiplier.
+  // multiplier. From a fixed multiplier they step to the table's next value
+  // below or above it and clear the fixed one.
   double ScrollSpeedDown();
   double ScrollSpeedUp();
 
-  // The multiplier at `scroll_speed` (index 3 = 1.0).
+  // The multiplier in force: fixed_multiplier when set, else the one at
+  // `scroll_speed` (index 3 = 1.0).
   double ScrollSpeed() const;
   static double ScrollSpeedAt(int index);
   // The game level at `game_level` (the first one when the index is out of
@@ -77,6 +79,9 @@ class PlayOption {
   int saved_game_level = 0;
   int cursor = 0;
   int scroll_speed = 3;  // 0..27
+  // > 0: the multiplier of this play instead of the table's (a fixed green
+  // number computed it from the chart's tempo); 0: none.
+  double fixed_multiplier = 0;
   bool scroll_speed_locked = false;
   int shuffle = 0;  // 0 NONE, 1 MIRROR, 2 LINE-RANDOM
   bool shuffle_locked = false;

@@ -37,7 +37,8 @@ struct PlayFrame;
 
 // Where the input thread takes key changes from: the oldest change not yet
 // taken, or false when none is waiting. Never blocks. Called on the input
-// thread only.
+// thread only, which takes changes until none is waiting, then judges what
+// it took, and only then asks again.
 class KeyChangeSource {
  public:
   virtual ~KeyChangeSource() = default;

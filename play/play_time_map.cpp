@@ -110,4 +110,14 @@ double PlayTimeMap::TimeAtPosition(double position) const {
   return segment.start_ms + (position - segment.start_position) / rate * 1000.0;
 }
 
+double PlayTimeMap::LastTimeAtPosition(double position) const {
+  double last = TimeAtPosition(position);
+  auto it = std::lower_bound(segments_.begin(), segments_.end(), position,
+                             [](const PlaySegment& s, double p) { return s.start_position < p; });
+  for (; it != segments_.end() && it->start_position == position; ++it) {
+    if (it->stopped) last = std::max(last, it->stop_end_ms);
+  }
+  return last;
+}
+
 }  // namespace q2

@@ -59,6 +59,9 @@ class PlayTimeMap {
   // The earliest play time at which the position reaches `position` (0 for
   // positions at or before the start).
   double TimeAtPosition(double position) const;
+  // The latest play time the position is still at `position`: the end of the
+  // stops held there, or TimeAtPosition when none is.
+  double LastTimeAtPosition(double position) const;
 
   const std::vector<PlaySegment>& segments() const { return segments_; }
 

@@ -129,6 +129,28 @@ bool TimelinePass(PlayContext& play, uint32_t now_ms) {
       play.finished = true;
     }
   }
+  if (status.result != kResultUndecided && !play.all_judged) {
+    play.all_judged = true;
+    play.all_judged_ms = now_ms;
+  }
+  if (play.all_judged && !play.finished) {
+    if (play.finish_requested) {
+      DebugTrace("finish requested\n");
+      play.finished = true;
+    } else if (play.end_after_key_silence) {
+      uint32_t quiet_from = play.all_judged_ms;
+      if (play.key_sounds_until_ms != 0 &&
+          static_cast<int32_t>(play.key_sounds_until_ms - quiet_from) > 0) {
+        quiet_from = play.key_sounds_until_ms;
+      }
+      if (static_cast<int32_t>(now_ms - quiet_from) >= int32_t{PlayContext::kSilenceEndMs}) {
+        DebugTrace("key sounds silent\n");
+        play.finished = true;
+      }
+    }
+  }
+  status.SampleGauge(t);
+  if (play.finished) status.FinishGaugeHistory();
 
   if (play.measure_index < kMeasureCount - 1 &&
       position >= chart.measure_start[size_t(play.measure_index)]) {

@@ -3,6 +3,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "chart/bms_info_data.h"
@@ -59,7 +60,15 @@ void PlayOptionPanel::DrawOptions(GraphicsDevice* device, const LoadingScreenPan
         locked[row] ? (selected ? kGreySelected : kGrey) : (selected ? kYellow : kColourWhite);
     switch (row) {
       case 0:
-        std::snprintf(text, sizeof text, "SCROLLSPEED: x%3.2f", options->ScrollSpeed());
+        if (panel.green_number_fixed && panel.green_number_ms > 0) {
+          std::snprintf(text, sizeof text, "SCROLLSPEED: GREEN %d (fixed)",
+                        int(std::min(panel.green_number_ms, 99999.0) + 0.5));
+        } else if (panel.green_number_ms > 0) {
+          std::snprintf(text, sizeof text, "SCROLLSPEED: x%3.2f  GREEN %d", options->ScrollSpeed(),
+                        int(std::min(panel.green_number_ms, 99999.0) + 0.5));
+        } else {
+          std::snprintf(text, sizeof text, "SCROLLSPEED: x%3.2f", options->ScrollSpeed());
+        }
         break;
       case 1:
         std::snprintf(text, sizeof text, "SHUFFLE: %s", options->ShuffleName());

@@ -31,6 +31,11 @@ struct LoadingScreenPanel {
   const PlayOption* options = nullptr;
   Texture* option_panel_texture = nullptr;
   CDXGFont8* font = nullptr;
+  // The green number (ms a note is on screen) at the scroll speed and the
+  // chart's tempo, shown beside the speed when > 0; `green_number_fixed`:
+  // the fixed green number setting chooses the speed.
+  double green_number_ms = 0;
+  bool green_number_fixed = false;
 };
 
 // The play option panel and the chart-load notice, drawn with the shared

@@ -22,13 +22,17 @@ inline double NoteDistance(double m, double ticks) {
 
 }  // namespace
 
+double PlaySkin::LaneHeight() const {
+  return std::max(double(mainframe_.position.y + judge_bar_.position.y - object_start_.y), 0.0);
+}
+
 void PlaySkin::DrawNotes(const PlayLaneSkin& lane, const PlayFrame& frame, int side,
                          int lane_number) {
   const PlayLane& objects = frame.chart->lane(side, lane_number);
   const double position = frame.position;
   const double m = frame.scroll_multiplier;
   const float band_top = object_start_.y, band_bottom = object_end_.y;
-  const float judge_y = mainframe_.position.y + judge_bar_.position.y;
+  const float judge_y = mainframe_.position.y + judge_bar_.position.y - lift_px_;
   const float base_x = mainframe_.position.x;
   const PlayNoteGraphic& normal = lane.normal;
   const PlayLongNoteGraphic& ln = lane.long_note;
@@ -88,7 +92,7 @@ void PlaySkin::DrawMines(const PlayLaneSkin& lane, const PlayFrame& frame, int s
   const double position = frame.position;
   const double m = frame.scroll_multiplier;
   const float band_top = object_start_.y, band_bottom = object_end_.y;
-  const float judge_y = mainframe_.position.y + judge_bar_.position.y;
+  const float judge_y = mainframe_.position.y + judge_bar_.position.y - lift_px_;
   const float x = mainframe_.position.x + lane.mine.offset.x;
   const int count = mines.count();
   for (int i = std::max(frame.lane(side, lane_number).mine_index, 0); i < count; ++i) {
@@ -103,8 +107,10 @@ void PlaySkin::DrawMines(const PlayLaneSkin& lane, const PlayFrame& frame, int s
 void PlaySkin::DrawLane(int side, int lane_number, const PlayFrame& frame) {
   const PlayLaneSkin& lane = lanes_[size_t(side - 1)][size_t(lane_number)];
   const SkinPoint base = mainframe_.position;
-  const SkinPoint explosion_base{base.x, base.y + judge_bar_.position.y};
-  common_.DrawPairObject(lane.line_background, &base);
+  const SkinPoint explosion_base{base.x, base.y + judge_bar_.position.y - lift_px_};
+  // The key beam rises with the judge line.
+  const SkinPoint beam_base{base.x, base.y - lift_px_};
+  common_.DrawPairObject(lane.line_background, &beam_base);
   DrawNotes(lane, frame, side, lane_number);
   DrawMines(lane, frame, side, lane_number);
   for (size_t k = 0; k < kJudgeEffectKinds; ++k) {
@@ -125,7 +131,10 @@ void PlaySkin::DrawPlayScreen(const PlayFrame& frame) {
   const double position = frame.position;
   const double bpm = frame.bpm;
   const SkinPoint base = mainframe_.position;
-  const SkinPoint judge_point{base.x + judge_bar_.position.x, base.y + judge_bar_.position.y};
+  // The lift raises the judge line, its bar and the explosions with it.
+  lift_px_ = PlayTimingSkin::LiftPixels(frame.lane_cover, frame.lane_lift, LaneHeight());
+  const SkinPoint judge_point{base.x + judge_bar_.position.x,
+                              base.y + judge_bar_.position.y - lift_px_};
   const SkinPoint explosion_base{base.x, judge_point.y};
 
   // 1-5: background, chart pictures, mainframe, banner, category pictures.
@@ -155,6 +164,12 @@ void PlaySkin::DrawPlayScreen(const PlayFrame& frame) {
   // 9-10: the lanes of both sides.
   for (int side = 1; side <= kPlaySides; ++side) {
     for (int lane_number : lane_list_[side - 1]) DrawLane(side, lane_number, frame);
+  }
+  timing_skin_.DrawLaneCover(common_, base, frame);
+  // The lifted judge line stays on top of the lift.
+  if (lift_px_ > 0 && timing_skin_.has_lane_cover()) {
+    common_.DrawAnimationFrame(judge_bar_.animation_index, judge_bar_.state.frame, judge_point.x,
+                               judge_point.y);
   }
   // 11-12: difficulty image, result effects.
   if (difficulty_index_ >= 0 && difficulty_index_ < 5) {
@@ -211,6 +226,7 @@ void PlaySkin::DrawPlayScreen(const PlayFrame& frame) {
       common_.DrawTextObject(&texts_[kTextSongText], &base, chart.texts[size_t(id)]);
     }
   }
+  timing_skin_.DrawTexts(common_, base, frame, LaneHeight());
   fonts.End();
 }
 

@@ -17,6 +17,7 @@
 
 #include "chart/bms_play_data.h"
 #include "play/play_frame.h"
+#include "skin/play_timing.h"
 #include "skin/skin_common.h"
 
 namespace q2 {
@@ -135,6 +136,9 @@ class PlaySkin final {
   enum Gauge { kGaugePlay, kGaugeEasy, kGaugeHard, kGaugeExpert, kGaugeKinds };
   enum Effect { kEffectFullCombo, kEffectAllGreat, kEffectAllCool, kEffectCount };
 
+  // The lane's height in pixels from the note band's top to the judge line.
+  double LaneHeight() const;
+
   // The document, for tests and tools.
   SkinCommon& common() { return common_; }
   const std::string& name() const { return name_; }
@@ -154,6 +158,7 @@ class PlaySkin final {
   const SkinTextObject& text(Text t) const { return texts_[t]; }
   const SkinBarObject& gauge(Gauge g) const { return gauges_[g]; }
   const SkinImageObject& effect(Effect e) const { return effects_[e]; }
+  const PlayTimingSkin& timing_skin() const { return timing_skin_; }
   const SkinImageObject& difficulty_image(int i) const { return difficulty_images_[size_t(i)]; }
   const SkinPicture& category_picture(int i) const { return category_pictures_[size_t(i)]; }
   int difficulty_index() const { return difficulty_index_; }
@@ -197,6 +202,10 @@ class PlaySkin final {
   std::array<SkinTextObject, kTextCount> texts_{};
   std::array<std::array<PlayLaneSkin, kLaneCount>, kPlaySides> lanes_{};
   std::vector<int> lane_list_[kPlaySides];
+
+  PlayTimingSkin timing_skin_;
+  // The judge line is drawn this much higher (the lift), set per frame.
+  float lift_px_ = 0;
 
   int difficulty_index_ = -1;
   int gauge_kind_index_ = 0;

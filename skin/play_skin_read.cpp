@@ -190,6 +190,7 @@ void PlaySkin::ReadLayout(const tinyxml2::XMLElement* layout) {
   ReadTextObject(Child(layout, "text_bmsplaylevel"), &texts_[kTextPlayLevel]);
   ReadTextObject(Child(layout, "text_songtext"), &texts_[kTextSongText]);
   ReadLaneElements(layout);
+  timing_skin_.Read(layout);
 }
 
 void PlaySkin::ReadLaneElements(const tinyxml2::XMLElement* layout) {

@@ -112,6 +112,7 @@ void StandardResultSkin::ReadLayout(const tinyxml2::XMLElement* layout) {
   ReadImageSlots(layout, "result_image_list", "result_image", result_images_.data(),
                  result_images_.size());
   failed_playrank_image_disp_ = ReadFlag(SkinChild(layout, "failed_playrank_image_disp"));
+  timing_.Read(layout);
 }
 
 void StandardResultSkin::Update(uint32_t now_ms, const BMSPlayStatus& status) {
@@ -148,8 +149,10 @@ void StandardResultSkin::DrawResultScreen(const BMSPlayStatus& status, const BMS
     common_.DrawImageObject(*image, nullptr);
   }
   numbers_.Draw(common_, ResultNumbersOf(status), true);
+  timing_.DrawShapes(common_, status);
   common_.fonts().Begin();
   texts_.Draw(&common_, chart);
+  timing_.DrawTexts(common_, status);
   common_.fonts().End();
 }
 

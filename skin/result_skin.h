@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "skin/result_timing.h"
 #include "skin/screen_parts.h"
 #include "skin/skin_common.h"
 
@@ -92,6 +93,7 @@ class StandardResultSkin {
   const SkinImageObject& result_image(int result) const { return result_images_[size_t(result)]; }
   const SkinImageObject& rank_image(int rank) const { return rank_images_[size_t(rank)]; }
   bool hides_failed_rank() const { return failed_playrank_image_disp_; }
+  const ResultTimingSkin& timing() const { return timing_; }
 
  private:
   void ReadLayout(const tinyxml2::XMLElement* layout);
@@ -100,6 +102,7 @@ class StandardResultSkin {
   SkinSprite background_, mainframe_;
   std::array<SkinSprite, 9> rank_backgrounds_{};
   std::array<SkinSprite, 7> result_backgrounds_{};
+  ResultTimingSkin timing_;
   SkinPicture backbmp_, stagefile_, banner_;
   std::array<SkinPicture, 3> category_pictures_{};
   std::array<SkinImageObject, 5> difficulty_images_{};

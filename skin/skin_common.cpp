@@ -1,15 +1,20 @@
 #include "skin/skin_common.h"
 
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <tuple>
 
 #include "base/smart_change_directory.h"
 #include "base/text_util.h"
 #include "library/package_file.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "platform/xml_file.h"
 
 namespace q2 {
 
@@ -92,12 +97,16 @@ const tinyxml2::XMLElement* SkinCommon::Load(const std::string& skin_path,
                                              tinyxml2::XMLDocument* document) {
   loaded_ = false;
   class_name_ = options.class_name;
+  max_texture_pixels_ = options.max_texture_pixels;
   parsed_path_ = skin_path;
   if (GetPathExtension(skin_path) == "q2x") parsed_path_ = ExtractPackageFile(skin_path, work_dir);
   fonts_.SetDevice(device_);
 
-  if (document->LoadFile(ResolvePath(parsed_path_).c_str()) != tinyxml2::XML_SUCCESS) {
-    warnings_.push_back({document->ErrorLineNum(), "the skin file cannot be read as XML"});
+  std::string reason;
+  if (LoadXmlFile(document, ResolvePath(parsed_path_), &reason) != tinyxml2::XML_SUCCESS) {
+    std::fprintf(stderr, "%s; the skin is empty\n", reason.c_str());
+    warnings_.push_back(
+        {document->ErrorLineNum(), "the skin file cannot be read as XML: " + reason});
     return nullptr;
   }
   // Texture paths are relative to the skin file's folder.
@@ -120,16 +129,67 @@ const tinyxml2::XMLElement* SkinCommon::Load(const std::string& skin_path,
   std::vector<std::string> texture_paths;
   ReadCommonLists(root, options, &texture_paths, &font_list_, &animations_, &number_sets_,
                   &warnings_);
-  for (const std::string& path : texture_paths) LoadTexture(device_, path);
-  for (const SkinFontDescription& font : font_list_) {
-    const std::string& face =
-        font.family.empty() ? std::string(kSkinDefaultFontFamily) : font.family;
-    if (!fonts_.AddFont(font.size, font.weight, font.italic, face)) {
-      warnings_.push_back({font.line, "the font cannot be created"});
-    }
-  }
+  LoadTextures(texture_paths);
+  LoadFonts();
   loaded_ = true;
   return root;
+}
+
+void SkinCommon::Warn(int line, const std::string& message) {
+  std::fprintf(stderr, "%s:%d: %s\n", parsed_path_.c_str(), line, message.c_str());
+  warnings_.push_back({line, message});
+}
+
+void SkinCommon::LoadTextures(const std::vector<std::string>& paths) {
+  // One decoded texture per distinct file (by device and inode, else by the
+  // resolved path), shared by every entry that names it.
+  std::map<std::tuple<unsigned long long, unsigned long long, std::string>,
+           std::shared_ptr<Texture>>
+      loaded;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i == kMaxSkinTextures) {
+      Warn(0, "more than " + std::to_string(kMaxSkinTextures) + " textures; the other " +
+                  std::to_string(paths.size() - i) + " are skipped");
+      break;
+    }
+    const std::string resolved = ResolvePath(paths[i]);
+    struct stat info;
+    const auto key =
+        stat(resolved.c_str(), &info) == 0
+            ? std::make_tuple(static_cast<unsigned long long>(info.st_dev),
+                              static_cast<unsigned long long>(info.st_ino), std::string())
+            : std::make_tuple(0ull, 0ull, resolved);
+    if (const auto it = loaded.find(key); it != loaded.end() && it->second) {
+      textures_.push_back(it->second);
+      continue;
+    }
+    if (LoadTexture(device_, paths[i]) > 0) loaded[key] = textures_.back();
+  }
+}
+
+void SkinCommon::LoadFonts() {
+  // Entries with the same description share one font of the renderer.
+  std::map<std::tuple<std::string, int, int, bool>, int> added;
+  for (size_t i = 0; i < font_list_.size(); ++i) {
+    const SkinFontDescription& font = font_list_[i];
+    if (i == kMaxSkinFonts) {
+      Warn(font.line, "more than " + std::to_string(kMaxSkinFonts) + " fonts; the other " +
+                          std::to_string(font_list_.size() - i) + " are skipped");
+      break;
+    }
+    const std::string& face =
+        font.family.empty() ? std::string(kSkinDefaultFontFamily) : font.family;
+    const auto key = std::make_tuple(face, font.size, font.weight, font.italic);
+    if (const auto it = added.find(key); it != added.end()) {
+      fonts_.AddSameFont(it->second);
+      continue;
+    }
+    if (!fonts_.AddFont(font.size, font.weight, font.italic, face)) {
+      warnings_.push_back({font.line, "the font cannot be created"});
+      continue;
+    }
+    added[key] = fonts_.count() - 1;
+  }
 }
 
 int SkinCommon::LoadTexture(GraphicsDevice* device, std::string_view path) {
@@ -140,6 +200,13 @@ int SkinCommon::LoadTexture(GraphicsDevice* device, std::string_view path) {
     warnings_.push_back({0, "texture cannot be loaded: " + std::string(path)});
     return -1;
   }
+  const uint64_t pixels = uint64_t(texture->width()) * uint64_t(texture->height());
+  if (texture_pixels_ + pixels > max_texture_pixels_) {
+    Warn(0, "texture " + std::string(path) + " skipped: the skin's textures would pass " +
+                std::to_string(max_texture_pixels_) + " pixels");
+    return -1;
+  }
+  texture_pixels_ += pixels;
   DebugTrace("%s::LoadTexture(%.*s): succeeded\n", class_name_.c_str(), int(path.size()),
              path.data());
   textures_.push_back(std::move(texture));
@@ -328,7 +395,8 @@ bool ParseSkinCommonText(std::string_view xml, const SkinLoadOptions& options,
                          std::vector<SkinAnimation>* animations,
                          std::vector<SkinNumberSet>* number_sets, SkinWarnings* warnings) {
   tinyxml2::XMLDocument document;
-  if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) return false;
+  std::string reason;
+  if (ParseXmlText(&document, xml, "skin", &reason) != tinyxml2::XML_SUCCESS) return false;
   const tinyxml2::XMLElement* root = document.FirstChildElement("skin");
   if (!root) return false;
   ReadCommonLists(root, options, texture_paths, fonts, animations, number_sets, warnings);

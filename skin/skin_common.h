@@ -13,6 +13,7 @@
 // (see skin_objects.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,15 @@ struct SkinFontDescription {
   int line = 0;
 };
 
+// Bounds of one skin, far above any real skin: entries of the "textures"
+// and "fonts" lists past them are skipped with a warning, and so is a texture
+// that would take the decoded pixels of all the skin's textures past
+// kMaxSkinTexturePixels (256 MiB as 32-bit pixels). A file listed again is
+// decoded once and shared; so is a font described again.
+inline constexpr size_t kMaxSkinTextures = 1024;
+inline constexpr size_t kMaxSkinFonts = 256;
+inline constexpr uint64_t kMaxSkinTexturePixels = uint64_t(64) << 20;
+
 // The face used when a font names no family.
 extern const char* const kSkinDefaultFontFamily;
 
@@ -45,6 +55,8 @@ struct SkinLoadOptions {
   const char* class_name = "Skin";  // in trace lines: "<class>::LoadTexture(...)"
   bool read_number_sets = true;     // skins that have numbers
   bool read_beat_sync = false;      // the play skin's "beatsync"
+  // Decoded pixels of all the skin's textures at most (tests set less).
+  uint64_t max_texture_pixels = kMaxSkinTexturePixels;
 };
 
 class SkinCommon {
@@ -66,7 +78,7 @@ class SkinCommon {
                                    const SkinLoadOptions& options, tinyxml2::XMLDocument* document);
 
   // Loads one texture file and appends it: returns the new list size, or -1
-  // with nothing appended.
+  // with nothing appended (also when it would pass kMaxSkinTexturePixels).
   int LoadTexture(GraphicsDevice* device, std::string_view path);
 
   // Animation rule on the animation `animation_index` (nothing for an index
@@ -112,7 +124,7 @@ class SkinCommon {
     fonts_.SetDevice(device);
   }
   CDXGFont8& fonts() { return fonts_; }
-  const std::vector<std::unique_ptr<Texture>>& textures() const { return textures_; }
+  const std::vector<std::shared_ptr<Texture>>& textures() const { return textures_; }
   const std::vector<SkinAnimation>& animations() const { return animations_; }
   const std::vector<SkinNumberSet>& number_sets() const { return number_sets_; }
   const std::vector<SkinFontDescription>& font_descriptions() const { return font_list_; }
@@ -126,18 +138,23 @@ class SkinCommon {
   // For tests and tools: lists filled without a file.
   std::vector<SkinAnimation>& mutable_animations() { return animations_; }
   std::vector<SkinNumberSet>& mutable_number_sets() { return number_sets_; }
-  std::vector<std::unique_ptr<Texture>>& mutable_textures() { return textures_; }
+  std::vector<std::shared_ptr<Texture>>& mutable_textures() { return textures_; }
 
  private:
-  void ReadFonts(const tinyxml2::XMLElement* root);
+  void LoadTextures(const std::vector<std::string>& paths);
+  void LoadFonts();
+  // A warning kept and written to stderr with the skin file and line.
+  void Warn(int line, const std::string& message);
 
   GraphicsDevice* device_;
-  std::vector<std::unique_ptr<Texture>> textures_;
+  std::vector<std::shared_ptr<Texture>> textures_;
   CDXGFont8 fonts_;
   std::vector<SkinFontDescription> font_list_;
   std::vector<SkinAnimation> animations_;
   std::vector<SkinNumberSet> number_sets_;
   SkinWarnings warnings_;
+  uint64_t texture_pixels_ = 0;
+  uint64_t max_texture_pixels_ = kMaxSkinTexturePixels;
   std::string parsed_path_;
   std::string class_name_ = "Skin";
   bool loaded_ = false;

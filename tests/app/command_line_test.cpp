@@ -10,7 +10,7 @@ namespace q2 {
 namespace {
 
 TEST(CommandLineTokens, SplitAsTheGameAlwaysHas) {
-  const std::string long_token(300, 'a');
+  const std::string long_token(4000, 'a');
   struct Case {
     std::string text;
     std::vector<std::string> tokens;
@@ -26,8 +26,9 @@ TEST(CommandLineTokens, SplitAsTheGameAlwaysHas) {
       {"game.exe \"ab\"cd", {"game.exe", "ab", "cd"}},
       {"game.exe a\"b", {"game.exe", "a\"b"}},
       {"game.exe\ttab", {"game.exe\ttab"}},  // only the space character is a blank
-      {"x " + long_token, {"x", std::string(259, 'a'), std::string(41, 'a')}},
-      {"x \"" + long_token + " b\"", {"x", std::string(259, 'a'), std::string(41, 'a'), "b\""}},
+      // No length limit: a long path stays one token.
+      {"x " + long_token + " /F", {"x", long_token, "/F"}},
+      {"x \"" + long_token + " b\" /F", {"x", long_token + " b", "/F"}},
   };
   for (const Case& c : cases) {
     CWinCmdLine command_line(c.text);

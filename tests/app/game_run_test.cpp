@@ -39,6 +39,7 @@
 #include "play/play_context.h"
 #include "play/play_key_assign.h"
 #include "play/play_session.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {
@@ -91,9 +92,16 @@ class GameScript {
         // Handed to the input devices with their due time as stamp, as a
         // device's change is stamped when it is read; the clock waits until
         // the input thread has judged it.
+        if (!m->session().running()) break;  // the play has ended by itself
         const Press& p = presses_[next_press_++];
         game.platform.key_changes.Inject(InputChange{p.ms, p.code, p.down});
-        EXPECT_TRUE(game.platform.key_changes.WaitUntilJudged(5000)) << "change at " << p.ms;
+        for (int waited_ms = 0; !game.platform.key_changes.WaitUntilJudged(10); waited_ms += 10) {
+          if (!m->session().running()) break;
+          if (waited_ms > 10000) {
+            ADD_FAILURE() << "the change at " << p.ms << " was not judged";
+            break;
+          }
+        }
       }
     }
     std::deque<SDL_Keycode>& keys = keys_[size_t(SceneNumber(scene_))];
@@ -308,6 +316,42 @@ TEST_F(GameRun, DirectPlayOfACommandLineChartThroughTheTestPlayScreen) {
   EXPECT_EQ(best.TotalPlays(), 0);
 }
 
+TEST_F(GameRun, ADirectPlayChartOfAnyPathLengthPlays) {
+  // 4,000 characters, deeper than any fixed path buffer of 260 or 1024.
+  std::string folder = dir_.path();
+  while (folder.size() < 4000 - 12) folder += "/" + std::string(200, 'd');
+  folder.resize(4000 - 12);
+  const std::string chart = folder + "/direct.bms";
+  ASSERT_EQ(chart.size(), 3999u);
+  std::filesystem::create_directories(folder);
+  std::ofstream(chart) << kDirectChart;
+  int exit_code = -1;
+  const std::string log = Run(chart,
+                              {
+                                  {SceneId::kDirectPlayOption, SDLK_RETURN},
+                                  {SceneId::kLoading, SDLK_RETURN},
+                                  {SceneId::kResult, SDLK_RETURN},
+                                  {SceneId::kDirectPlayOption, SDLK_ESCAPE},
+                              },
+                              &exit_code);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_NE(log.find("scene 7 -> 8"), std::string::npos) << log;
+}
+
+TEST_F(GameRun, ADirectPlayChartThatCannotBeReadOrLoadedEndsWithOne) {
+  // Unreadable (a folder): the test-play screen opens, as before, and the
+  // game then ends with 1; a missing chart is taken on to the load, which
+  // fails and ends the game with 1.
+  std::filesystem::create_directories(dir_.Path("songs/folder.bms"));
+  int exit_code = -1;
+  Run(dir_.Path("songs/folder.bms"), {{SceneId::kDirectPlayOption, SDLK_ESCAPE}}, &exit_code);
+  EXPECT_EQ(exit_code, 1);
+  exit_code = -1;
+  Run(dir_.Path("songs/missing.bms"),
+      {{SceneId::kDirectPlayOption, SDLK_RETURN}, {SceneId::kLoading, SDLK_RETURN}}, &exit_code);
+  EXPECT_EQ(exit_code, 1);
+}
+
 TEST_F(GameRun, WithoutAPackageTheMenuOffersOnlyQuit) {
   std::filesystem::remove_all(dir_.Path("Paper Parade 3"));
   const std::vector<ScriptStep> script = {{SceneId::kPackageMenu, SDLK_DOWN},
@@ -318,13 +362,13 @@ TEST_F(GameRun, WithoutAPackageTheMenuOffersOnlyQuit) {
   EXPECT_EQ(Run("", script), log);
 }
 
-TEST_F(GameRun, AnUnusableDataFolderEndsTheGameQuietlyAndKeepsTheFile) {
+TEST_F(GameRun, AnUnusableDataFolderRefusesTheStartAndKeepsTheFile) {
   // The data folder is a file: no database can be made in it.
   std::filesystem::remove_all(dir_.Path("quorel2_data/data"));
   dir_.Write("quorel2_data/data", "not a folder");
   int exit_code = -1;
   const std::string log = Run("", {{SceneId::kPackageMenu, SDLK_ESCAPE}}, &exit_code);
-  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(exit_code, 1);
   EXPECT_EQ(log, "");  // the scene machine never started
   EXPECT_EQ(q2test::ReadFileBytes(dir_.Path("quorel2_data/data")), "not a folder");
 }
@@ -356,6 +400,44 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   counters.Load(dbs.system_db);
   EXPECT_EQ(counters.total_playcount, 1);
   EXPECT_EQ(counters.notes_total, 4);
+}
+
+TEST_F(GameRun, APlayOnAFullDiskShowsItsResultSaysTheLostWritesAndKeepsWhatWasStored) {
+  ShortenCharts(dir_.Path("Paper Parade 3"));
+  const std::vector<ScriptStep> free_play = {
+      {SceneId::kPackageMenu, SDLK_DOWN},   {SceneId::kPackageMenu, SDLK_RETURN},
+      {SceneId::kSelect, SDLK_RETURN},      {SceneId::kLoading, SDLK_RETURN},
+      {SceneId::kResult, SDLK_RETURN},      {SceneId::kSelect, SDLK_ESCAPE},
+      {SceneId::kPackageMenu, SDLK_ESCAPE},
+  };
+  const std::string first = Run("", free_play);  // on a disk with room
+  ASSERT_NE(first.find("scene 7 -> 8"), std::string::npos) << first;
+
+  // The same play again with the data folder on a full disk.
+  q2test::SetDiskFull(dir_.Path("quorel2_data/data"));
+  testing::internal::CaptureStderr();
+  int exit_code = -1;
+  const std::string second = Run("", free_play, &exit_code);
+  const std::string err = testing::internal::GetCapturedStderr();
+  q2test::SetDiskFull("");
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(second, first) << "the game goes on as it did with room";
+  const std::string data = dir_.Path("quorel2_data/data/");
+  for (const std::string& line :
+       {data + "system: the system counters are not written: database or disk is full\n",
+        data + "hiscoredata: the high score is not written: database or disk is full\n"}) {
+    EXPECT_NE(err.find(line), std::string::npos) << line << "in:\n" << err;
+  }
+
+  // Everything the first run stored is there, sealed as it was.
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].TotalPlays(), 1);
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.total_playcount, 1);
 }
 
 TEST_F(GameRun, StandardCourseToTheTotalResult) {

@@ -43,6 +43,34 @@ TEST(PlayerSettingsTest, OffsetsAreReadWhenTheyAreWholeMillisecondsInRange) {
   }
 }
 
+TEST(PlayerSettingsTest, FixedGreenNumberAndTimingMsAreRead) {
+  struct Case {
+    const char* xml;
+    int green;
+    bool show_ms;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"<system/>", 0, true, false},
+      {"<system><fixed_green_number_ms>1200</fixed_green_number_ms></system>", 1200, true, false},
+      {"<system><fixed_green_number_ms>0</fixed_green_number_ms></system>", 0, true, false},
+      {"<system><fixed_green_number_ms>100</fixed_green_number_ms></system>", 100, true, false},
+      {"<system><fixed_green_number_ms>99</fixed_green_number_ms></system>", 0, true, true},
+      {"<system><fixed_green_number_ms>10001</fixed_green_number_ms></system>", 0, true, true},
+      {"<system><show_timing_ms>false</show_timing_ms></system>", 0, false, false},
+      {"<system><show_timing_ms/></system>", 0, false, false},
+      {"<system><show_timing_ms>true</show_timing_ms></system>", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    PlayerSettings settings;
+    std::string warnings;
+    EXPECT_TRUE(ParsePlayerSettings(c.xml, &settings, &warnings)) << c.xml;
+    EXPECT_EQ(settings.fixed_green_number_ms, c.green) << c.xml;
+    EXPECT_EQ(settings.show_timing_ms, c.show_ms) << c.xml;
+    EXPECT_EQ(!warnings.empty(), c.warned) << c.xml;
+  }
+}
+
 TEST(SettingsTest, OneReadFillsTimingFramesAndSecretsWithTheirWarnings) {
   q2test::ScratchDir dir;
   SecretSettings built_in;
@@ -52,8 +80,36 @@ TEST(SettingsTest, OneReadFillsTimingFramesAndSecretsWithTheirWarnings) {
     EXPECT_EQ(settings.timing.judge_offset_ms, 0) << odd;
     EXPECT_EQ(settings.display.max_fps, 0) << odd;
     EXPECT_EQ(settings.secrets.seal_salt_1, built_in.seal_salt_1) << odd;
-    EXPECT_TRUE(settings.warnings.empty()) << odd;
+    // An absent file is no fault; one that is there but unreadable is said.
+    if (odd == dir.path()) {
+      ASSERT_EQ(settings.warnings.size(), 1u);
+      EXPECT_EQ(settings.warnings[0],
+                "cannot read " + odd + ": not a regular file; every setting keeps its default");
+    } else {
+      EXPECT_TRUE(settings.warnings.empty()) << odd;
+    }
   }
+  // Not XML at all: said once, and every setting keeps its default.
+  const Settings not_xml = ReadSettings(dir.Write("junk.xml", "judge_offset_ms = 5"));
+  ASSERT_EQ(not_xml.warnings.size(), 1u);
+  EXPECT_EQ(not_xml.warnings[0].rfind(dir.Path("junk.xml") + ":1: not XML", 0), 0u)
+      << not_xml.warnings[0];
+  EXPECT_EQ(not_xml.secrets.seal_salt_1, built_in.seal_salt_1);
+  // Unusable values of every reader reach the one list.
+  const Settings odd_values = ReadSettings(
+      dir.Write("odd.xml",
+                "<system>\n<archive_max_ratio>abc</archive_max_ratio>\n<vsync>maybe</vsync>\n"
+                "<seal_offset>xyz</seal_offset>\n</system>"));
+  ASSERT_EQ(odd_values.warnings.size(), 3u);
+  EXPECT_EQ(odd_values.warnings[0].rfind(dir.Path("odd.xml") + ":4: seal_offset \"xyz\"", 0), 0u)
+      << odd_values.warnings[0];
+  EXPECT_EQ(odd_values.warnings[1].rfind(dir.Path("odd.xml") + ":2: archive_max_ratio", 0), 0u)
+      << odd_values.warnings[1];
+  EXPECT_EQ(odd_values.warnings[2], dir.Path("odd.xml") +
+                                        ":3: vsync \"maybe\" is not \"true\" or \"false\"; it is "
+                                        "ignored");
+  EXPECT_EQ(odd_values.secrets.archive_max_ratio, built_in.archive_max_ratio);
+  EXPECT_FALSE(odd_values.display.vsync);
   const std::string path = dir.Write("system.xml",
                                      "<system><judge_offset_ms>-8</judge_offset_ms>\n"
                                      "<visual_offset_ms>5000</visual_offset_ms>\n"

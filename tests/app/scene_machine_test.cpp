@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,7 @@ class RecordingSkins final : public ModeSkins {
                     std::to_string(game_level));
   }
   void DrawPlay(const PlayFrame& frame) override { last_play = frame; }
+  double PlayLaneHeight() const override { return 504; }
   void DrawResult(const BMSPlayStatus&, const BMSInfoData&) override {}
   void UpdateResult(uint32_t, const BMSPlayStatus&) override {}
   void DrawTotalResult() override {}
@@ -349,6 +351,107 @@ TEST_F(SceneMachineTest, EscapeDuringPlayAbortsWithoutAHighScore) {
   BMSHiScore stored;
   stored.Load(dbs_.hiscore_db, m->current_list()->Current()->info.bms_hash, kPlayerKey);
   EXPECT_EQ(stored.TotalPlays(), 0);
+}
+
+TEST_F(SceneMachineTest, EnterFinishesOnceEveryNoteIsJudgedAndTheLaneCoverIsKept) {
+  const std::string cover_file = dir_.Path("quorel2_data/lane_cover.xml");
+  bool control = false;
+  auto make = [&] {
+    auto m = MakeMachine();
+    m->services().lane_cover_path = cover_file;
+    m->services().key_down = [&](int key) { return control && key == kVkControl; };
+    return m;
+  };
+  auto m = make();
+  ASSERT_TRUE(m->StartUp());
+  static_cast<TestPackage*>(m->package())->cursor = 1;
+  m->Key(kVkReturn);
+  m->Key(kVkReturn);
+  m->Key(kVkReturn);
+  ShowFrameAndPass(*m);
+  ASSERT_EQ(m->scene(), SceneId::kPlay);
+  m->Key(kVkReturn);  // notes are still to come: nothing happens
+  EXPECT_EQ(m->scene(), SceneId::kPlay);
+  control = true;
+  for (int i = 0; i < 3; ++i) m->Key(kVkDown);
+  m->Key(kVkRight);
+  control = false;
+  EXPECT_EQ(m->play_scene().lane_cover(), (LaneCover{30, 10}));
+
+  // Past the last note (every note missed), well before the chart's end.
+  bool started = false;
+  uint32_t start = 0;
+  double last_note_ms = 0;
+  for (int i = 0; i < 500 && !started; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard<std::mutex> hold(m->session().lock());
+    started = m->play().started;
+    start = m->play().start_ms;
+    last_note_ms = m->play().time_map.TimeAtPosition(m->chart().last_note_position);
+  }
+  ASSERT_TRUE(started);
+  clock_.Set(start + uint32_t(last_note_ms) + 400);
+  bool judged = false;
+  for (int i = 0; i < 500 && !judged; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard<std::mutex> hold(m->session().lock());
+    judged = m->play().all_judged;
+  }
+  ASSERT_TRUE(judged);
+  EXPECT_FALSE(m->session().finish_requested());
+  m->Key(kVkReturn);
+  for (int i = 0; i < 500 && !m->session().finish_requested(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(m->session().finish_requested());
+  m->Pass(clock_.NowMs());
+  ASSERT_EQ(m->scene(), SceneId::kResult);
+  EXPECT_FALSE(m->current_status()->aborted);
+  EXPECT_FALSE(m->current_status()->previous_best.present);  // the first play
+  EXPECT_FALSE(m->current_status()->gauge_history.empty());
+
+  // The cover was written for the layout and comes back in the next run.
+  LaneCoverSettings kept;
+  ASSERT_TRUE(kept.Load(cover_file));
+  EXPECT_EQ(kept.Get(m->play_scene().layout()), (LaneCover{30, 10}));
+  m.reset();
+  auto again = make();
+  ASSERT_TRUE(again->StartUp());
+  static_cast<TestPackage*>(again->package())->cursor = 1;
+  again->Key(kVkReturn);
+  again->Key(kVkReturn);
+  again->Key(kVkReturn);
+  ShowFrameAndPass(*again);
+  ASSERT_EQ(again->scene(), SceneId::kPlay);
+  EXPECT_EQ(again->play_scene().lane_cover(), (LaneCover{30, 10}));
+  again->Key(kVkEscape);
+  ASSERT_EQ(again->scene(), SceneId::kResult);
+  EXPECT_TRUE(again->current_status()->previous_best.present);
+}
+
+TEST_F(SceneMachineTest, AFixedGreenNumberSetsThePlaysSpeedFromTheTempo) {
+  auto m = MakeMachine();
+  m->services().fixed_green_number_ms = 1000;
+  ASSERT_TRUE(m->StartUp());
+  static_cast<TestPackage*>(m->package())->cursor = 1;
+  m->Key(kVkReturn);
+  m->Key(kVkReturn);
+  m->Paint(clock_.NowMs());
+  auto& skins = static_cast<RecordingSkins&>(free_->skins());
+  EXPECT_TRUE(skins.last_loading.green_number_fixed);
+  EXPECT_EQ(skins.last_loading.green_number_ms, 1000);
+  m->Key(kVkReturn);
+  ShowFrameAndPass(*m);
+  ASSERT_EQ(m->scene(), SceneId::kPlay);
+  // 504 px at 120 BPM take 4000 ms at x1.00: x4.00 gives 1000 ms.
+  EXPECT_NEAR(options_.ScrollSpeed(), 4.0, 1e-9);
+  m->Paint(clock_.NowMs());
+  EXPECT_NEAR(skins.last_play.scroll_multiplier, 4.0, 1e-9);
+  m->Key(kVkRight);  // from the fixed speed to the table's next step
+  EXPECT_DOUBLE_EQ(options_.ScrollSpeed(), 4.5);
+  m->Key(kVkEscape);
+  ASSERT_EQ(m->scene(), SceneId::kResult);
+  EXPECT_EQ(options_.fixed_multiplier, 0);
 }
 
 TEST_F(SceneMachineTest, CourseSkipsTheSelectOfAOneChartStageAndEndsInTheTotal) {

@@ -62,7 +62,7 @@ TEST_F(Shell, SecondInstanceIsRefused) {
   CMainData first;
   ASSERT_TRUE(first.Init(dir_.Path("quorel2_data")));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(QuorelMain(Command("")), 0);
+  EXPECT_EQ(QuorelMain(Command("")), 1);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("INIT ERROR: 初期化失敗"));
 }
 
@@ -94,14 +94,14 @@ TEST_F(Shell, StartUpSceneShowsTheSplashThenRunsStartUpOnce) {
                   canvas.at(1023, 767) == 0xFFFFFFFF;
     windowed = !main_data.fullscreen &&
                !(SDL_GetWindowFlags(main_data.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
-    return false;  // start-up failure: the game quits quietly
+    return false;  // start-up failure: the game quits quietly, with 1
   };
   testing::internal::CaptureStderr();
   {
     Game game(Command("/-F /F"), PlatformKind::kReal, hooks);
     ASSERT_TRUE(game.Open());
-    EXPECT_EQ(RunMainLoop(game), 0);
-    EXPECT_EQ(game.exit_code(), 0);
+    EXPECT_EQ(RunMainLoop(game), 1);
+    EXPECT_EQ(game.exit_code(), 1);
   }
   EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("INIT ERROR")));
   EXPECT_TRUE(splash_seen);
@@ -165,7 +165,7 @@ TEST_F(Shell, WindowFailureShowsItsMessage) {
     const ScopedEnv x11("DISPLAY", nullptr);
     const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(QuorelMain(Command("")), 0);
+    EXPECT_EQ(QuorelMain(Command("")), 1);
     err = testing::internal::GetCapturedStderr();
   }
   EXPECT_THAT(err, HasSubstr("INIT ERROR: ウィンドウ作成失敗"));

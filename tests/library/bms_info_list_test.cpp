@@ -139,9 +139,9 @@ TEST_F(BMSInfoListTest, IdenticalCopiesShareOneRow) {
   BMSInfoList list;
   Search(&list, root_.Path("lib"));
   ASSERT_EQ(list.Count(), 3);
-  // The second copy has the row's file name: listed with the row's directory.
+  // The second copy has the row's file name: known, and listed where it lies.
   EXPECT_EQ(list.entries[0]->info.bms_directory, root_.Path("lib/1"));
-  EXPECT_EQ(list.entries[1]->info.bms_directory, root_.Path("lib/1"));
+  EXPECT_EQ(list.entries[1]->info.bms_directory, root_.Path("lib/2"));
   // A copy under another name takes the row over.
   EXPECT_EQ(list.entries[2]->info.bms_directory, root_.Path("lib/3"));
   EXPECT_EQ(list.entries[2]->info.bms_filename, "other.bms");
@@ -149,6 +149,44 @@ TEST_F(BMSInfoListTest, IdenticalCopiesShareOneRow) {
   ASSERT_TRUE(LoadRow(&row, dbs_.bmsinfo_db, Sha1OfText(Chart("same"))));
   EXPECT_EQ(row.bms_filename, "other.bms");
   EXPECT_EQ(CountRows(dbs_.bmsinfo_db, "bmsinfodata_001"), 1);
+}
+
+TEST_F(BMSInfoListTest, AKnownChartWhoseFolderMovedIsListedAndRecordedWhereItLiesNow) {
+  root_.Write("old/song/a.bms", Chart("moved"));
+  root_.Write("old/song/b.bms", Chart("also moved"));
+  BMSInfoList first;
+  Search(&first, root_.Path("old"));
+  ASSERT_EQ(first.Count(), 2);
+  const std::string hash = first.entries[0]->info.bms_hash;
+  // The header is not read again: a title changed in the row stays.
+  ASSERT_TRUE(sqlite_exec("update bmsinfodata_001 set title = 'cached' where bms_hash = ?",
+                          dbs_.bmsinfo_db, {hash}));
+  std::filesystem::rename(root_.Path("old"), root_.Path("new"));
+
+  for (int scan = 0; scan < 2; ++scan) {
+    SCOPED_TRACE(scan);
+    BMSInfoList moved;
+    Search(&moved, root_.Path("new"));
+    ASSERT_EQ(moved.Count(), 2);
+    EXPECT_EQ(moved.entries[0]->info.bms_directory, root_.Path("new/song"));
+    EXPECT_EQ(moved.entries[1]->info.bms_directory, root_.Path("new/song"));
+    EXPECT_EQ(moved.entries[0]->info.title, "cached");
+    BMSInfoData row;
+    ASSERT_TRUE(LoadRow(&row, dbs_.bmsinfo_db, hash));
+    EXPECT_EQ(row.bms_directory, root_.Path("new/song"));
+    EXPECT_EQ(CountRows(dbs_.bmsinfo_db, "bmsinfodata_001"), 2);
+  }
+
+  // An identical copy left in the recorded folder keeps the row there; each
+  // copy is listed where it lies.
+  root_.Write("copy/a.bms", Chart("moved"));
+  BMSInfoList copies;
+  Search(&copies, root_.Path("copy"));
+  ASSERT_EQ(copies.Count(), 1);
+  EXPECT_EQ(copies.entries[0]->info.bms_directory, root_.Path("copy"));
+  BMSInfoData row;
+  ASSERT_TRUE(LoadRow(&row, dbs_.bmsinfo_db, hash));
+  EXPECT_EQ(row.bms_directory, root_.Path("new/song"));
 }
 
 TEST_F(BMSInfoListTest, OneThreadAndManyThreadsGiveTheSameList) {
@@ -328,6 +366,21 @@ TEST_F(BMSInfoListTest, ChartListAppliesUnlockConditionsInOrder) {
                        nullptr, &counters);
   }
   EXPECT_EQ(none.Count(), 0);
+}
+
+TEST_F(BMSInfoListTest, AListOverItsSizeBoundIsSaidAndEmpty) {
+  root_.Write("list/a.bms", Chart("a"));
+  const std::string list = root_.Write("list/big.xml", "<bmslist><bms><file>a.bms</file></bms>");
+  ASSERT_EQ(truncate(list.c_str(), 17 << 20), 0);  // sparse: 17 MiB of zero bytes after it
+  BMSInfoList from_list;
+  testing::internal::CaptureStderr();
+  from_list.LoadChartList(list, work_, dbs_.bmsinfo_db, dbs_.hiscore_db, kPlayerKey, nullptr,
+                          nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(from_list.Count(), 0);
+  EXPECT_NE(err.find("cannot read " + list + ": larger than 16 MiB; the chart list is empty"),
+            std::string::npos)
+      << err;
 }
 
 // A chart name that leads to a device or a pipe is no chart: reading it

@@ -58,6 +58,7 @@ std::set<std::string> Tree(const std::string& root) {
 struct Unpacked {
   bool ok = false;
   std::string last;
+  std::vector<std::string> skipped;
 };
 
 Unpacked Unpack(const std::string& archive_path, const std::string& dest, bool with_key = true,
@@ -68,6 +69,7 @@ Unpacked Unpack(const std::string& archive_path, const std::string& dest, bool w
   Unpacked result;
   result.ok = archiver.Extract(archive_path, 2048, dest);
   result.last = archiver.last_extracted();
+  result.skipped = archiver.skipped();
   return result;
 }
 
@@ -162,6 +164,10 @@ TEST_P(RavoArchiveTest, HostileFileNamesAreSkipped) {
     Unpacked result = Unpack(archive, dest_);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.last, "main.txt");
+    // Said once; an encrypted archive's names are not repeated.
+    const std::string said = GetParam() ? "member 1" : "member 1 \"" + name + "\"";
+    EXPECT_EQ(result.skipped,
+              std::vector<std::string>{said + " skipped: its name leaves the destination"});
     EXPECT_EQ(Tree(dest_), (std::set<std::string>{"before.txt", "main.txt"}));
     EXPECT_EQ(Tree(dir_.path()),
               (std::set<std::string>{"archive.q2x", "outer", "outer/dest", "outer/dest/before.txt",
@@ -197,6 +203,15 @@ TEST_P(RavoArchiveTest, HostileDirectoryEntriesSkipTheirFilesOnly) {
     Unpacked result = Unpack(archive, dest_);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.last, "main.txt");
+    // The folder, and each entry inside it, one line each.
+    ASSERT_EQ(result.skipped.size(), 4u);
+    EXPECT_EQ(result.skipped[0].rfind("folder 0", 0), 0u) << result.skipped[0];
+    EXPECT_NE(result.skipped[0].find("skipped: its path leaves the destination"), std::string::npos)
+        << result.skipped[0];
+    for (size_t i = 1; i < 4; ++i) {
+      EXPECT_NE(result.skipped[i].find("skipped: it is inside a skipped folder"), std::string::npos)
+          << result.skipped[i];
+    }
     EXPECT_EQ(Tree(dest_), (std::set<std::string>{"good", "good/g.txt", "main.txt"}));
     EXPECT_EQ(Tree(dir_.Path("outer")),
               (std::set<std::string>{"dest", "dest/good", "dest/good/g.txt", "dest/main.txt"}));
@@ -522,6 +537,9 @@ TEST(RavoArchiveMembers, FailedMemberIsDeletedAndOthersUnpack) {
   ZipExtendArchiver archiver;
   EXPECT_TRUE(archiver.Extract(dir.Write("c.q2x", bytes), 0, dest));
   EXPECT_EQ(Tree(dest), (std::set<std::string>{"main.txt"}));
+  EXPECT_EQ(
+      archiver.skipped(),
+      std::vector<std::string>{"member 0 \"bad.txt\" skipped: its compressed data is damaged"});
 }
 
 TEST(RavoArchiveMembers, SymlinkInTheDestinationIsNotFollowed) {
@@ -541,6 +559,24 @@ TEST(RavoArchiveMembers, SymlinkInTheDestinationIsNotFollowed) {
   EXPECT_TRUE(archiver.Extract(dir.Write("s.q2x", Finish(writer)), 0, dest));
   EXPECT_TRUE(Tree(dir.Path("elsewhere")).empty());
   EXPECT_EQ(archiver.last_extracted(), "main.txt");
+  EXPECT_EQ(archiver.skipped(),
+            (std::vector<std::string>{
+                "folder 0 \"linked_dir\" skipped: it cannot be made there (a file or a link is "
+                "in the way)",
+                "member 1 \"inner.txt\" skipped: it is inside a skipped folder",
+                "member 3 \"linked_file.txt\" skipped: a link is in its place"}));
+  // ExtractPackageFile says each on standard error with the archive (the
+  // failed member's link went with the first unpacking: put it back).
+  fs::remove(dest + "/linked_file.txt");
+  fs::create_symlink(dir.Path("elsewhere/target.txt"), dest + "/linked_file.txt");
+  testing::internal::CaptureStderr();
+  size_t skipped = 0;
+  ExtractPackageFile(dir.Path("s.q2x"), dest, ArchiveSecrets(), &skipped);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(skipped, 3u);
+  EXPECT_NE(err.find(dir.Path("s.q2x") + ": member 3 \"linked_file.txt\" skipped: a link"),
+            std::string::npos)
+      << err;
 }
 
 TEST(RavoArchiveMembers, TwoArchivesIntoOneDestinationKeepBoth) {

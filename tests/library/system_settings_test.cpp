@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,75 @@ TEST_F(SystemSettingsTest, UnusableFilesAndValuesKeepTheBuiltIns) {
   EXPECT_EQ(Secrets().seal_salt_1, built_in_.seal_salt_1);
 }
 
+TEST_F(SystemSettingsTest, EveryUnusableValueWarnsOnceWithFileLineAndForm) {
+  struct Case {
+    std::string body;
+    const char* form;  // the accepted form named by the one warning
+  };
+  const char* const count = "a whole number of 1 to 19 decimal digits (0: no bound)";
+  std::vector<Case> cases;
+  for (const char* v : {"abc", "-5", "nan", "0.5", "1e400", "", "12345678901234567890"}) {
+    cases.push_back({std::string("<archive_max_ratio>") + v + "</archive_max_ratio>", count});
+  }
+  for (const char* v : {"-1", "abc", "1e9"}) {
+    cases.push_back(
+        {std::string("<archive_max_total_bytes>") + v + "</archive_max_total_bytes>", count});
+  }
+  for (const char* v : {"xyz", "-1", "1234567890"}) {
+    cases.push_back({std::string("<seal_offset>") + v + "</seal_offset>", "1 to 9 decimal digits"});
+  }
+  cases.push_back({"<archive_key_text>short</archive_key_text>", "a text of 16 characters"});
+  cases.push_back({"<seal_salt_1/>", "a text"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string path = dir_.Write("system.xml", "<system>\n" + c.body + "\n</system>\n");
+    SecretSettings read;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(ReadSecretSettings(path, &read, &warnings));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind(path + ":2: ", 0), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find(std::string("is not ") + c.form), std::string::npos) << warnings[0];
+    EXPECT_EQ(read.archive_max_ratio, built_in_.archive_max_ratio);
+    EXPECT_EQ(read.archive_max_total_bytes, built_in_.archive_max_total_bytes);
+    EXPECT_EQ(read.seal_offset, built_in_.seal_offset);
+    EXPECT_EQ(read.archive_key_text, built_in_.archive_key_text);
+  }
+
+  // Usable values and an absent file warn nothing.
+  std::vector<std::string> warnings;
+  SecretSettings read;
+  EXPECT_TRUE(ReadSecretSettings(
+      dir_.Write("good.xml",
+                 "<system><archive_max_ratio>0</archive_max_ratio><archive_max_total_bytes>"
+                 "9999999999999999999</archive_max_total_bytes><seal_offset>7</seal_offset>"
+                 "</system>"),
+      &read, &warnings));
+  EXPECT_EQ(read.archive_max_ratio, 0u);
+  EXPECT_EQ(read.archive_max_total_bytes, 9999999999999999999u);
+  EXPECT_FALSE(ReadSecretSettings(dir_.Path("absent.xml"), &read, &warnings));
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+
+  // A file that is there but unusable as a whole: one warning that every
+  // setting keeps its default; without a list, it goes to standard error.
+  const struct {
+    const char* xml;
+    const char* says;
+  } files[] = {
+      {"this is not XML at all", "system.xml:1: not XML"},
+      {"<system>\n<seal_offset>1</seal_offset>\n", "system.xml:1: not XML"},  // never closed
+      {"<settings/>", "system.xml:1: the root element is not \"system\""},
+  };
+  for (const auto& f : files) {
+    const std::string path = dir_.Write("system.xml", f.xml);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadSecretSettings(path));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(f.says), std::string::npos) << err;
+    EXPECT_NE(err.find("every setting keeps its default"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
 TEST_F(SystemSettingsTest, EarlierReferencesStayReadableAfterALoad) {
   const SecretSettings& before = Secrets();
   ASSERT_TRUE(Load("<system><seal_offset>111111</seal_offset></system>"));
@@ -155,7 +225,12 @@ TEST(DisplaySettingsTest, FrameRateAndVsyncWithBadValuesIgnored) {
       {"", 0, false, false},
       {"<max_fps>144</max_fps><vsync>true</vsync>", 144, true, false},
       {"<max_fps> 60 </max_fps><vsync>false</vsync>", 60, false, false},
-      {"<max_fps>1000</max_fps><vsync>on</vsync>", 1000, false, false},
+      {"<max_fps>1000</max_fps><vsync>on</vsync>", 1000, false, true},
+      {"<max_fps>30</max_fps><vsync>maybe</vsync>", 30, false, true},
+      {"<max_fps>30</max_fps><vsync>2</vsync>", 30, false, true},
+      {"<max_fps>30</max_fps><vsync>yes</vsync>", 30, false, true},
+      {"<max_fps>30</max_fps><vsync></vsync>", 30, false, true},
+      {"<max_fps>30</max_fps><vsync> true </vsync>", 30, true, false},
       {"<max_fps>0</max_fps>", 0, false, true},
       {"<max_fps>1001</max_fps>", 0, false, true},
       {"<max_fps>-30</max_fps>", 0, false, true},
@@ -175,7 +250,8 @@ TEST(DisplaySettingsTest, FrameRateAndVsyncWithBadValuesIgnored) {
     EXPECT_EQ(settings.vsync, c.vsync) << c.body;
     ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u) << c.body;
     if (c.warned) {
-      EXPECT_EQ(warnings[0].rfind(path + ":2: max_fps", 0), 0u) << warnings[0];
+      EXPECT_EQ(warnings[0].rfind(path + ":2: " + (settings.max_fps ? "vsync" : "max_fps"), 0), 0u)
+          << warnings[0];
     }
   }
 

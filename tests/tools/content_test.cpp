@@ -572,7 +572,14 @@ TEST_F(ContentTree, EverySkinParsesAndRefersOnlyToWhatItHas) {
                                          "explosion_list/mine/explosion",
                                          "playnotes/normalnotes/playobject",
                                          "playnotes/longnotes/longnote",
-                                         "playnotes/minenotes/playobject"};
+                                         "playnotes/minenotes/playobject",
+                                         "timing_display",
+                                         "text_green_number",
+                                         "text_ex_score",
+                                         "text_play_rate",
+                                         "text_best_gap",
+                                         "text_finish_prompt",
+                                         "lane_cover/position_range"};
   const std::vector<const char*> loading = {
       "background",        "stagefile",      "difficulty_image_hyper",
       "bpm_default1",      "bpm_default2",   "bpm_min1",
@@ -595,7 +602,17 @@ TEST_F(ContentTree, EverySkinParsesAndRefersOnlyToWhatItHas) {
                                            "num_judge_safe_rate2",
                                            "playrank_image_list/playrank_image",
                                            "result_image_list/result_image",
-                                           "failed_playrank_image_disp"};
+                                           "failed_playrank_image_disp",
+                                           "text_fast",
+                                           "text_slow",
+                                           "text_offset_mean",
+                                           "text_offset_sd",
+                                           "offset_histogram/position_range",
+                                           "gauge_graph/position_range",
+                                           "text_best_score",
+                                           "text_best_score_diff",
+                                           "text_best_ex_score",
+                                           "text_best_ex_score_diff"};
   std::vector<const char*> select = {"background",
                                      "mainframe",
                                      "stagefile",

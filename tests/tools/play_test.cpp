@@ -182,6 +182,42 @@ TEST(ToolPlayTest, APressesFileIsPlayedAtItsTimes) {
   EXPECT_EQ(JudgeCounts(r.out), "1,0,1,0,2,5,0");
 }
 
+TEST(ToolPlayTest, PressesTwentyMsLateAreSlowWithAMeanOfTwenty) {
+  ScratchDir dir;
+  const std::string chart = dir.Write("chart.bms", kChart);
+  // The eight short notes of kChart, each pressed 20 ms after its time,
+  // and the long note's start 20 ms early.
+  const std::string presses = dir.Write("late.txt",
+                                        "2020 1 1 down\n2060 1 1 up\n"
+                                        "2520 1 1 down\n2560 1 1 up\n"
+                                        "3020 1 1 down\n3060 1 1 up\n"
+                                        "3520 1 1 down\n3560 1 1 up\n"
+                                        "3020 1 2 down\n3060 1 2 up\n"
+                                        "2020 1 3 down\n2060 1 3 up\n"
+                                        "2020 2 2 down\n2060 2 2 up\n"
+                                        "3020 2 2 down\n3060 2 2 up\n"
+                                        "3980 1 5 down\n5500 1 5 up\n");
+  q2test::ToolResult r = RunQ2Tool({"play", chart, "--presses", presses, "--events"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const JsonValue doc = q2test::ParseToolJson(r.out);
+  EXPECT_EQ(Field(r.out, "slow"), "8");
+  EXPECT_EQ(Field(r.out, "fast"), "1");
+  // Nine presses: eight at +20, one at -20.
+  EXPECT_NEAR(q2test::Member(doc, "offset_mean_ms").number(), (8 * 20.0 - 20) / 9, 1e-4);
+  EXPECT_NEAR(q2test::Member(doc, "offset_sd_ms").number(), std::sqrt(8.0) / 9 * 40, 1e-4);
+  int with_offset = 0;
+  for (const JsonValue& e : q2test::Member(doc, "events").items()) {
+    if (!q2test::Member(e, "offset_ms").is_number()) continue;
+    ++with_offset;
+    EXPECT_NEAR(std::fabs(q2test::Member(e, "offset_ms").number()), 20, 1e-4);
+  }
+  EXPECT_EQ(with_offset, 9);
+  const auto& gauge = q2test::Member(doc, "gauge_history").items();
+  // One sample per 500 ms of play (the play runs past 7 s) and the last.
+  ASSERT_GT(gauge.size(), 14u);
+  EXPECT_NEAR(gauge.back().number(), q2test::Member(doc, "gauge").number(), 0.01);
+}
+
 TEST(ToolPlayTest, TheHardGaugeFailsAPlayWithoutPresses) {
   ScratchDir dir;
   const std::string chart = dir.Write("chart.bms", kChart);

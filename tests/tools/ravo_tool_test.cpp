@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/archive_format.h"
+#include "archive/archive_writer.h"
 #include "library/system_settings.h"
 #include "tests/support/test_util.h"
 
@@ -52,6 +53,24 @@ TEST_F(RavoToolTest, PackThenUnpackRoundTripsPlainAndEncrypted) {
     }
     EXPECT_TRUE(fs::is_regular_file(dest + "/package/empty.txt"));
   }
+}
+
+TEST_F(RavoToolTest, UnpackExitsWithOneWhenAMemberWasSkipped) {
+  ravo::ArchiveWriter writer;
+  writer.AddFile("../climbing.txt", "evil");
+  writer.AddFile("main.txt", "m");
+  std::string archive_bytes, error;
+  ASSERT_TRUE(writer.Finish(&archive_bytes, &error)) << error;
+  const std::string archive = dir_.Write("climbing.q2x", archive_bytes);
+  const std::string dest = dir_.Path("out/dest");
+  q2test::ToolResult r = RunQ2Tool({"unpack", archive, dest});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, dest + "/main.txt\n");
+  EXPECT_NE(r.err.find(archive + ": member 0 \"../climbing.txt\" skipped: its name leaves"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("1 member of"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_.Path("out/climbing.txt")));
 }
 
 TEST_F(RavoToolTest, ErrorsGiveOneLineAndTheirExitCodes) {

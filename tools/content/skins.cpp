@@ -200,6 +200,34 @@ void TempoBlock(SkinDocument* d, const Art& art, int digits, int x, int y) {
 
 // --- Play -----------------------------------------------------------------------
 
+// FAST / SLOW above the judgement, the green number mid-field, the lane
+// cover and lift over the lanes, EX score, rate and the gap to the best on
+// the side panel, and the finish prompt over the field.
+void PlayTiming(SkinDocument* d, int title, int sub) {
+  std::string timing =
+      SkinDocument::Text("timing_display", sub, Rect{0, 368, kFrameWidth, 396}, kWhite, "center");
+  timing.insert(timing.size() - std::string("</timing_display>").size(),
+                Element("enable_base_offset", "true") + Element("color_fast", "255,110,180,255") +
+                    Element("color_slow", "255,255,150,100"));
+  d->Line(timing);
+  d->Line(SkinDocument::Text("text_green_number", sub, Rect{40, 300, 40 + kFrameWidth, 326},
+                             "255,120,255,140", "center", "GREEN %s"));
+  d->Line("<lane_cover>" +
+          Element("position_range",
+                  RectText(40 + kFieldLeft, 0, 40 + kFieldLeft + 9 * kLaneWidth, kJudgeY)) +
+          Element("color", "255,22,24,34") + Element("lift_color", "255,22,24,34") +
+          "</lane_cover>");
+  // In the tempo panel, right of the tempo.
+  d->Line(
+      SkinDocument::Text("text_ex_score", sub, Rect{700, 318, 846, 340}, kWhite, "right", "EX %s"));
+  d->Line(
+      SkinDocument::Text("text_play_rate", sub, Rect{850, 318, 1000, 340}, kWhite, "right", "%s"));
+  d->Line(SkinDocument::Text("text_best_gap", sub, Rect{700, 340, 1000, 362}, kSoft, "right",
+                             "BEST %s"));
+  d->Line(SkinDocument::Text("text_finish_prompt", title, Rect{40, 150, 40 + kFrameWidth, 190},
+                             kWhite, "center"));
+}
+
 std::string PlaySkin(const Art& art) {
   SkinDocument d;
   const int bg = d.Texture("bg_play.png");
@@ -279,6 +307,7 @@ std::string PlaySkin(const Art& art) {
   d.Line(SkinDocument::Text("text_bmsplaylevel", sub, Rect{800, 66, 1000, 96}, kWhite, "left",
                             "LEVEL %s"));
   d.Line(SkinDocument::Text("text_songtext", sub, Rect{470, 722, 1004, 752}, kWhite, "center"));
+  PlayTiming(&d, title, sub);
 
   std::string beams = "    <line_background_list>";
   std::string normal = "    <playnotes><normalnotes>", longs = "<longnotes>", mines = "<minenotes>";
@@ -500,6 +529,33 @@ void RankImages(SkinDocument* d, const Art& art, int x, int y) {
   d->Add(ranks + "</playrank_image_list>\n");
 }
 
+// The timing of the play: the previous best beside the numbers, the gauge
+// graph under the chart's pictures, the offsets' histogram and figures at
+// the panel's foot.
+void ResultTiming(SkinDocument* d, int sub, int small) {
+  const char kFast[] = "255,110,180,255", kSlow[] = "255,255,150,100";
+  d->Line(SkinDocument::Text("text_best_score", small, Rect{760, 236, 984, 258}, kDim, "right",
+                             "BEST %s"));
+  d->Line(
+      SkinDocument::Text("text_best_score_diff", sub, Rect{760, 258, 984, 284}, kWhite, "right"));
+  d->Line(SkinDocument::Text("text_best_ex_score", small, Rect{760, 300, 984, 322}, kDim, "right",
+                             "BEST EX %s"));
+  d->Line(SkinDocument::Text("text_best_ex_score_diff", sub, Rect{760, 322, 984, 348}, kWhite,
+                             "right"));
+  d->Line(SkinDocument::Text("text_fast", sub, Rect{700, 612, 984, 636}, kFast, "left", "FAST %s"));
+  d->Line(SkinDocument::Text("text_slow", sub, Rect{700, 638, 984, 662}, kSlow, "left", "SLOW %s"));
+  d->Line(SkinDocument::Text("text_offset_mean", sub, Rect{700, 664, 984, 688}, kSoft, "left",
+                             "MEAN %s"));
+  d->Line(SkinDocument::Text("text_offset_sd", sub, Rect{700, 690, 984, 714}, kSoft, "left",
+                             "SPREAD %s"));
+  d->Line("<offset_histogram>" + Element("position_range", RectText(392, 612, 680, 716)) +
+          Element("bins", "29") + Element("bin_ms", "4") + Element("color", "255,120,190,255") +
+          Element("center_color", "200,255,255,255") + "</offset_histogram>");
+  d->Line("<gauge_graph>" + Element("position_range", RectText(40, 546, 340, 606)) +
+          Element("color", "255,90,150,255") + Element("clear_color", "255,255,96,110") +
+          Element("background_color", "255,16,20,40") + "</gauge_graph>");
+}
+
 std::string ResultSkin(const Art& art) {
   SkinDocument d;
   const int bg = d.Texture("bg_result.png");
@@ -527,6 +583,7 @@ std::string ResultSkin(const Art& art) {
         SkinDocument::Image("result_image", d.Anim(art.common, {"result_" + Int(r)}), 392, 166);
   d.Add(results + "</result_image_list>\n");
   d.Line(Element("failed_playrank_image_disp", "true"));
+  ResultTiming(&d, sub, small);
   return d.Finish("");
 }
 

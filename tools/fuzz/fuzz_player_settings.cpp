@@ -15,5 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t bound = q2::PlayerSettings::kMaxOffsetMs;
   if (settings.judge_offset_ms < -bound || settings.judge_offset_ms > bound) __builtin_trap();
   if (settings.visual_offset_ms < -bound || settings.visual_offset_ms > bound) __builtin_trap();
+  const int32_t green = settings.fixed_green_number_ms;
+  if (green != 0 && (green < q2::PlayerSettings::kMinGreenNumberMs ||
+                     green > q2::PlayerSettings::kMaxGreenNumberMs)) {
+    __builtin_trap();
+  }
   return 0;
 }

@@ -16,6 +16,13 @@
 // starting with '#' are skipped. Without --autoplay or --presses nothing is
 // pressed.
 //
+// Besides the score, the result reports the timing of the presses that
+// took a note: "fast" and "slow" (presses before and after the note's exact
+// time that were not perfect), "offset_mean_ms" and "offset_sd_ms" (over
+// every such press, perfect ones included), and "gauge_history", the gauge
+// (0..10000) every "gauge_sample_ms" of play time from the start, then at
+// the end. With --events every press that took a note carries "offset_ms".
+//
 // With --root DIR the play is recorded as the free mode records it, against
 // the databases of the runtime tree DIR (counters, and the chart's high
 // score under its hash), and the saved high score is printed with the
@@ -149,6 +156,16 @@ void WriteResult(const q2::HeadlessPlayResult& play, bool events, const q2::BMSH
   json->Field("gauge", s.gauge);
   json->Field("score_base_rate", s.score_base_rate);
   json->Field("failed", s.failed);
+  // Timing of the presses (ms, negative early) and the gauge every
+  // BMSPlayStatus::kGaugeSampleMs of play time, then at the end.
+  json->Field("fast", s.fast_count);
+  json->Field("slow", s.slow_count);
+  json->Field("offset_mean_ms", s.OffsetMeanMs());
+  json->Field("offset_sd_ms", s.OffsetSdMs());
+  json->Field("gauge_sample_ms", q2::BMSPlayStatus::kGaugeSampleMs);
+  json->Key("gauge_history").BeginArray();
+  for (float g : s.gauge_history) json->Double(g);
+  json->EndArray();
   if (events) {
     json->Key("events").BeginArray();
     for (const q2::JudgementRecord& j : play.judgements) {
@@ -159,6 +176,7 @@ void WriteResult(const q2::HeadlessPlayResult& play, bool events, const q2::BMSH
       json->Field("kind", q2::JudgeKindName(j.kind));
       json->Field("long_note_start", j.long_note_start);
       json->Field("long_note_end", j.long_note_end);
+      if (j.has_offset) json->Field("offset_ms", j.offset_ms);
       json->EndObject();
     }
     json->EndArray();

@@ -29,12 +29,18 @@ int RunUnpack(const std::vector<std::string>& args) {
     return 1;
   }
   LoadSettingsBesideTool();
-  const std::string path = q2::ExtractPackageFile(archive, destination);
+  size_t skipped = 0;
+  const std::string path = q2::ExtractPackageFile(archive, destination, &skipped);
   if (path.empty() || path.back() == '/') {
     std::fprintf(stderr, "q2tool unpack: no file unpacked from '%s'\n", archive.c_str());
     return 1;
   }
   std::printf("%s\n", path.c_str());
+  if (skipped > 0) {
+    std::fprintf(stderr, "q2tool unpack: %zu member%s of '%s' skipped\n", skipped,
+                 skipped == 1 ? "" : "s", archive.c_str());
+    return 1;
+  }
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "skin/skin_common.h"
 
 namespace q2 {
+class HeadlessPlayer;
 class BMSPlayData;
 class GraphicsDevice;
 class PlayOption;
@@ -59,6 +60,12 @@ bool LoadRenderChart(const RenderRequest& request, const q2::PlayOption& options
 
 // Reads a millisecond count option; false for a malformed value.
 bool ParseRenderMs(const std::string& text, double* ms);
+
+// Queues the presses of the screen's "--presses FILE" on `player`, or an
+// autoplay of `chart` without it; false (with a message on standard error)
+// when the file cannot be read.
+bool QueueRenderPresses(const RenderRequest& request, q2::BMSPlayData& chart,
+                        q2::HeadlessPlayer* player);
 
 }  // namespace q2tool
 

@@ -1,9 +1,13 @@
 // q2tool render play --skin FILE -o OUT.png --chart FILE [--at MS]
-// The play screen of a chart played by autoplay up to MS (ms from the start
-// of measure 0; default 0), drawn at that moment. The screen takes a frame
-// after every timeline pass, as a display at the timeline's rate would, and
-// the drawn frame at MS.
+//                   [--presses FILE] [--cover N] [--lift N] [--best-ex N]
+// The play screen of a chart played by autoplay (or the presses file) up to
+// MS (ms from the start of measure 0; default 0), drawn at that moment, with
+// a lane cover and lift of N thousandths, the green number shown and the
+// gap to a best EX score of N. The screen takes a frame after every
+// timeline pass, as a display at the timeline's rate would, and the drawn
+// frame at MS.
 #include <cstdio>
+#include <cstdlib>
 
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
@@ -32,11 +36,15 @@ int RenderPlay(RenderRequest& request) {
   skin.ResetForPlay(chart.info.difficulty, options.game_level);
 
   q2::HeadlessPlayer player(chart, options);
-  const q2::ChartTimeMap times(chart);
-  player.Queue(
-      q2::AutoplayScript(chart, [&](double position) { return times.TimeMsAt(position); }));
+  if (!QueueRenderPresses(request, chart, &player)) return 1;
   q2::PlayFrame frame;
   frame.scroll_multiplier = options.ScrollSpeed();
+  frame.lane_cover = request.Has("--cover") ? std::atoi(request.Get("--cover").c_str()) : 0;
+  frame.lane_lift = request.Has("--lift") ? std::atoi(request.Get("--lift").c_str()) : 0;
+  frame.best_ex_score =
+      request.Has("--best-ex") ? std::atoll(request.Get("--best-ex").c_str()) : -1;
+  // The green number shows, as just after a speed change.
+  frame.green_number_until_ms = player.ClockMs(at_ms) + 1000;
   bool stepped = false;
   uint32_t last_step_ms = 0;
   player.SetPassHook([&](uint32_t clock_ms) {
@@ -58,8 +66,11 @@ int RenderPlay(RenderRequest& request) {
   return 0;
 }
 
-Q2TOOL_RENDER_SCREEN(play, "play", "--chart FILE [--at MS]",
-                     (std::vector<std::string>{"--chart", "--at"}), RenderPlay);
+Q2TOOL_RENDER_SCREEN(play, "play",
+                     "--chart FILE [--at MS] [--presses FILE] [--cover N] [--lift N] [--best-ex N]",
+                     (std::vector<std::string>{"--chart", "--at", "--presses", "--cover", "--lift",
+                                               "--best-ex"}),
+                     RenderPlay);
 
 }  // namespace
 }  // namespace q2tool

@@ -10,10 +10,13 @@
 //   loading --chart FILE [--panel options|loading]
 //           the loading screen of the chart; with --panel the play option
 //           panel over it, or the chart-load step ("LOADING...")
-//   result  --chart FILE                the result after an autoplay of it
+//   result  --chart FILE [--presses FILE] [--best-score N] [--best-ex N]
+//           the result after an autoplay of it (or a play of the presses
+//           file), compared with a previous best of that score and EX score
 //   total                               the total result of a sample course
 //   menu    --cursor N                  the package menu, item N selected
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -136,11 +139,15 @@ int RenderResult(RenderRequest& request) {
   if (!LoadRenderChart(request, options, &chart)) return 1;
 
   q2::HeadlessPlayer player(chart, options);
-  const q2::ChartTimeMap times(chart);
-  player.Queue(
-      q2::AutoplayScript(chart, [&](double position) { return times.TimeMsAt(position); }));
+  if (!QueueRenderPresses(request, chart, &player)) return 1;
   player.RunToEnd();
   player.Finish();
+  if (request.Has("--best-score") || request.Has("--best-ex")) {
+    q2::BMSPlayStatus::PreviousBest& best = player.status().previous_best;
+    best.present = true;
+    best.score = std::atoll(request.Get("--best-score").c_str());
+    best.ex_score = std::atoll(request.Get("--best-ex").c_str());
+  }
 
   q2::StandardResultSkin skin(request.skin, request.work_dir, request.device);
   ReportSkinLoad(request.skin, skin.common());
@@ -185,8 +192,9 @@ Q2TOOL_RENDER_SCREEN(select, "select", "--search DIR [--cursor N] [--root DIR]",
                      (std::vector<std::string>{"--search", "--cursor", "--root"}), RenderSelect);
 Q2TOOL_RENDER_SCREEN(loading, "loading", "--chart FILE [--panel options|loading]",
                      (std::vector<std::string>{"--chart", "--panel"}), RenderLoading);
-Q2TOOL_RENDER_SCREEN(result, "result", "--chart FILE", (std::vector<std::string>{"--chart"}),
-                     RenderResult);
+Q2TOOL_RENDER_SCREEN(
+    result, "result", "--chart FILE [--presses FILE] [--best-score N] [--best-ex N]",
+    (std::vector<std::string>{"--chart", "--presses", "--best-score", "--best-ex"}), RenderResult);
 Q2TOOL_RENDER_SCREEN(total, "total", "", (std::vector<std::string>{}), RenderTotal);
 Q2TOOL_RENDER_SCREEN(menu, "menu", "--cursor N", (std::vector<std::string>{"--cursor"}),
                      RenderMenu);
