@@ -79,9 +79,10 @@ class VideoClip {
   // Length of one frame (ms) by the stream's frame rate.
   double frame_ms() const;
 
-  // Starts the decoder thread (once; later calls return the first answer).
-  // False when the system refuses a thread: FrameAt then decodes on the
-  // calling thread.
+  // Starts the decoder thread (once; later calls return the first answer),
+  // before the first FrameAt. False when the system refuses a thread or
+  // FrameAt has already decoded on the calling thread: FrameAt then goes on
+  // decoding there. Each clip holds kRingFrames frames of width x height.
   bool Start();
 
   // The frame to show `ms` milliseconds after the clip's start; null while
