@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
@@ -21,6 +22,7 @@ extern "C" {
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/texture_image.h"
@@ -229,7 +231,17 @@ struct VideoClip::State {
   }
 
   bool OpenDecoder(std::string* error) {
-    if (avformat_find_stream_info(format, nullptr) < 0) {
+    // The probe decodes a few frames of every stream: with the picture
+    // bound, and on this thread only.
+    const std::string max_pixels = std::to_string(kMaxImagePixels);
+    std::vector<AVDictionary*> options(format->nb_streams, nullptr);
+    for (AVDictionary*& o : options) {
+      av_dict_set(&o, "max_pixels", max_pixels.c_str(), 0);
+      av_dict_set(&o, "threads", "1", 0);
+    }
+    const int probed = avformat_find_stream_info(format, options.data());
+    for (AVDictionary*& o : options) av_dict_free(&o);
+    if (probed < 0) {
       *error = Fail("no stream information");
       return false;
     }
@@ -254,14 +266,25 @@ struct VideoClip::State {
       return false;
     }
     codec->thread_count = 1;  // the clip's one decoder thread does all the work
+    codec->max_pixels = kMaxImagePixels;
     if (avcodec_open2(codec, decoder, nullptr) < 0) {
       *error = Fail("the decoder does not open");
       return false;
     }
-    if (!ImageSizeAllowed(codec->width, codec->height)) {
-      *error = Fail("picture size " + std::to_string(codec->width) + "x" +
-                    std::to_string(codec->height) + " out of bounds");
-      return false;
+    const AVCodecParameters* claimed = stream->codecpar;
+    for (const auto& [w, h] :
+         {std::pair{claimed->width, claimed->height}, std::pair{codec->width, codec->height}}) {
+      if (w <= 0 || h <= 0) {
+        // The probe leaves the size unknown when no frame decodes within the
+        // bounds.
+        *error = Fail("picture size unknown or out of bounds");
+        return false;
+      }
+      if (!ImageSizeAllowed(w, h)) {
+        *error =
+            Fail("picture size " + std::to_string(w) + "x" + std::to_string(h) + " out of bounds");
+        return false;
+      }
     }
     width = codec->width;
     height = codec->height;

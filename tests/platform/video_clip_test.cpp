@@ -284,6 +284,12 @@ TEST(VideoClipTest, NamesAndBigPicturesAreBounded) {
   const VideoFrame* frame = clip->FrameAt(0);
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(Near(Centre(*frame), 0x00FF00));
+  // More pixels than an image may have: refused.
+  spec.width = 4400;
+  spec.height = 4000;
+  std::string error;
+  EXPECT_EQ(VideoClip::OpenBytes(EncodeSolidColourVideo(spec, {0}), "huge.avi", &error), nullptr);
+  EXPECT_EQ(error.rfind("huge.avi: picture size", 0), 0u) << error;
 }
 
 TEST(VideoClipTest, StreamingTextureIsRefilledOnlyWhenTheFrameChanges) {
