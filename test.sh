@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test with ctest; then runs the play-thread tests under
-# ThreadSanitizer; then builds the fuzz targets with clang and runs each one
+# ThreadSanitizer; then builds the Debian package and starts the game once
+# from it, unpacked into a temporary root (scripts/check_package.sh); then
+# builds the fuzz targets with clang and runs each one
 # briefly on its seeds (./fuzz.sh --smoke), so that they keep building and
 # starting. First of all, the includes are checked against the order of the
 # folder libraries and every source against the repository's .clang-format.
@@ -28,12 +30,17 @@ cmake --build build/asan -j "$jobs"
 status=0
 (cd build/asan && ctest -j "$jobs" --output-on-failure --timeout 300) || status=$?
 
-echo "== ThreadSanitizer: play threads, mixer, worker pool, scene machine and headless game runs"
+echo "== ThreadSanitizer: play threads, mixer, worker pool, scene machine, headless game runs, BGA videos"
 cmake -S . -B build/tsan "${san_flags[@]}" -DQUOREL2_SANITIZE=thread \
   -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target play_tsan_tests mixer_tsan_tests pool_tsan_tests \
-  app_tsan_tests video_tsan_tests
+  app_tsan_tests bga_tsan_tests video_tsan_tests
 (cd build/tsan && ctest -L tsan -j "$jobs" --output-on-failure --timeout 300) || status=$?
+echo "== Debian package: built in build/release, unpacked into a temporary root, started headless"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUOREL2_TESTS=OFF \
+  -DQ2_DIST="$PWD/build/dist" >/dev/null
+cmake --build build/release -j "$jobs" --target package >/dev/null
+scripts/check_package.sh build/release || status=1
 echo "== Fuzz targets (clang, short runs on their seed corpora and dictionaries)"
 FUZZ_JOBS=$jobs ./fuzz.sh --smoke 500 || status=1
 exit $status

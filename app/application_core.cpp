@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/clock.h"
+#include "platform/data_home.h"
 #include "platform/random.h"
 #include "platform/trace.h"
 
@@ -12,7 +15,14 @@ ApplicationCore::ApplicationCore(std::string_view title_text, std::string_view c
     : title(title_text.substr(0, kTitleSize - 1)),
       command_line(std::make_unique<CWinCmdLine>(command_text)),
       module_dir(command_line->module_dir()) {
-  in_module_dir = !module_dir.empty() && chdir(module_dir.c_str()) == 0;
+  std::string run_dir;
+  std::string error;
+  if (!PrepareDataHome(module_dir, &run_dir, &error)) {
+    std::fprintf(stderr, "quorel2: %s\n", error.c_str());
+  } else {
+    data_dir = run_dir;
+  }
+  in_module_dir = !data_dir.empty() && chdir(data_dir.c_str()) == 0;
   if (!in_module_dir) DebugTrace("ApplicationCore: staying in the current directory\n");
   // The platform clock already has millisecond resolution: there is no timer
   // period to request.

@@ -102,6 +102,9 @@ RowLabel RowPlace(int row) {
     const int y = 190 + 20 * (row - 6);
     return {nullptr, {330, y, 480, y + 20}, {480, y, 640, y + 20}};
   }
+  if (row == DirectPlayOptionScreen::kSettingsRow) {
+    return {nullptr, {30, 330, 180, 350}, {180, 330, 320, 350}};
+  }
   static const int kTimeLeft[] = {480, 510, 530, 560, 580};
   static const int kTimeRight[] = {510, 530, 550, 580, 600};
   const int i = row - 11;
@@ -113,6 +116,7 @@ const char* const kRowLabels[] = {
     "PERFECT 率",         "MISS カウント",      "BMS プレー回数", "総プレー回数",
     "今回の起動時間(秒)", "累計の起動時間(分)", "累計の起動回数", "時刻",
 };
+constexpr const char kSettingsLabel[] = "設定";
 
 }  // namespace
 
@@ -236,6 +240,8 @@ std::string DirectPlayOptionScreen::ValueText(int row, const BranchConditions& c
       return Format("%02d:", c.now.hour);
     case 15:
       return Format("%02d", c.now.minute);
+    case kSettingsRow:
+      return "Enter で開く";
     default:
       return "";
   }
@@ -261,9 +267,10 @@ void DirectPlayOptionScreen::Draw(GraphicsDevice* device, CDXGFont8* font, const
   font->Draw(0, 320, 150, 640, 170, kDtScreenFormat, kWhite, "累積プレー情報・環境情報");
   for (int row = 0; row < kRowCount; ++row) {
     const RowLabel place = RowPlace(row);
-    if (row <= 11) {
+    if (row <= 11 || row == kSettingsRow) {
       const Rect& r = place.label;
-      font->Draw(0, r.left, r.top, r.right, r.bottom, kDtScreenFormat, kWhite, kRowLabels[row]);
+      font->Draw(0, r.left, r.top, r.right, r.bottom, kDtScreenFormat, kWhite,
+                 row == kSettingsRow ? kSettingsLabel : kRowLabels[row]);
     }
     const Rect& v = place.value;
     const uint32_t colour = row == condition_row ? kRed : kWhite;

@@ -18,6 +18,7 @@
 //  10 launch count      launch_count 0..10000      step 1, 100
 //  11..15 date and time: year 1900..2100 (step 1, 10), month 1..12, day
 //      1..31 (any month), hour 0..23, minute 0..59
+//  16 settings          Enter opens the settings screen (the scene does it)
 // Rows 2..5 and 11..15 wrap at both ends. Rows 6..10 wrap past the top;
 // going left from a value below the step gives the row's maximum.
 //
@@ -36,7 +37,8 @@ class GraphicsDevice;
 
 class DirectPlayOptionScreen {
  public:
-  static constexpr int kRowCount = 16;
+  static constexpr int kRowCount = 17;
+  static constexpr int kSettingsRow = 16;
 
   // Up / Down move the row (wrapping), Left / Right edit the row's value;
   // `shift` is the left Shift key's state at the press. Other keys: false

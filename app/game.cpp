@@ -51,10 +51,12 @@ bool Game::Open() {
     DebugTrace("arcademode\n");
     return false;
   }
-  if (command_line.HasOption("/-F")) {
+  const bool windowed_option = command_line.HasOption("/-F");
+  const bool fullscreen_option = !windowed_option && command_line.HasOption("/F");
+  if (windowed_option) {
     DebugTrace("window\n");
     main_data.fullscreen = false;
-  } else if (command_line.HasOption("/F")) {
+  } else if (fullscreen_option) {
     DebugTrace("fullscreen\n");
     main_data.fullscreen = true;
   }
@@ -74,6 +76,10 @@ bool Game::Open() {
   settings = ReadSettings(kSystemSettingsPath);
   for (const std::string& warning : settings.warnings)
     std::fprintf(stderr, "%s\n", warning.c_str());
+  // The window of the settings; "/F" and "/-F" win over its full screen.
+  const bool fullscreen =
+      windowed_option || fullscreen_option ? main_data.fullscreen : settings.game.fullscreen;
+  platform.SetWindowMode(settings.game.window_width, settings.game.window_height, fullscreen);
   // Frame rate cap and vsync (a bad value was ignored with a warning).
   bool vsync = settings.display.vsync;
   if (vsync && !main_data.device->SetVSync(true)) vsync = false;
@@ -91,7 +97,7 @@ bool Game::StartUp() {
     option_panel_texture.reset();
   }
   platform.CreateFonts();
-  if (!platform.StartSound()) {
+  if (!platform.StartSound(settings.game.audio_buffer_frames)) {
     DebugTrace("StartUp: DSInit failed\n");
     return false;
   }
@@ -103,6 +109,8 @@ bool Game::StartUp() {
   work_dir = cwd + "/quorel2_data/work";
 
   PutSecretSettingsInForce(settings.secrets);
+
+  ApplyVolumes(settings.game, platform.sound ? platform.sound->mixer().get() : nullptr);
 
   if (!platform.StartDecoderAndInput()) return false;
 
@@ -153,9 +161,11 @@ bool Game::StartSceneMachine() {
   services.start_dir = std::filesystem::current_path(ec).string();
   services.content = content_.get();
   services.quit = [this] { Quit(scene_machine_ ? scene_machine_->exit_code() : 0); };
+  services.apply_settings = [this](const GameSettings& changed) { ApplySettings(changed); };
   services.autoplay = options_.autoplay;
   services.judge_offset_ms = settings.timing.judge_offset_ms;
   services.visual_offset_ms = settings.timing.visual_offset_ms;
+  services.bga = settings.display.bga;
   services.fixed_green_number_ms = settings.timing.fixed_green_number_ms;
   services.show_timing_ms = settings.timing.show_timing_ms;
   services.lane_cover_path = kLaneCoverSettingsPath;
@@ -164,6 +174,25 @@ bool Game::StartSceneMachine() {
   if (hooks_.random) services.random = hooks_.random;
   scene_machine_ = std::make_unique<SceneMachine>(std::move(services));
   return scene_machine_->StartUp();
+}
+
+void Game::ApplySettings(const GameSettings& changed) {
+  const GameSettings before = settings.game;
+  settings.game = changed;
+  ApplyVolumes(changed, platform.sound ? platform.sound->mixer().get() : nullptr);
+  if (changed.window_width != before.window_width ||
+      changed.window_height != before.window_height || changed.fullscreen != before.fullscreen) {
+    platform.SetWindowMode(changed.window_width, changed.window_height, changed.fullscreen);
+  }
+  if (changed.vsync != before.vsync && platform.main_data.device) {
+    platform.main_data.device->SetVSync(changed.vsync);
+  }
+  if (changed.max_fps != before.max_fps) {
+    loop.SetFrameRateCap(platform.FrameRateCap(changed.max_fps));
+  }
+  // The key file may have changed: read it again into a clean assignment.
+  play_key_assign = PlayKeyAssign();
+  play_key_assign.Load(kKeyAssignFile);
 }
 
 void Game::PaintFrame(GraphicsDevice& device) {

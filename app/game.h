@@ -131,6 +131,8 @@ class Game {
 
  private:
   bool StartSceneMachine();
+  // What the settings screen saved, put in force (services.apply_settings).
+  void ApplySettings(const GameSettings& changed);
 
   GameHooks hooks_;
   GameCommandLine options_;

@@ -19,6 +19,7 @@
 namespace q2 {
 
 class CDXGFont8;
+struct GameSettings;
 class CDirectInput;
 class GraphicsDevice;
 class KeyChangeSource;
@@ -73,11 +74,16 @@ struct GameServices {
 
   // Ends the game (the main loop's quit).
   std::function<void()> quit;
+  // Puts settings saved on the settings screen in force: volumes, window,
+  // frame settings and the key assignment read again from its file; empty
+  // does nothing.
+  std::function<void(const GameSettings& settings)> apply_settings;
 
   // Options of the run.
   bool autoplay = false;         // every chart plays itself; nothing is saved
   int32_t judge_offset_ms = 0;   // subtracted from every key change's stamp
   int32_t visual_offset_ms = 0;  // notes are placed this much later in time
+  bool bga = true;               // the "bga" setting: false loads no BGA picture or video
   // > 0: every play's scroll multiplier gives notes this many ms on screen
   // at the chart's main tempo (the "green number"); 0: the chosen multiplier.
   int32_t fixed_green_number_ms = 0;

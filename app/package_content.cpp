@@ -198,6 +198,7 @@ class PackageScene final : public ScenePackage {
     if (package_.free_mode) free_ = std::make_unique<FreeScene>(*package_.free_mode);
   }
   int menu_cursor() const override { return package_.menu_cursor; }
+  std::string menu_skin_file() const override { return package_.menu_skin_file; }
   int MenuNext() override { return package_.MenuNext(); }
   int MenuPrevious() override { return package_.MenuPrevious(); }
   void StartMenuEntry(uint32_t now) override {

@@ -96,6 +96,14 @@ void Platform::ShowWindow() {
   SDL_ShowWindow(main_data.window);
 }
 
+void Platform::SetWindowMode(int width, int height, bool fullscreen) {
+  main_data.fullscreen = fullscreen;
+  if (headless() || !main_data.window) return;
+  SDL_SetWindowFullscreen(main_data.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!fullscreen) SDL_SetWindowSize(main_data.window, width, height);
+  SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
 void Platform::CreateFonts() {
   main_data.font = std::make_unique<CDXGFont8>();
   main_data.font->SetDevice(main_data.device.get());
@@ -103,17 +111,17 @@ void Platform::CreateFonts() {
   main_data.font->AddFont(18, 400, false, "ＭＳ ゴシック");
 }
 
-bool Platform::StartSound() {
+bool Platform::StartSound(int buffer_frames) {
   if (sound) return true;
   if (headless()) {
     sound = SoundDevice::CreateSilent();
   } else {
-    sound = SoundDevice::Open();
+    sound = SoundDevice::Open(buffer_frames);
     if (sound) {
       DebugTrace("DSInit: OK\n");
       return true;
     }
-    sound = SoundDevice::CreateSilentClocked();
+    sound = SoundDevice::CreateSilentClocked(buffer_frames);
   }
   if (!sound) {
     DebugTrace("DSInit: FAILED\n");

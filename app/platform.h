@@ -78,7 +78,9 @@ class Platform {
   void CreateFonts();
   // Real: the default audio device, or a silent one mixed in real time when
   // none opens; headless: a silent one. False when none can be made.
-  bool StartSound();
+  bool StartSound(int buffer_frames = kDefaultSoundBufferFrames);
+  // The window's size (pixels) and full screen (the desktop's), at once.
+  void SetWindowMode(int width, int height, bool fullscreen);
   // The Ogg Vorbis decoder, then the input system (real: with the
   // controllers, their neutral axes taken). False when either fails.
   bool StartDecoderAndInput();

@@ -132,6 +132,8 @@ class ScenePackage {
   virtual void DrawMenu() = 0;
 
   virtual SceneSounds& sounds() = 0;
+  // The menu skin's file (absolute); empty when the package has none.
+  virtual std::string menu_skin_file() const { return ""; }
   // Null when the package lacks the mode.
   virtual SceneMode* standard() = 0;
   virtual SceneMode* free_mode() = 0;

@@ -16,10 +16,11 @@ enum class SceneId : int {
   kPlay = 7,
   kResult = 8,
   kTotalResult = 9,
+  kSettings = 10,
 };
 
 // Scene numbers are 0 .. kSceneIdCount - 1.
-constexpr int kSceneIdCount = 10;
+constexpr int kSceneIdCount = 11;
 
 constexpr int SceneNumber(SceneId id) {
   return static_cast<int>(id);

@@ -247,6 +247,7 @@ bool LoadChartForPlay(const GameServices& services, const ChartLoadRequest& requ
       BMSBranchParseMain(base_dir, chart_file, conditions, services.work_dir, *services.random);
   bool ok = false;
   if (!resolved.empty()) {
+    chart->bga_enabled = services.bga;
     ok = chart->Load(resolved, directory, services.device, services.sound, services.ogg,
                      services.options ? services.options->shuffle : 0, *services.random);
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/settings_scene.h"
 #include "app/virtual_key.h"
 #include "chart/chart_timing.h"
 #include "library/bms_hi_score.h"
@@ -27,6 +28,8 @@ constexpr int kEffectDecide = 1;
 constexpr int kEffectCancel = 2;
 constexpr int kEffectStandardDecide = 3;
 constexpr int kEffectFreeDecide = 4;
+// The package menu's settings item (kMenuSettings of modes/package.h).
+constexpr int kMenuItemSettings = 3;
 constexpr int kEffectResultClear = 5;
 constexpr int kEffectResultFailed = 6;
 constexpr int kMusicMenu = 0;
@@ -103,6 +106,10 @@ std::optional<SceneId> PackageMenuScene::Key(int key, uint32_t now) {
         m_.Effect(kEffectDecide);
         m_.set_play_mode(item == 0 ? PlayMode::kStandard : PlayMode::kFree);
         return SceneId::kSelect;
+      }
+      if (item == kMenuItemSettings) {
+        m_.Effect(kEffectDecide);
+        return SceneId::kSettings;
       }
       m_.Quit();
       break;
@@ -300,7 +307,10 @@ void DirectPlayOptionScene::Paint(uint32_t) {
 }
 
 std::optional<SceneId> DirectPlayOptionScene::Key(int key, uint32_t) {
-  if (key == kVkReturn) return SceneId::kLoading;
+  if (key == kVkReturn) {
+    return screen_.condition_row == DirectPlayOptionScreen::kSettingsRow ? SceneId::kSettings
+                                                                         : SceneId::kLoading;
+  }
   if (key == kVkEscape) {
     m_.ReleaseDirectSkins();
     m_.Quit();
@@ -731,6 +741,7 @@ std::array<std::unique_ptr<Scene>, kSceneIdCount> MakeScenes(SceneMachine& machi
   slot(SceneId::kPlay) = std::make_unique<PlayScene>(machine);
   slot(SceneId::kResult) = std::make_unique<ResultScene>(machine);
   slot(SceneId::kTotalResult) = std::make_unique<TotalResultScene>(machine);
+  slot(SceneId::kSettings) = std::make_unique<SettingsScene>(machine);
   return scenes;
 }
 

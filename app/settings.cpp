@@ -43,6 +43,11 @@ Settings ReadSettings(const std::string& system_xml_path) {
     AppendLines(timing_warnings, &settings.warnings);
   }
   ParseDisplaySettings(text, system_xml_path, &settings.display, &settings.warnings);
+  // The values only the settings screen's reader knows warn here.
+  static const std::vector<SettingId> kOwnWarnings = {
+      SettingId::kMasterVolume,      SettingId::kKeySoundVolume, SettingId::kBackgroundVolume,
+      SettingId::kAudioBufferFrames, SettingId::kWindowWidth,    SettingId::kWindowHeight};
+  ParseGameSettings(text, &settings.game, &settings.warnings, system_xml_path, &kOwnWarnings);
   return settings;
 }
 

@@ -31,11 +31,19 @@ int VirtualKeyFromSdl(int32_t key) {
       return kVkRight;
     case SDLK_DOWN:
       return kVkDown;
+    case SDLK_DELETE:
+      return kVkDelete;
+    case SDLK_MINUS:
+      return kVkOemMinus;
+    case SDLK_KP_MINUS:
+      return kVkSubtract;
     default:
       break;
   }
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return '1' + (key - SDLK_KP_1);
+  if (key == SDLK_KP_0) return '0';
   if (key >= SDLK_F1 && key <= SDLK_F12) return kVkF1 + (key - SDLK_F1);
   return 0;
 }

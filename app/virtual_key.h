@@ -17,10 +17,14 @@ constexpr int kVkLeft = 0x25;
 constexpr int kVkUp = 0x26;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
-constexpr int kVkF1 = 0x70;  // .. F12 = 0x7B
+constexpr int kVkDelete = 0x2E;
+constexpr int kVkSubtract = 0x6D;  // the keypad's minus
+constexpr int kVkOemMinus = 0xBD;  // the main keyboard's minus
+constexpr int kVkF1 = 0x70;        // .. F12 = 0x7B
 constexpr int kVkLShift = 0xA0;
 constexpr int kVkRShift = 0xA1;
-// Letters are 'A'..'Z' and digits '0'..'9', as in Windows.
+// Letters are 'A'..'Z' and digits '0'..'9' (the keypad's digits too), as in
+// Windows.
 
 // The virtual-key code of an SDL key (SDL_Keycode); 0 for keys without one.
 // Either Shift key gives kVkShift, as a Windows key-down message does.

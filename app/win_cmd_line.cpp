@@ -67,7 +67,9 @@ bool IsGameOption(std::string_view token) {
 std::string CommandTextFromArgs(int argc, const char* const* argv) {
   auto quoted = [](std::string_view arg) {
     if (!arg.empty() && arg.find(' ') == std::string_view::npos) return std::string(arg);
-    return "\"" + std::string(arg) + "\"";
+    std::string text(1, '"');
+    text.append(arg).push_back('"');
+    return text;
   };
   std::error_code ec;
   std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();

@@ -28,7 +28,9 @@ class ZipExtendArchiver::Source {
   Source& operator=(const Source&) = delete;
 
   bool Open(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: an archive name that is a FIFO fails at once below
+    // instead of waiting for a writer (it has no effect on regular files).
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) return false;
     struct stat st;
     if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -9,8 +9,14 @@
 // skips only SDL's work), and the cost of taking the frame from the play,
 // measured side by side in one run.
 //
+// Then, on two cores, the same screen with a 256 x 256 video in the BGA
+// area (decoded on its own thread as the play shows it, the chart time
+// running in real time) beside the screen without one: the frame times
+// and the decoder thread's CPU.
+//
 //   bench_play_screen [frames]
 #include <SDL.h>
+#include <sched.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +27,8 @@
 
 #include "chart/bms_play_data.h"
 #include "platform/graphics.h"
+#include "platform/video_fixtures.h"
+#include "platform/video_stream.h"
 #include "play/bms_play_status.h"
 #include "play/play_context.h"
 #include "play/play_frame.h"
@@ -86,7 +94,9 @@ struct Scene {
   q2::BMSPlayData chart;
   q2::PlayFrame frame;
   std::unique_ptr<q2::PlaySkin> skin;
-  int on_screen = 0;  // notes in the band in the first frame
+  int on_screen = 0;       // notes in the band in the first frame
+  bool real_time = false;  // chart time follows the clock (the BGA's video)
+  Clock::time_point started = Clock::now();
 };
 
 void PrepareScene(Scene* scene, const std::string& skin_path, q2::GraphicsDevice* device) {
@@ -121,6 +131,9 @@ void Frame(Scene& scene, q2::GraphicsDevice& device, int frame, bool present) {
   q2::PlayFrame& f = scene.frame;
   f.now_ms = uint32_t(frame) * 7;
   f.position = frame * 9.0;
+  if (scene.real_time) {
+    f.chart_ms = std::chrono::duration<double, std::milli>(Clock::now() - scene.started).count();
+  }
   MoveCursors(scene.chart, &f, f.position);
   f.events.clear();
   if (frame % 4 == 0) {
@@ -152,9 +165,98 @@ void ResetCursors(Scene& scene) {
 
 double TimeFrames(Scene& scene, q2::GraphicsDevice& device, int frames, bool present) {
   ResetCursors(scene);
+  scene.started = Clock::now();
   const auto start = Clock::now();
   for (int f = 0; f < frames; ++f) Frame(scene, device, f, present);
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+}
+
+// The screen with and without a 256 x 256 video BGA, on two cores.
+void VideoRound(const std::filesystem::path& dir, int frames) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  if (sched_getaffinity(0, sizeof all, &all) != 0) return;
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  int taken = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  }
+  // Ten seconds at 25 frames a second, every frame another colour.
+  std::vector<uint32_t> colours;
+  for (int i = 0; i < 250; ++i) colours.push_back(uint32_t(i * 0x010305) & 0xFFFFFF);
+  const std::string video = (dir / "movie.mpg").string();
+  if (!q2test::WriteSolidColourVideo(video, colours, 256, 25)) {
+    std::printf("video BGA: cannot make the video\n");
+    return;
+  }
+  const std::string skin_path = (dir / "play_bga.xml").string();
+  {
+    FILE* f = std::fopen(skin_path.c_str(), "wb");
+    if (!f) return;
+    const std::string xml = q2test::PlaySkinXml(
+        "<background><texture_index>1</texture_index><range>0,0,1024,768</range>"
+        "<position>0,0</position></background><bga><range>700,300,956,556</range></bga>",
+        "<image>background.png</image>");
+    std::fwrite(xml.data(), 1, xml.size(), f);
+    std::fclose(f);
+  }
+  if (sched_setaffinity(0, sizeof two, &two) != 0) {
+    std::printf("video BGA: cannot keep to two cores\n");
+    return;
+  }
+  auto device = q2::GraphicsDevice::CreateOffscreen();
+  if (!device) return;
+  Scene plain, with_video;
+  PrepareScene(&plain, skin_path, device.get());
+  PrepareScene(&with_video, skin_path, device.get());
+  plain.real_time = with_video.real_time = true;
+  q2::BMSPlayData& chart = with_video.chart;
+  chart.bga.pictures.resize(2);
+  chart.bga.pictures[1].file = video;
+  chart.bga.base.push_back(q2::BgaEvent{0, 1});
+  chart.bga_media.Start(chart.bga, true);
+  chart.bga_media.Finish(device.get());
+  if (chart.bga_media.loaded_videos() != 1) {
+    std::printf("video BGA: the video does not open\n");
+    sched_setaffinity(0, sizeof all, &all);
+    return;
+  }
+  const int rounds = 5;
+  double plain_ms = 0, video_ms = 0, wall_ms = 0;
+  TimeFrames(plain, *device, frames / 4, true);
+  for (int r = 0; r < rounds; ++r) {
+    plain_ms += TimeFrames(plain, *device, frames, true);
+    // Each round plays the video from its start: the player lets go of
+    // it first, then it is opened again.
+    with_video.skin->ResetForPlay(3, 0);
+    if (r > 0) {
+      chart.bga_media.Start(chart.bga, true);
+      chart.bga_media.Finish(device.get());
+    }
+    const auto start = Clock::now();
+    video_ms += TimeFrames(with_video, *device, frames, true);
+    wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  const q2::BgaResource* resource = chart.bga_media.resource(1);
+  const double cpu_ms = with_video.skin->bga_player().decoder_cpu_ms();
+  const double last_round_ms = wall_ms;
+  std::printf("two cores, 256x256 video BGA: %.2f ms per frame against %.2f without (%.2fx)\n",
+              video_ms / rounds, plain_ms / rounds, (video_ms / rounds) / (plain_ms / rounds));
+  if (resource && resource->video) {
+    std::printf(
+        "video decoder thread: %.1f ms CPU over the last %.0f ms round (%.1f %% of a core), "
+        "%lld frames converted, %lld dropped\n",
+        cpu_ms, last_round_ms, 100.0 * cpu_ms / last_round_ms,
+        static_cast<long long>(resource->video->frames_converted()),
+        static_cast<long long>(resource->video->frames_dropped()));
+  }
+  with_video.skin.reset();
+  plain.skin.reset();
+  sched_setaffinity(0, sizeof all, &all);
 }
 
 }  // namespace
@@ -260,6 +362,7 @@ int main(int argc, char** argv) {
     std::printf("OpenGL renderer: not available (%s)\n", SDL_GetError());
   }
   scene.skin.reset();
+  VideoRound(dir, frames);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/bms_number_text.h"
+#include "chart/bmson.h"
 #include "platform/file_read.h"
 #include "platform/paths.h"
 #include "platform/random.h"
@@ -505,8 +506,11 @@ std::string BMSBranchParseMain(const std::string& base_dir, const std::string& c
     DebugTrace("BMSBranchParseMain: fopen() failed.\n");
     return "";
   }
-  bool complete = false;
-  std::string resolved = ResolveBranches(chart_text, conditions, &complete, random);
+  // A bmson document has no branches and is copied as it stands.
+  bool complete = true;
+  std::string resolved = LooksLikeBmson(chart_text)
+                             ? std::move(chart_text)
+                             : ResolveBranches(chart_text, conditions, &complete, random);
   bool written = std::fwrite(resolved.data(), 1, resolved.size(), out) == resolved.size();
   written = std::fclose(out) == 0 && written;
   if (!written) {

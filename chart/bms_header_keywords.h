@@ -66,6 +66,8 @@ inline constexpr std::string_view kArgb = "#ARGB";
 inline constexpr std::string_view kSeek = "#SEEK";
 inline constexpr std::string_view kJudgeRange = "#JUDGERANGE";
 inline constexpr std::string_view kLnObj = "#LNOBJ";
+inline constexpr std::string_view kBmp = "#BMP";
+inline constexpr std::string_view kBga = "#BGA";
 }  // namespace header_id_prefix
 
 }  // namespace q2

@@ -17,6 +17,7 @@
 #include "chart/bms_info_data.h"
 #include "chart/bms_judge_range.h"
 #include "chart/bms_object_builder.h"
+#include "chart/bmson.h"
 #include "platform/file_read.h"
 #include "platform/graphics.h"
 #include "platform/paths.h"
@@ -493,6 +494,20 @@ bool ScanChartFile(BMSInfoData* info, const std::string& chart_file, const std::
     return false;
   }
   if (bytes.empty()) return false;  // an empty chart is no chart
+  if (LooksLikeBmson(bytes)) {
+    if (!info->ScanBmsonHeader(bytes)) return false;
+    SmartChangeDirectory guard;
+    if (!ChangeDirectoryStepwise(chart_dir)) {
+      DebugTrace("_chdir() failed.\n");
+      return false;
+    }
+    if (device) {
+      LoadSlot(device, info->stagefile_filename, &info->stagefile_texture);
+      LoadSlot(device, info->banner_filename, &info->banner_texture);
+      LoadSlot(device, info->backbmp_filename, &info->backbmp_texture);
+    }
+    return true;
+  }
   std::vector<std::string_view> lines;
   TextFileBuffer::SplitLines(bytes, &lines);
 

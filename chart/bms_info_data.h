@@ -59,6 +59,9 @@ class BMSInfoData {
   void ScanHeaderLines(const std::vector<std::string>& lines);
   // The same over lines as TextFileBuffer::SplitLines gives them.
   void ScanHeaderLines(const std::vector<std::string_view>& lines);
+  // The header pass over a bmson document (chart/bmson.h); false, with the
+  // record as the caller reset it, when the bytes are not one. Any thread.
+  bool ScanBmsonHeader(std::string_view bytes);
 
   // Loads the image textures whose file name is set and whose texture is not
   // loaded yet, relative to `bms_directory` (entered for the call and left

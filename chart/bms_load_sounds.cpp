@@ -58,12 +58,34 @@ int ChartSoundLoader::Finish(std::vector<std::unique_ptr<SoundBuffer>>* sounds) 
     requests_.clear();
     return 0;
   }
+  const int slots = static_cast<int>(sounds->size());
   for (size_t i = 0; i < requests_.size(); ++i) {
     const ChartSoundRequest& request = requests_[i];
     std::unique_ptr<SoundBuffer> buffer;
+    if (!request.slices.empty()) {
+      if (!ok_[i]) continue;
+      auto shared = std::make_shared<const DecodedSound>(std::move(decoded_[i]));
+      decoded_[i] = DecodedSound();
+      const uint32_t frames = shared->frames();
+      auto frame_at = [frames](double ms) {
+        if (ms < 0) return frames;
+        const double frame = ms * kSoundRate / 1000.0 + 0.5;
+        return frame >= frames ? frames : static_cast<uint32_t>(frame);
+      };
+      if (request.id >= 0 && request.id < slots) {
+        (*sounds)[static_cast<size_t>(request.id)] = CreateSoundSlice(device_, shared, 0, frames);
+      }
+      for (const ChartSoundSlice& slice : request.slices) {
+        if (slice.id < 0 || slice.id >= slots) continue;
+        (*sounds)[static_cast<size_t>(slice.id)] =
+            CreateSoundSlice(device_, shared, frame_at(slice.begin_ms), frame_at(slice.end_ms));
+      }
+      ++loaded;
+      continue;
+    }
     if (ok_[i]) buffer = CreateSoundBuffer(device_, std::move(decoded_[i]));
     decoded_[i] = DecodedSound();
-    if (buffer && request.id >= 0 && request.id < static_cast<int>(sounds->size())) {
+    if (buffer && request.id >= 0 && request.id < slots) {
       (*sounds)[static_cast<size_t>(request.id)] = std::move(buffer);
       ++loaded;
       DebugTrace("DSLoadSoundFromFile: OK / %s\n", request.file.c_str());

@@ -21,10 +21,22 @@ namespace q2 {
 
 class OggDecoder;
 
-// One #WAV line: the slot and the file name as the chart writes it.
+// A stretch of a sound given a slot of its own: from `begin_ms` into the
+// sound to `end_ms` (the end of the sound when negative).
+struct ChartSoundSlice {
+  int id = 0;
+  double begin_ms = 0;
+  double end_ms = -1;
+};
+
+// One #WAV line (one sound channel of a bmson chart): the slot and the file
+// name as the chart writes it. The file is decoded once; the whole sound
+// goes to `id` (none when `id` is negative) and each of `slices` to its own
+// slot, every slice sharing the decoded samples.
 struct ChartSoundRequest {
   int id = 0;
   std::string file;
+  std::vector<ChartSoundSlice> slices;
 };
 
 // Worker threads used by chart sound loading; 0 (the default) means

@@ -19,32 +19,16 @@ constexpr int kChannelExTempo = 8;
 constexpr int kChannelStop = 9;
 constexpr int kChannelText = 333;    // "99"
 constexpr int kChannelExRank = 360;  // "A0"
+constexpr int kChannelBgaBase = 4;
+constexpr int kChannelBgaPoor = 6;
+constexpr int kChannelBgaLayer = 7;
 
 // Channel groups 1x..6x, Dx, Ex: base 36 * first digit + lane.
 constexpr int kVisible1 = 36, kVisible2 = 72, kInvisible1 = 108, kInvisible2 = 144;
 constexpr int kLong1 = 180, kLong2 = 216, kMine1 = 468, kMine2 = 504;
 
-struct LaneRecords {
-  std::vector<BMSParseRecord> visible, invisible, long_notes, mines;
-};
-
-struct ChannelLists {
-  std::vector<BMSParseRecord> bgm, tempo, ex_tempo, stop, text, ex_rank;
-  LaneRecords lanes[2][kLaneCount];
-
-  template <typename F>
-  void ForEachList(F&& f) {
-    for (auto* list : {&bgm, &tempo, &ex_tempo, &stop, &text, &ex_rank}) f(*list, false);
-    for (auto& side : lanes) {
-      for (LaneRecords& lane : side) {
-        f(lane.visible, true);
-        f(lane.invisible, false);
-        f(lane.long_notes, true);
-        f(lane.mines, false);
-      }
-    }
-  }
-};
+using LaneRecords = BMSLaneRecords;
+using ChannelLists = BMSChannelRecords;
 
 // The list a channel's records go to; null for a channel not in the table.
 std::vector<BMSParseRecord>* ListOf(int channel, ChannelLists* lists) {
@@ -61,6 +45,12 @@ std::vector<BMSParseRecord>* ListOf(int channel, ChannelLists* lists) {
       return &lists->text;
     case kChannelExRank:
       return &lists->ex_rank;
+    case kChannelBgaBase:
+      return &lists->bga_base;
+    case kChannelBgaPoor:
+      return &lists->bga_poor;
+    case kChannelBgaLayer:
+      return &lists->bga_layer;
     default:
       break;
   }
@@ -197,6 +187,7 @@ std::vector<PlayObject> LaneObjects(LaneRecords* lane, int lnobj) {
     object.end_position = long_notes[r + 1].position;
     objects.push_back(object);
   }
+  objects.insert(objects.end(), lane->paired_long_notes.begin(), lane->paired_long_notes.end());
   return objects;
 }
 
@@ -282,6 +273,12 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
                        BMSPlayData* data) {
   ChannelLists lists;
   ReadChannelLines(lines, tables, *data, &lists);
+  BuildChartObjectsFromRecords(&lists, tables, data);
+}
+
+void BuildChartObjectsFromRecords(BMSChannelRecords* records, const BMSParseTables& tables,
+                                  BMSPlayData* data) {
+  ChannelLists& lists = *records;
 
   // Alignment.
   data->measure_start[0] = 0;
@@ -299,6 +296,18 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
       if (counts_as_note) last_note = std::max(last_note, record.position);
     }
   });
+  for (auto* list : {&lists.bga_base, &lists.bga_layer, &lists.bga_poor}) {
+    for (BMSParseRecord& record : *list)
+      record.position += data->measure_start[static_cast<size_t>(record.measure)];
+  }
+  for (auto& side : lists.lanes) {
+    for (LaneRecords& lane : side) {
+      for (const PlayObject& o : lane.paired_long_notes) {
+        chart_end = std::max(chart_end, o.end_position);
+        last_note = std::max(last_note, o.end_position);
+      }
+    }
+  }
   DebugTrace("オブジェクト位置合わせ完了\n");
 
   DebugTrace("BGM ソート\n");
@@ -361,6 +370,16 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
   data->c99_text.items.clear();
   for (const BMSParseRecord& r : lists.text)
     data->c99_text.items.push_back(TextEvent{r.position, r.id});
+  auto bga_track = [](std::vector<BMSParseRecord>* records, std::vector<BgaEvent>* events) {
+    ExchangeSortMarking(records);
+    events->clear();
+    for (const BMSParseRecord& r : *records) {
+      if (r.id > 0) events->push_back(BgaEvent{r.position, r.id});
+    }
+  };
+  bga_track(&lists.bga_base, &data->bga.base);
+  bga_track(&lists.bga_layer, &data->bga.layer);
+  bga_track(&lists.bga_poor, &data->bga.poor);
   data->cA0_exrank.items.clear();
   for (const BMSParseRecord& r : lists.ex_rank) {
     data->cA0_exrank.items.push_back(

@@ -13,6 +13,7 @@
 
 #include "base/bms_number_text.h"
 #include "chart/bms_play_data.h"
+#include "chart/bms_sort.h"
 
 namespace q2 {
 
@@ -54,6 +55,35 @@ struct BMSParseTables {
 void ParseHeaderLines(const std::vector<std::string>& lines, BMSParseTables* tables,
                       BMSPlayData* data, std::vector<ChartSoundRequest>* sounds);
 
+// The records of one lane as the channel lines give them, before pairing
+// and sorting. `paired_long_notes` holds long notes that come already
+// paired (bmson charts).
+struct BMSLaneRecords {
+  std::vector<BMSParseRecord> visible, invisible, long_notes, mines;
+  std::vector<PlayObject> paired_long_notes;
+};
+
+// Every channel's records of one chart (positions inside their measure).
+struct BMSChannelRecords {
+  std::vector<BMSParseRecord> bgm, tempo, ex_tempo, stop, text, ex_rank;
+  std::vector<BMSParseRecord> bga_base, bga_layer, bga_poor;  // channels 04, 07, 06
+  BMSLaneRecords lanes[2][kLaneCount];
+
+  // Every list but the BGA tracks (which do not make the chart longer).
+  template <typename F>
+  void ForEachList(F&& f) {
+    for (auto* list : {&bgm, &tempo, &ex_tempo, &stop, &text, &ex_rank}) f(*list, false);
+    for (auto& side : lanes) {
+      for (BMSLaneRecords& lane : side) {
+        f(lane.visible, true);
+        f(lane.invisible, false);
+        f(lane.long_notes, true);
+        f(lane.mines, false);
+      }
+    }
+  }
+};
+
 // Channel pass and object building: reads every channel line, aligns the
 // objects on the tick axis, sorts and de-duplicates every list, pairs long
 // notes, removes overlapping objects and fills the final arrays, the start
@@ -61,6 +91,13 @@ void ParseHeaderLines(const std::vector<std::string>& lines, BMSParseTables* tab
 // initial tempo of the header pass.
 void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTables& tables,
                        BMSPlayData* data);
+
+// The object building of BuildChartObjects from records already read:
+// `records` positions are aligned with data->measure_length, tempo ids
+// index tables.ex_bpm, stop ids tables.stop_value and rank ids
+// tables.ex_rank. `records` is consumed.
+void BuildChartObjectsFromRecords(BMSChannelRecords* records, const BMSParseTables& tables,
+                                  BMSPlayData* data);
 
 // Overlap removal in one lane's object list (sorted by position): the object
 // right after a long note is removed when it starts inside it (and so on

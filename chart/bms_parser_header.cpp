@@ -246,6 +246,21 @@ class HeaderParser {
     } else if (MatchId(header_id_prefix::kJudgeRange, &id)) {
       if (!object_id_ok()) return true;
       data_.judge_ranges[static_cast<size_t>(id)].Parse(tokens_[1]);
+    } else if (MatchId(header_id_prefix::kBmp, &id)) {
+      if (!has_value_ || id < 0 || id >= capacity) return true;
+      if (static_cast<size_t>(id) >= data_.bga.pictures.size()) return true;
+      data_.bga.pictures[static_cast<size_t>(id)] = BgaPicture{value_};
+    } else if (MatchId(header_id_prefix::kBga, &id)) {
+      // "#BGAxx yy x1 y1 x2 y2 dx dy": id xx shows a rectangle of yy.
+      if (!object_id_ok() || tokens_.size() < 8) return true;
+      if (static_cast<size_t>(id) >= data_.bga.pictures.size()) return true;
+      BgaPicture crop;
+      crop.crop = true;
+      crop.source = ReadChartInt(tokens_[1], tables_.id_radix);
+      if (crop.source < 0 || crop.source >= capacity) return true;
+      int* fields[] = {&crop.x1, &crop.y1, &crop.x2, &crop.y2, &crop.dx, &crop.dy};
+      for (size_t k = 0; k < 6; ++k) *fields[k] = ReadChartInt(tokens_[k + 2]);
+      data_.bga.pictures[static_cast<size_t>(id)] = crop;
     } else {
       return false;
     }

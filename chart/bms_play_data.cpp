@@ -30,6 +30,8 @@ void BMSPlayData::Clear(bool also_header) {
   c09_stop.items.clear();
   cA0_exrank.items.clear();
   c99_text.items.clear();
+  bga.Clear();
+  bga_media.Clear();
   for (int l = 0; l < kLaneCount; ++l) {
     playobj_data_p1[l].objects.clear();
     playobj_data_p2[l].objects.clear();

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "chart/bga_media.h"
+#include "chart/bms_bga.h"
 #include "chart/bms_info_data.h"
 #include "chart/bms_judge_range.h"
 #include "platform/random.h"
@@ -26,6 +28,8 @@ class GraphicsDevice;
 class SoundDevice;
 class SoundBuffer;
 class OggDecoder;
+class TextFileBuffer;
+struct BmsonDocument;
 
 constexpr int kTicksPerMeasure = 2520;
 constexpr int kMeasureCount = 1000;
@@ -168,12 +172,27 @@ class BMSPlayData {
   std::array<MineLane, kLaneCount> cDX_eventobject;
   std::array<MineLane, kLaneCount> cEX_eventobject;
   EventList<TextEvent> c99_text;
+  // The background animation: its events and, when Load had a drawing
+  // device and bga_enabled was set, its pictures and videos.
+  BMSBgaData bga;
+  BgaMedia bga_media;
+  // Read by Load: false loads no BGA picture or video (the "bga" setting).
+  bool bga_enabled = true;
 
   // Measure lengths of the last load (1.0 each by default).
   std::array<double, kMeasureCount> measure_length{};
 
   // Number of playable notes counted by Load.
   int notes_count = 0;
+
+ private:
+  // The passes of Load inside the data directory, for each format.
+  void LoadBmson(const BmsonDocument& document, GraphicsDevice* graphics, SoundDevice* sound_device,
+                 OggDecoder* ogg, int shuffle, RandomSource& random);
+  void LoadChartText(const TextFileBuffer& file, GraphicsDevice* graphics,
+                     SoundDevice* sound_device, OggDecoder* ogg, int shuffle, RandomSource& random);
+  // Starts reading the BGA files (see bga_enabled) on the worker pool.
+  void StartBgaMedia(GraphicsDevice* graphics);
 };
 
 }  // namespace q2

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -33,7 +34,7 @@ std::string JoinDirectory(const std::string& directory, const std::string& name)
 }
 
 // Extensions of chart files, in the order a directory's files are listed.
-const char* const kChartExtensions[] = {"bms", "bme", "bml", "pms", "q2s"};
+const char* const kChartExtensions[] = {"bms", "bme", "bml", "pms", "q2s", "bmson"};
 
 // Index into kChartExtensions of a file name's extension (any letter case),
 // or -1.
@@ -42,7 +43,7 @@ int ChartExtensionIndex(const std::string& name) {
   if (dot == std::string::npos) return -1;
   std::string extension = name.substr(dot + 1);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < static_cast<int>(std::size(kChartExtensions)); ++i) {
     if (extension == kChartExtensions[i]) return i;
   }
   return -1;
@@ -201,8 +202,8 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
     if (!text || !*text) continue;
     std::vector<std::string> pieces = SplitText(list_dir + "/" + text, "\\/");
     if (pieces.empty()) continue;
-    const std::string chart_dir =
-        "/" + JoinTokens(pieces, 0, static_cast<int>(pieces.size()) - 2, "/");
+    std::string chart_dir(1, '/');
+    chart_dir += JoinTokens(pieces, 0, static_cast<int>(pieces.size()) - 2, "/");
     SmartChangeDirectory chart_guard;
     if (!ChangeDirectoryStepwise(chart_dir)) continue;
     const std::string directory = CurrentDirectory();

@@ -79,8 +79,8 @@ class BMSInfoList {
 
   // Searches `directory` recursively (relative to the current directory):
   // subdirectories first (names starting with '.' skipped), then this
-  // directory's charts by extension: .bms, .bme, .bml, .pms, .q2s (letters in
-  // any case). Names go in byte order. Nothing when it cannot be entered.
+  // directory's charts by extension: .bms, .bme, .bml, .pms, .q2s, .bmson
+  // (letters in any case). Names go in byte order. Nothing when it cannot be entered.
   void Search(const std::string& directory, const std::string& work_dir, sqlite3* bmsinfo_db,
               sqlite3* hiscore_db, const std::string& player_key, int64_t now = WallClockSeconds());
 

@@ -19,6 +19,7 @@
 #include "base/text_file_buffer.h"
 #include "base/text_util.h"
 #include "base/worker_pool.h"
+#include "chart/bmson.h"
 #include "library/bms_info_row.h"
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
@@ -181,6 +182,10 @@ void HeaderFromBytes(const ChartSource& source, const std::string& bytes, Item* 
   info.bms_hash = item->hash;
   item->header_read = true;
   if (bytes.empty()) return;  // an empty chart is no chart
+  if (LooksLikeBmson(bytes)) {
+    item->header_ok = info.ScanBmsonHeader(bytes);
+    return;
+  }
   std::vector<std::string_view> lines;
   TextFileBuffer::SplitLines(bytes, &lines);
   info.ScanHeaderLines(lines);

@@ -181,6 +181,10 @@ bool DisplayFromDocument(tinyxml2::XMLError read, const tinyxml2::XMLDocument& d
       warnings->push_back(SettingWarning(file_name, element, text, "\"true\" or \"false\""));
     }
   }
+  if (const tinyxml2::XMLElement* element = root->FirstChildElement("bga")) {
+    const char* text = element->GetText();
+    settings->bga = text && std::string_view(text).find("true") != std::string_view::npos;
+  }
   return true;
 }
 

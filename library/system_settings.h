@@ -79,17 +79,20 @@ void PutSecretSettingsInForce(const SecretSettings& settings);
 //   <system>
 //     <max_fps>144</max_fps>   frames drawn per second at most, 1 to 1000
 //     <vsync>true</vsync>      present in step with the display
+//     <bga>false</bga>         no background animation (default true)
 //   </system>
 //
 // Without `max_fps` the game draws at the display's refresh rate (120 when
 // that is unknown). `vsync` is "true" or "false" (off when absent); with it
 // on, a frame waits for the display, and so may the input read between
-// frames.
+// frames. `bga` is on unless its text is there and does not contain "true":
+// off, the play screen draws no BGA picture and no video is loaded.
 constexpr int kMaxFrameRateSetting = 1000;
 
 struct DisplaySettings {
   int max_fps = 0;  // 0: not set
   bool vsync = false;
+  bool bga = true;
 };
 
 // Reads the frame settings of `system_xml_path` into `*settings`, whose

@@ -74,15 +74,23 @@ bool Package::ItemExists(int item) const {
       return standard != nullptr;
     case kMenuFreeMode:
       return free_mode != nullptr;
+    case kMenuSettings:
+      return standard != nullptr || free_mode != nullptr;  // not in an empty package
     default:
       return true;
   }
 }
 
 int Package::MenuStep(int step) {
-  if (menu_cursor < kMenuStandard || menu_cursor > kMenuQuit) menu_cursor = kMenuQuit;
+  static constexpr int kOrder[] = {kMenuStandard, kMenuFreeMode, kMenuSettings, kMenuQuit};
+  constexpr int kCount = 4;
+  int at = kCount - 1;  // an unknown cursor counts as quit
+  for (int i = 0; i < kCount; ++i) {
+    if (kOrder[i] == menu_cursor) at = i;
+  }
   do {
-    menu_cursor = (menu_cursor + step + 3) % 3;
+    at = (at + step + kCount) % kCount;
+    menu_cursor = kOrder[at];
   } while (!ItemExists(menu_cursor));
   return menu_cursor;
 }

@@ -19,11 +19,13 @@
 
 namespace q2 {
 
-// Items of the package menu.
+// Items of the package menu. The cursor walks them in the order standard,
+// free, settings, quit.
 enum PackageMenuItem : int {
   kMenuStandard = 0,
   kMenuFreeMode = 1,
   kMenuQuit = 2,
+  kMenuSettings = 3,
 };
 
 class Package {
@@ -48,7 +50,8 @@ class Package {
   void Release();
 
   // Moves the menu cursor down / up with wrap-around, skipping the items of
-  // a mode the package lacks (quit is always there); returns it.
+  // a mode the package lacks (quit is always there, settings in every
+  // package with a mode); returns it.
   int MenuNext();
   int MenuPrevious();
 

@@ -53,7 +53,7 @@ void Sound::PlayMusic(int index) {
     return;
   }
   music_buffer->Cut();
-  music_buffer->PlayLooping();
+  music_buffer->PlayLooping(SoundGroup::kBackground);
 }
 
 void Sound::StopMusic() {

@@ -182,18 +182,19 @@ std::string ResolveFontFile(std::string_view face) {
   const std::string name = DisplayText(face);
   const bool mincho = ContainsAny(name, {"明朝", "mincho", "serif"});
   const bool proportional = ContainsAny(name, {"Ｐ", "pgothic", "pmincho", "ｐ"});
-  std::vector<const char*> order;
-  if (mincho && proportional)
-    order.insert(order.end(), std::begin(kProportionalMincho), std::end(kProportionalMincho));
-  if (mincho) order.insert(order.end(), std::begin(kMincho), std::end(kMincho));
-  if (proportional && !mincho)
-    order.insert(order.end(), std::begin(kProportionalGothic), std::end(kProportionalGothic));
-  order.insert(order.end(), std::begin(kGothic), std::end(kGothic));
-  for (const char* path : order) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) return path;
-  }
-  return {};
+  const auto present = [](const auto& paths) -> const char* {
+    for (const char* path : paths) {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return nullptr;
+  };
+  const char* found = nullptr;
+  if (mincho && proportional) found = present(kProportionalMincho);
+  if (!found && mincho) found = present(kMincho);
+  if (!found && proportional && !mincho) found = present(kProportionalGothic);
+  if (!found) found = present(kGothic);
+  return found ? found : std::string();
 }
 
 std::string ResolveHangulFontFile() {

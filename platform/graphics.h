@@ -149,6 +149,10 @@ int DisplayRefreshRate(SDL_Window* window);
 // renderer's texture limit).
 std::unique_ptr<Texture> CreateTextureFromImage(GraphicsDevice* device, const ArgbImage& image);
 
+// Replaces the pixels of `texture` with `image` of the same size (a video
+// frame). False when the sizes differ or SDL refuses.
+bool UpdateTextureFromImage(Texture* texture, const ArgbImage& image);
+
 // Texture loader flags.
 constexpr int kTextureSquarePowerOfTwo = 1;  // square side: the smallest power of two >= image side
 constexpr int kTexture32Bit = 2;             // full 8-bit channels (else 4 bits per channel)

@@ -36,6 +36,16 @@ Mixer::~Mixer() {
 }
 
 int Mixer::AddVoice(DecodedSound&& sound, uint64_t* voice_id) {
+  const uint32_t frames = sound.frames();
+  return AddSliceVoice(std::make_shared<const DecodedSound>(std::move(sound)), 0, frames, voice_id);
+}
+
+int Mixer::AddSliceVoice(std::shared_ptr<const DecodedSound> sound, uint32_t begin, uint32_t end,
+                         uint64_t* voice_id) {
+  if (!sound) return -1;
+  end = std::min(end, sound->frames());
+  if (begin >= end && sound->frames() > 0) return -1;
+  if (begin > end) begin = end;
   std::lock_guard<std::mutex> lock(registry_mutex_);
   CollectRetiredLocked();
   int slot;
@@ -48,7 +58,7 @@ int Mixer::AddVoice(DecodedSound&& sound, uint64_t* voice_id) {
     if (slot >= kMaxVoices) return -1;
     fresh = true;
   }
-  auto* voice = new Voice{std::move(sound), next_voice_id_++};
+  auto* voice = new Voice{std::move(sound), begin, end, next_voice_id_++};
   if (voice_id) *voice_id = voice->id;
   voices_[slot].store(voice, std::memory_order_seq_cst);
   // The new occupant starts stopped at frame 0 whatever the slot held before.
@@ -85,21 +95,21 @@ void Mixer::CollectRetiredLocked() {
   retired_.erase(std::remove_if(retired_.begin(), retired_.end(), done), retired_.end());
 }
 
-void Mixer::Post(int slot, Op op, bool reset) {
+void Mixer::Post(int slot, Op op, bool reset, SoundGroup group) {
   std::atomic<uint64_t>& control = control_[slot];
   uint64_t old_word = control.load(std::memory_order_relaxed);
   uint64_t new_word;
   do {
     const uint64_t seq = (old_word >> kSeqShift) + 1;
     const uint64_t reset_bit = (old_word & kResetBit) | (reset ? kResetBit : 0);
-    new_word = (seq << kSeqShift) | reset_bit | op;
+    new_word = (seq << kSeqShift) | (static_cast<uint64_t>(group) << kGroupShift) | reset_bit | op;
   } while (!control.compare_exchange_weak(old_word, new_word, std::memory_order_acq_rel,
                                           std::memory_order_relaxed));
   changes_.fetch_add(1, std::memory_order_seq_cst);
 }
 
-void Mixer::Restart(int slot) {
-  Post(slot, kOpPlayOnce, true);
+void Mixer::Restart(int slot, SoundGroup group) {
+  Post(slot, kOpPlayOnce, true, group);
 }
 void Mixer::Cut(int slot) {
   Post(slot, kOpStop, true);
@@ -107,22 +117,47 @@ void Mixer::Cut(int slot) {
 void Mixer::Stop(int slot) {
   Post(slot, kOpStop, false);
 }
-void Mixer::PlayLooping(int slot) {
-  Post(slot, kOpLoop, false);
+void Mixer::PlayLooping(int slot, SoundGroup group) {
+  Post(slot, kOpLoop, false, group);
 }
 
-void Mixer::RestartAt(int slot, uint64_t voice_id, double clock_ms) {
-  PostTimed(slot, voice_id, clock_ms, kTimedRestart);
+void Mixer::RestartAt(int slot, uint64_t voice_id, double clock_ms, SoundGroup group) {
+  PostTimed(slot, voice_id, clock_ms, kTimedRestart, group);
 }
 void Mixer::CutAt(int slot, uint64_t voice_id, double clock_ms) {
-  PostTimed(slot, voice_id, clock_ms, kTimedCut);
+  PostTimed(slot, voice_id, clock_ms, kTimedCut, SoundGroup::kEffect);
+}
+
+void Mixer::SetMasterVolume(int percent) {
+  master_percent_.store(std::clamp(percent, 0, 100), std::memory_order_relaxed);
+}
+
+void Mixer::SetGroupVolume(SoundGroup group, int percent) {
+  group_percent_[static_cast<int>(group)].store(std::clamp(percent, 0, 100),
+                                                std::memory_order_relaxed);
+}
+
+double Mixer::GroupGain(SoundGroup group) const {
+  const double master = master_percent_.load(std::memory_order_relaxed) / 100.0;
+  const double own =
+      group == SoundGroup::kEffect
+          ? 1.0
+          : group_percent_[static_cast<int>(group)].load(std::memory_order_relaxed) / 100.0;
+  return master * master * own * own;
+}
+
+void Mixer::UpdateGains() {
+  for (int g = 0; g < kSoundGroupCount; ++g) {
+    gains_[g] =
+        static_cast<int32_t>(std::lround(GroupGain(static_cast<SoundGroup>(g)) * kUnityGain));
+  }
 }
 
 bool Mixer::FrameForClockMs(double clock_ms, double* frame) const {
   return clock_.FrameAt(clock_ms + output_delay_ms(), frame);
 }
 
-void Mixer::PostTimed(int slot, uint64_t voice_id, double clock_ms, TimedOp op) {
+void Mixer::PostTimed(int slot, uint64_t voice_id, double clock_ms, TimedOp op, SoundGroup group) {
   if (slot < 0 || slot >= kMaxVoices) return;
   double frame = 0;
   const bool timed = FrameForClockMs(clock_ms, &frame) && std::isfinite(frame);
@@ -131,11 +166,12 @@ void Mixer::PostTimed(int slot, uint64_t voice_id, double clock_ms, TimedOp op) 
   command.voice_id = voice_id;
   command.slot = slot;
   command.op = op;
+  command.group = static_cast<uint8_t>(group);
   if (op == kTimedRestart) timed_starts_[slot].fetch_add(1, std::memory_order_acq_rel);
   if (timed && timed_queue_.TryPush(command)) return;
   if (op == kTimedRestart) {
     timed_starts_[slot].fetch_sub(1, std::memory_order_acq_rel);
-    Restart(slot);
+    Restart(slot, group);
   } else {
     Cut(slot);
   }
@@ -189,6 +225,7 @@ void Mixer::ApplyCommands() {
       state.position = 0;
     }
     if (word & kResetBit) state.position = 0;
+    if ((word & kOpMask) != kOpStop) state.group = (word >> kGroupShift) & kGroupMask;
     switch (word & kOpMask) {
       case kOpPlayOnce:
         state.looping = false;
@@ -242,6 +279,7 @@ void Mixer::ApplyTimed(const TimedCommand& command) {
   state.voice_id = voice->id;
   state.position = 0;
   state.looping = false;
+  state.group = command.group;
   // The slot's command word takes the timed command's place, so IsPlaying
   // and later commands see it as the latest.
   const Op op = command.op == kTimedRestart ? kOpPlayOnce : kOpStop;
@@ -249,7 +287,8 @@ void Mixer::ApplyTimed(const TimedCommand& command) {
   uint64_t old_word = control.load(std::memory_order_relaxed);
   uint64_t new_word;
   do {
-    new_word = (((old_word >> kSeqShift) + 1) << kSeqShift) | op;
+    new_word = (((old_word >> kSeqShift) + 1) << kSeqShift) |
+               (static_cast<uint64_t>(command.group) << kGroupShift) | op;
   } while (!control.compare_exchange_weak(old_word, new_word, std::memory_order_acq_rel,
                                           std::memory_order_relaxed));
   state.applied_seq = new_word >> kSeqShift;
@@ -271,8 +310,9 @@ void Mixer::MixVoices(int offset, int frames) {
       Deactivate(slot);
       continue;
     }
-    const uint32_t length = voice->sound.frames();
-    const int16_t* pcm = voice->sound.samples.data();
+    const uint32_t length = voice->end - voice->begin;
+    const int16_t* pcm = voice->sound->samples.data() + static_cast<size_t>(voice->begin) * 2;
+    const int32_t gain = gains_[state.group < kSoundGroupCount ? state.group : 0];
     int done = 0;
     while (done < frames) {
       if (state.position >= length) {
@@ -283,7 +323,13 @@ void Mixer::MixVoices(int offset, int frames) {
           std::min<uint32_t>(static_cast<uint32_t>(frames - done), length - state.position));
       const int16_t* from = pcm + static_cast<size_t>(state.position) * 2;
       int32_t* to = sum_ + (offset + done) * 2;
-      for (int i = 0; i < run * 2; ++i) to[i] += from[i];
+      if (gain == kUnityGain) {
+        for (int i = 0; i < run * 2; ++i) to[i] += from[i];
+      } else {
+        for (int i = 0; i < run * 2; ++i) {
+          to[i] += static_cast<int32_t>((static_cast<int64_t>(from[i]) * gain) >> 16);
+        }
+      }
       done += run;
       state.position += run;
     }
@@ -325,6 +371,7 @@ void Mixer::Mix(int16_t* out, int frames, double callback_ms) {
 
 void Mixer::Mix(int16_t* out, int frames) {
   mix_count_.fetch_add(1, std::memory_order_seq_cst);
+  UpdateGains();
   const uint64_t changes = changes_.load(std::memory_order_seq_cst);
   if (changes != seen_changes_) {
     seen_changes_ = changes;

@@ -68,23 +68,42 @@ class Mixer {
   // `voice_id`, when given, receives the voice's identity for the timed
   // commands.
   int AddVoice(DecodedSound&& sound, uint64_t* voice_id = nullptr);
+  // A voice playing frames [begin, end) of a sound that other voices may
+  // share (a slice of it: the start of the voice is frame `begin` of the
+  // sound). `end` is clamped to the sound; -1 when the slice is empty or
+  // every slot is taken.
+  int AddSliceVoice(std::shared_ptr<const DecodedSound> sound, uint32_t begin, uint32_t end,
+                    uint64_t* voice_id = nullptr);
   // Stops the voice; its slot and memory come back once no Mix can read it.
   void RemoveVoice(int slot);
 
-  void Restart(int slot);      // from the start, once
-  void Cut(int slot);          // stop and back to the start
-  void Stop(int slot);         // stop where it is
-  void PlayLooping(int slot);  // from where it is, wrapping at the end
+  // The play started by Restart / PlayLooping / RestartAt is mixed at the
+  // volume of `group`.
+  void Restart(int slot, SoundGroup group = SoundGroup::kEffect);  // from the start, once
+  void Cut(int slot);                                              // stop and back to the start
+  void Stop(int slot);                                             // stop where it is
+  // From where it is, wrapping at the end.
+  void PlayLooping(int slot, SoundGroup group = SoundGroup::kEffect);
   // From the start, once, at the frame the device plays at clock time
   // `clock_ms` (SteadyClockMs) + output_delay_ms(). `voice_id` is the one
   // AddVoice gave: a command for a voice removed in the meantime is dropped.
-  void RestartAt(int slot, uint64_t voice_id, double clock_ms);
+  void RestartAt(int slot, uint64_t voice_id, double clock_ms,
+                 SoundGroup group = SoundGroup::kEffect);
   // Stop and back to the start at that frame.
   void CutAt(int slot, uint64_t voice_id, double clock_ms);
   // True from a Restart / PlayLooping / RestartAt until a Stop / Cut /
   // the frame of a CutAt or, for a single play, until the mixer has mixed
   // its last frame.
   bool IsPlaying(int slot) const;
+
+  // Volumes in percent (0..100; others are clamped), any thread; the next
+  // Mix uses them. A group's sounds play at master x group: the amplitude
+  // follows the square of each percentage, so 50 % sounds about half as
+  // loud. All start at 100 (the sounds as they are).
+  void SetMasterVolume(int percent);
+  void SetGroupVolume(SoundGroup group, int percent);
+  // The amplitude factor of `group` now, 1.0 = unchanged.
+  double GroupGain(SoundGroup group) const;
 
   // Mixes `frames` frames of interleaved 16-bit stereo into `out`, summing
   // every playing voice and saturating at the 16-bit limits; timed commands
@@ -127,15 +146,21 @@ class Mixer {
   enum Op : uint64_t { kOpStop = 0, kOpPlayOnce = 1, kOpLoop = 2 };
 
   // Command word of a slot: bits 0-1 the op, bit 2 "position back to 0
-  // since the mixer last looked", bits 3.. a sequence number that every
-  // command increments.
+  // since the mixer last looked", bits 3-4 the sound group of a play, bits
+  // 5.. a sequence number that every command increments.
   static constexpr uint64_t kOpMask = 3;
   static constexpr uint64_t kResetBit = 4;
-  static constexpr int kSeqShift = 3;
+  static constexpr int kGroupShift = 3;
+  static constexpr uint64_t kGroupMask = 3;
+  static constexpr int kSeqShift = 5;
+  // Gains in 1/65536.
+  static constexpr int32_t kUnityGain = 65536;
 
   struct Voice {
-    DecodedSound sound;
-    uint64_t id = 0;  // unique per voice, never reused
+    std::shared_ptr<const DecodedSound> sound;
+    uint32_t begin = 0;  // first frame of the sound this voice plays
+    uint32_t end = 0;    // one past its last frame
+    uint64_t id = 0;     // unique per voice, never reused
   };
 
   // The mixer's own view of a slot (mixer thread only).
@@ -145,6 +170,7 @@ class Mixer {
     uint32_t position = 0;  // next frame to mix
     int32_t active_index = -1;
     bool looping = false;
+    uint8_t group = 0;
   };
 
   struct Retired {
@@ -160,11 +186,13 @@ class Mixer {
     uint64_t order = 0;  // mixer thread: when it was taken from the queue
     int32_t slot = 0;
     uint32_t op = kTimedRestart;
+    uint8_t group = 0;
   };
 
   static bool LaterTimed(const TimedCommand& a, const TimedCommand& b);
-  void Post(int slot, Op op, bool reset);
-  void PostTimed(int slot, uint64_t voice_id, double clock_ms, TimedOp op);
+  void Post(int slot, Op op, bool reset, SoundGroup group = SoundGroup::kEffect);
+  void PostTimed(int slot, uint64_t voice_id, double clock_ms, TimedOp op, SoundGroup group);
+  void UpdateGains();
   void ApplyCommands();
   // Takes what the queue holds into the waiting list, in frame order.
   void TakeTimedCommands();
@@ -189,8 +217,11 @@ class Mixer {
   DeviceClock clock_;
   std::atomic<double> output_delay_ms_{0};
   std::atomic<uint64_t> late_commands_{0};
+  std::atomic<int> master_percent_{100};
+  std::atomic<int> group_percent_[kSoundGroupCount] = {100, 100, 100};
 
   // Mixer thread only.
+  int32_t gains_[kSoundGroupCount] = {kUnityGain, kUnityGain, kUnityGain};
   std::unique_ptr<MixState[]> state_;
   std::unique_ptr<int32_t[]> active_;
   int active_count_ = 0;

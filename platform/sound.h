@@ -24,6 +24,12 @@ namespace q2 {
 
 class Mixer;
 class OggDecoder;
+
+// What a play of a sound belongs to, for its volume: system sounds (the
+// master volume only), key sounds and background sounds (the master volume
+// times their own).
+enum class SoundGroup : uint8_t { kEffect = 0, kKey = 1, kBackground = 2 };
+constexpr int kSoundGroupCount = 3;
 class SoundDevice;
 
 constexpr int kSoundRate = 44100;  // frames per second of every sound
@@ -52,15 +58,17 @@ class SoundBuffer {
   SoundBuffer(const SoundBuffer&) = delete;
   SoundBuffer& operator=(const SoundBuffer&) = delete;
 
-  void Restart();      // stop, back to the start, play once
-  void Cut();          // stop and back to the start
-  void Stop();         // stop where it is
-  void PlayLooping();  // play from the current position, looping
+  // A play started here is mixed at the volume of `group` (platform/mixer.h).
+  void Restart(SoundGroup group = SoundGroup::kEffect);  // stop, back to the start, play once
+  void Cut();                                            // stop and back to the start
+  void Stop();                                           // stop where it is
+  // Play from the current position, looping.
+  void PlayLooping(SoundGroup group = SoundGroup::kEffect);
   // Restart / Cut at the output frame of clock time `clock_ms` (ms of the
   // steady clock, SteadyClockMs; a stamp of the steady process clock may be
   // given as it is) plus the device's fixed output delay, exact to the
   // frame. At once while the device has no clock line yet.
-  void RestartAt(double clock_ms);
+  void RestartAt(double clock_ms, SoundGroup group = SoundGroup::kEffect);
   void CutAt(double clock_ms);
   // True when RestartAt / CutAt act at their frames (the device has a clock
   // line); false when they act at once.
@@ -72,6 +80,9 @@ class SoundBuffer {
 
  private:
   friend std::unique_ptr<SoundBuffer> CreateSoundBuffer(SoundDevice*, DecodedSound&&);
+  friend std::unique_ptr<SoundBuffer> CreateSoundSlice(SoundDevice*,
+                                                       std::shared_ptr<const DecodedSound>,
+                                                       uint32_t, uint32_t);
   SoundBuffer(std::shared_ptr<Mixer> mixer, int slot, uint64_t voice_id, uint32_t frames);
 
   std::shared_ptr<Mixer> mixer_;
@@ -157,6 +168,14 @@ bool DecodeSoundFile(const std::string& path, const OggDecoder* ogg, DecodedSoun
 // A new voice on `device` holding `sound`. Null when the device is null, the
 // sound is empty or the device has no free voice left.
 std::unique_ptr<SoundBuffer> CreateSoundBuffer(SoundDevice* device, DecodedSound&& sound);
+
+// A new voice on `device` playing frames [begin_frame, end_frame) of
+// `sound`, which several voices may share (the slices of one sound). Null
+// when the device or the sound is null, the slice is empty (`end_frame` is
+// clamped to the sound) or the device has no free voice left.
+std::unique_ptr<SoundBuffer> CreateSoundSlice(SoundDevice* device,
+                                              std::shared_ptr<const DecodedSound> sound,
+                                              uint32_t begin_frame, uint32_t end_frame);
 
 // DecodeSoundFile followed by CreateSoundBuffer; null on any failure (and
 // without decoding when `device` is null).

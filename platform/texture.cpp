@@ -35,4 +35,17 @@ std::unique_ptr<Texture> CreateTextureFromImage(GraphicsDevice* device, const Ar
   return texture;
 }
 
+bool UpdateTextureFromImage(Texture* texture, const ArgbImage& image) {
+  if (!texture || !texture->sdl() || image.width != texture->width() ||
+      image.height != texture->height() ||
+      image.pixels.size() != size_t(image.width) * image.height) {
+    return false;
+  }
+  if (SDL_UpdateTexture(texture->sdl(), nullptr, image.pixels.data(), image.width * 4) != 0) {
+    return false;
+  }
+  texture->set_opaque(image.IsOpaque());
+  return true;
+}
+
 }  // namespace q2

@@ -26,13 +26,13 @@ inline tinyxml2::XMLError ParseXmlText(tinyxml2::XMLDocument* document, std::str
   document->Clear();
   XmlAttributeExcess excess;
   if (!XmlAttributesWithinBound(text, kMaxXmlAttributesPerElement, &excess)) {
-    const std::string message =
-        name + ":" + std::to_string(excess.line) + ": an element has more than " +
-        std::to_string(kMaxXmlAttributesPerElement) + " attributes; the file is not read";
+    const std::string message = name + ":" + std::to_string(excess.line) +
+                                ": an element has more than " +
+                                std::to_string(kMaxXmlAttributesPerElement) + " attributes";
     if (reason) {
       *reason = message;
     } else {
-      std::fprintf(stderr, "%s\n", message.c_str());
+      std::fprintf(stderr, "%s; the file is not read\n", message.c_str());
     }
     return tinyxml2::XML_ERROR_PARSING_ATTRIBUTE;
   }

@@ -11,6 +11,7 @@ void PlayContext::Reset(const BMSPlayData* chart_data, BMSPlayStatus* play_statu
   chart = chart_data;
   status = play_status;
   time_map.Build(*chart);
+  lead_in_ms = time_map.TimeAtPosition(0.0);
   bgm_sounds.clear();
   for (const BgmEvent& e : chart->c01_bgm.items) {
     bgm_sounds.push_back(DueSound{time_map.TimeAtPosition(e.position), e.position, e.sound_id});
@@ -137,10 +138,12 @@ void PlayContext::TakeFrame(uint32_t now_ms, uint32_t note_ms, PlayFrame* frame)
     const PlayMoment note_moment = MomentAt(note_ms);
     frame->position = note_moment.position;
     frame->bpm = note_moment.scroll_factor * 120.0;
+    frame->chart_ms = PlayTimeOf(note_ms) - lead_in_ms;
     frame->beat_divisor = MomentAt(now_ms).scroll_factor;
   } else {
     frame->position = current_position;
     frame->bpm = current_bpm;
+    frame->chart_ms = -lead_in_ms;
     frame->beat_divisor = scroll_factor;
   }
   if (status) {
@@ -201,7 +204,7 @@ uint32_t RungOutMs(uint32_t ms, uint32_t frames) {
 void PlayContext::RestartSoundAt(int sound_id, uint32_t ms) {
   SoundBuffer* buffer = chart->sound(sound_id);
   if (!buffer) return;
-  buffer->RestartAt(ms);
+  buffer->RestartAt(ms, SoundGroup::kKey);
   const uint32_t until = RungOutMs(ms, buffer->frames());
   if (key_sounds_until_ms == 0 || static_cast<int32_t>(until - key_sounds_until_ms) > 0) {
     key_sounds_until_ms = until;
@@ -218,16 +221,17 @@ namespace {
 // a buffer that cannot be scheduled, up to `position`).
 // `rung_out` (when given) moves to the latest time a handed sound rings out.
 void HandOver(const BMSPlayData& chart, const std::vector<DueSound>& sounds, size_t* cursor,
-              uint32_t start_ms, double before_ms, double position, uint32_t* rung_out) {
+              uint32_t start_ms, double before_ms, double position, SoundGroup group,
+              uint32_t* rung_out) {
   while (*cursor < sounds.size()) {
     const DueSound& due = sounds[*cursor];
     if (!(due.play_ms < before_ms)) break;
     SoundBuffer* buffer = chart.sound(due.sound_id);
     if (buffer && !buffer->schedulable()) {
       if (due.position > position) break;
-      buffer->Restart();
+      buffer->Restart(group);
     } else if (buffer) {
-      buffer->RestartAt(static_cast<double>(start_ms) + due.play_ms);
+      buffer->RestartAt(static_cast<double>(start_ms) + due.play_ms, group);
     }
     if (buffer && rung_out) {
       const uint32_t until =
@@ -242,11 +246,12 @@ void HandOver(const BMSPlayData& chart, const std::vector<DueSound>& sounds, siz
 
 void PlayContext::ScheduleDueSounds(double play_ms, double position) {
   size_t cursor = static_cast<size_t>(bgm_cursor);
-  HandOver(*chart, bgm_sounds, &cursor, start_ms, play_ms + sound_lead_ms, position, nullptr);
+  HandOver(*chart, bgm_sounds, &cursor, start_ms, play_ms + sound_lead_ms, position,
+           SoundGroup::kBackground, nullptr);
   bgm_cursor = static_cast<int>(cursor);
   if (autoplay_sounds) {
     HandOver(*chart, key_sounds, &key_sound_cursor, start_ms, play_ms + sound_lead_ms, position,
-             &key_sounds_until_ms);
+             SoundGroup::kKey, &key_sounds_until_ms);
   }
 }
 

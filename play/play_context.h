@@ -158,6 +158,9 @@ class PlayContext {
   const BMSPlayData* chart = nullptr;
   BMSPlayStatus* status = nullptr;
   PlayTimeMap time_map;
+  // Play time at which the position reaches 0 (the lead-in): play time
+  // minus this is chart time.
+  double lead_in_ms = 0;
 
   // The chart's play-time state: written by the timeline pass (position,
   // tempo, rank, windows, list cursors) and by both passes (lane cursors,

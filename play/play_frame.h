@@ -78,6 +78,9 @@ struct PlayFrame {
   // time moved by the visual offset).
   double position = 0;
   double bpm = 130;
+  // The frame's note time on the chart clock (chart/chart_timing.h: ms from
+  // the start of measure 0, running on through stops): the BGA's time.
+  double chart_ms = 0;
   // The scoring state: gauge, score, combo, counters, judgement display.
   BMSPlayStatus status;
   std::array<std::array<PlayLaneFrame, kLaneCount>, 2> lanes{};

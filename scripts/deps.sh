@@ -7,10 +7,12 @@ PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-ipafont-gothic fonts-nanum
   libvorbis-dev libtinyxml2-dev libsqlite3-dev zlib1g-dev libssl-dev
+  nlohmann-json3-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
+# dpkg-shlibdeps, for the Debian package's dependencies.
+PACKAGES+=(dpkg-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -8,8 +8,8 @@ namespace q2 {
 namespace {
 
 constexpr const char* kEntryNames[PackageMenuSkin::kEntryCount] = {
-    "menu_standard", "menu_standard_selected", "menu_free", "menu_free_selected",
-    "menu_exit",     "menu_exit_selected"};
+    "menu_standard", "menu_standard_selected", "menu_free",     "menu_free_selected",
+    "menu_exit",     "menu_exit_selected",     "menu_settings", "menu_settings_selected"};
 
 }  // namespace
 
@@ -37,8 +37,9 @@ void PackageMenuSkin::StartMenuEntry(SkinImageObject* object, uint32_t now_ms) {
 }
 
 void PackageMenuSkin::StartSelectedEntry(int cursor, uint32_t now_ms) {
-  static constexpr Entry kSelected[3] = {kStandardSelected, kFreeSelected, kExitSelected};
-  if (cursor < 0 || cursor > 2) return;
+  static constexpr Entry kSelected[4] = {kStandardSelected, kFreeSelected, kExitSelected,
+                                         kSettingsSelected};
+  if (cursor < 0 || cursor > 3) return;
   StartMenuEntry(&entries_[kSelected[cursor]], now_ms);
 }
 
@@ -56,6 +57,7 @@ void PackageMenuSkin::DrawPackageMenu(int cursor, std::string_view standard_comm
   common_.DrawImageObject(entries_[cursor == 0 ? kStandardSelected : kStandard], nullptr);
   common_.DrawImageObject(entries_[cursor == 1 ? kFreeSelected : kFree], nullptr);
   common_.DrawImageObject(entries_[cursor == 2 ? kExitSelected : kExit], nullptr);
+  common_.DrawImageObject(entries_[cursor == 3 ? kSettingsSelected : kSettings], nullptr);
   if (help_.font_index < 0) return;
   std::string_view help;
   switch (cursor) {
@@ -67,6 +69,9 @@ void PackageMenuSkin::DrawPackageMenu(int cursor, std::string_view standard_comm
       break;
     case 2:
       help = kExitHelp;
+      break;
+    case 3:
+      help = kSettingsHelp;
       break;
     default:
       return;

@@ -1,7 +1,8 @@
 // `PackageMenuSkin`: the skin of the package menu, the first screen after
-// start-up. Three entries (standard mode, free mode, exit), each with an
-// object for its plain and its selected look, and a help text for the
-// selected entry.
+// start-up. Four entries (standard mode, free mode, settings, exit), each
+// with an object for its plain and its selected look, and a help text for
+// the selected entry. A skin without the settings objects
+// ("menu_settings", "menu_settings_selected") shows nothing for that entry.
 //
 // Main thread only. Drawing allocates nothing once the help text is
 // rendered.
@@ -26,11 +27,15 @@ class PackageMenuSkin {
     kFreeSelected,
     kExit,
     kExitSelected,
+    kSettings,
+    kSettingsSelected,
     kEntryCount
   };
 
   // The help text of the exit entry, whatever the package says.
   static constexpr const char* kExitHelp = "ゲームを終了します。";
+  // The help text of the settings entry.
+  static constexpr const char* kSettingsHelp = "キー、オフセット、音量、画面を設定します。";
 
   PackageMenuSkin(const std::string& skin_path, const std::string& work_dir,
                   GraphicsDevice* device);
@@ -42,7 +47,7 @@ class PackageMenuSkin {
   // when the object is present.
   void StartMenuEntry(SkinImageObject* object, uint32_t now_ms);
   // Restarts the selected object of menu item `cursor` (0 standard, 1 free,
-  // 2 exit): what a cursor move does.
+  // 2 exit, 3 settings): what a cursor move does.
   void StartSelectedEntry(int cursor, uint32_t now_ms);
 
   // The update tick: every present entry object steps by the animation
@@ -50,8 +55,8 @@ class PackageMenuSkin {
   void AdvanceMenuAnimations(uint32_t now_ms);
 
   // Draws the menu for `cursor`, inside the frame: the background, the
-  // three entries (the cursor's one selected) and the help text — the
-  // standard mode's or the free mode's comment, or kExitHelp.
+  // four entries (the cursor's one selected) and the help text — the
+  // standard mode's or the free mode's comment, kExitHelp or kSettingsHelp.
   void DrawPackageMenu(int cursor, std::string_view standard_comment,
                        std::string_view free_comment);
 

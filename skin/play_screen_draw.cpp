@@ -123,6 +123,17 @@ void PlaySkin::DrawLane(int side, int lane_number, const PlayFrame& frame) {
   common_.DrawImageObject(lane.mine_explosion, &explosion_base);
 }
 
+void PlaySkin::DrawBga(const PlayFrame& frame) {
+  if (!bga_present_ || !common_.device()) return;
+  if (bga_chart_ != frame.chart) {
+    bga_player_.Attach(frame.chart, bga_threaded_);
+    bga_chart_ = frame.chart;
+  }
+  if (poor_shown_ && static_cast<int32_t>(frame.now_ms - poor_until_ms_) >= 0) poor_shown_ = false;
+  bga_player_.Update(frame.chart_ms, poor_shown_, common_.device());
+  bga_player_.Draw(common_.device(), bga_area_);
+}
+
 void PlaySkin::DrawPlayScreen(const PlayFrame& frame) {
   if (!frame.chart) return;
   const BMSPlayData& chart = *frame.chart;
@@ -141,6 +152,7 @@ void PlaySkin::DrawPlayScreen(const PlayFrame& frame) {
   common_.DrawSprite(background_);
   common_.DrawPicture(backbmp_, info.backbmp_texture.get());
   common_.DrawPicture(stagefile_, info.stagefile_texture.get());
+  DrawBga(frame);
   common_.DrawSprite(mainframe_);
   common_.DrawPicture(banner_, info.banner_texture.get());
   for (size_t i = 0; i < 3; ++i) {

@@ -3,6 +3,7 @@
 #include "skin/play_skin.h"
 
 #include "platform/trace.h"
+#include "play/judge_kind.h"
 
 namespace q2 {
 
@@ -32,6 +33,9 @@ void PlaySkin::ResetForPlay(int difficulty, int game_level_index) {
   started_ = false;
   stepped_ = false;
   last_step_ms_ = 0;
+  bga_player_.Detach();
+  bga_chart_ = nullptr;
+  poor_shown_ = false;
 }
 
 void PlaySkin::StartEvent(const PlayEvent& e) {
@@ -39,6 +43,10 @@ void PlaySkin::StartEvent(const PlayEvent& e) {
   const double divisor = e.beat_divisor;
   switch (e.type) {
     case PlayEventType::kJudgement:
+      if (e.value == kJudgeMiss || e.value == kJudgePoor) {
+        poor_shown_ = true;
+        poor_until_ms_ = ms + static_cast<uint32_t>(BgaPlayer::kPoorShowMs);
+      }
       if (e.note == JudgedNote::kLongNoteEnd) {
         ReleaseLongNoteExplosions(e.side, e.lane, ms, divisor);
       } else if (e.value >= 0 && e.value < kJudgeEffectKinds) {

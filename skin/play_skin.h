@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chart/bms_play_data.h"
+#include "play/bga_player.h"
 #include "play/play_frame.h"
 #include "skin/play_timing.h"
 #include "skin/skin_common.h"
@@ -161,6 +162,12 @@ class PlaySkin final {
   const PlayTimingSkin& timing_skin() const { return timing_skin_; }
   const SkinImageObject& difficulty_image(int i) const { return difficulty_images_[size_t(i)]; }
   const SkinPicture& category_picture(int i) const { return category_pictures_[size_t(i)]; }
+  bool has_bga_area() const { return bga_present_; }
+  // Whether the BGA's videos decode on their own threads (the default) or,
+  // for single frames drawn headless, on the drawing thread up to the frame.
+  void set_bga_threaded(bool threaded) { bga_threaded_ = threaded; }
+  const Rect& bga_area() const { return bga_area_; }
+  const BgaPlayer& bga_player() const { return bga_player_; }
   int difficulty_index() const { return difficulty_index_; }
   int gauge_kind_index() const { return gauge_kind_index_; }
   bool started() const { return started_; }
@@ -178,6 +185,8 @@ class PlaySkin final {
   PlayLaneSkin* LaneAt(int side, int lane);
   void StartEvent(const PlayEvent& event);
   void DrawLane(int side, int lane_number, const PlayFrame& frame);
+  // The BGA area: the player follows the frame's chart and chart time.
+  void DrawBga(const PlayFrame& frame);
   void DrawNotes(const PlayLaneSkin& lane, const PlayFrame& frame, int side, int lane_number);
   void DrawMines(const PlayLaneSkin& lane, const PlayFrame& frame, int side, int lane_number);
 
@@ -189,6 +198,15 @@ class PlaySkin final {
   SkinPoint object_start_;
   SkinPoint object_end_;
   SkinPicture backbmp_, stagefile_, banner_;
+  // The BGA area ("bga" element with its canvas "range"), its player, the
+  // chart it plays and until when the poor picture shows.
+  bool bga_present_ = false;
+  Rect bga_area_;
+  BgaPlayer bga_player_;
+  const BMSPlayData* bga_chart_ = nullptr;
+  bool bga_threaded_ = true;
+  uint32_t poor_until_ms_ = 0;
+  bool poor_shown_ = false;
   std::array<SkinPicture, 3> category_pictures_{};
   SkinImageObject judge_bar_;
   std::vector<SkinImageObject> free_objects_;

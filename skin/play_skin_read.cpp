@@ -124,6 +124,10 @@ void PlaySkin::ReadLayout(const tinyxml2::XMLElement* layout) {
   ReadPicture(Child(layout, "backbmp"), &backbmp_);
   ReadPicture(Child(layout, "stagefile"), &stagefile_);
   ReadPicture(Child(layout, "banner"), &banner_);
+  if (const auto* e = Child(layout, "bga")) {
+    bga_present_ = true;
+    ReadRect(e->FirstChildElement("range"), &bga_area_);
+  }
   size_t category = 0;
   ForEachChild(Child(layout, "categoryimage_list"), "categoryimage", [&](const auto* e) {
     if (category < category_pictures_.size()) ReadPicture(e, &category_pictures_[category++]);

@@ -159,7 +159,7 @@ TEST(DirectPlayOptionTest, KeysMoveTheRowWithWrapAndEditTheSelectedOne) {
   DirectPlayOptionScreen screen;
   BranchConditions c;
   EXPECT_TRUE(screen.Key(kVkUp, false, &c));
-  EXPECT_EQ(screen.condition_row, 15);
+  EXPECT_EQ(screen.condition_row, DirectPlayOptionScreen::kSettingsRow);  // the last row
   EXPECT_TRUE(screen.Key(kVkDown, false, &c));
   EXPECT_EQ(screen.condition_row, 0);
   screen.condition_row = 3;

@@ -28,12 +28,14 @@
 
 #include "app/game.h"
 #include "app/main_loop.h"
+#include "app/settings.h"
 #include "app/win_cmd_line.h"
 #include "base/sha1.h"
 #include "chart/bms_play_data.h"
 #include "library/bms_hi_score.h"
 #include "library/database.h"
 #include "library/system_condition.h"
+#include "platform/clock.h"
 #include "platform/input_codes.h"
 #include "platform/random.h"
 #include "play/play_context.h"
@@ -55,9 +57,13 @@ const char kDirectChart[] =
 // One scripted key for `scene`. The keys of one scene are pressed in their
 // order, one each time the scene has been current (or since the last key)
 // for 60 ms of game time; a scene shown again goes on with its next key.
+// With `input_code` set, the step is a press and release of that input code
+// handed to the input devices instead (the headless platform has no
+// keyboard map from keys to codes).
 struct ScriptStep {
   SceneId scene;
   SDL_Keycode key;
+  int input_code = -1;
 };
 
 class GameScript {
@@ -68,7 +74,7 @@ class GameScript {
   static constexpr uint32_t kMaxRunMs = 10 * 60 * 1000;
 
   explicit GameScript(const std::vector<ScriptStep>& steps) {
-    for (const ScriptStep& step : steps) keys_[size_t(SceneNumber(step.scene))].push_back(step.key);
+    for (const ScriptStep& step : steps) keys_[size_t(SceneNumber(step.scene))].push_back(step);
   }
 
   void OnPass(Game& game, uint32_t now) {
@@ -104,9 +110,16 @@ class GameScript {
         }
       }
     }
-    std::deque<SDL_Keycode>& keys = keys_[size_t(SceneNumber(scene_))];
+    std::deque<ScriptStep>& keys = keys_[size_t(SceneNumber(scene_))];
     if (!keys.empty() && static_cast<int32_t>(now - arrived_) >= 60) {
-      game.platform.PushKey(keys.front());
+      const ScriptStep& step = keys.front();
+      if (step.input_code >= 0) {
+        for (const bool down : {true, false}) {
+          game.platform.input.InjectChange(InputChange{TimeGetTime(), step.input_code, down});
+        }
+      } else {
+        game.platform.PushKey(step.key);
+      }
       keys.pop_front();
       arrived_ = now;  // a second key in the same scene waits again
     }
@@ -149,7 +162,7 @@ class GameScript {
                      [](const Press& a, const Press& b) { return int32_t(a.ms - b.ms) < 0; });
   }
 
-  std::array<std::deque<SDL_Keycode>, kSceneIdCount> keys_;
+  std::array<std::deque<ScriptStep>, kSceneIdCount> keys_;
   SceneId scene_ = SceneId::kStartUp;
   bool started_ = false;
   uint32_t start_ = 0;
@@ -400,6 +413,65 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   counters.Load(dbs.system_db);
   EXPECT_EQ(counters.total_playcount, 1);
   EXPECT_EQ(counters.notes_total, 4);
+}
+
+TEST_F(GameRun, AKeyReboundOnTheSettingsScreenIsSavedAndPlaysItsLane) {
+  ShortenCharts(dir_.Path("Paper Parade 3"));
+  constexpr int kDikQ = 0x10;
+  const std::string log = Run("", {
+                                      {SceneId::kPackageMenu, SDLK_DOWN},
+                                      {SceneId::kPackageMenu, SDLK_DOWN},
+                                      {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSettings, SDLK_DOWN},
+                                      {SceneId::kSettings, SDLK_DOWN},
+                                      {SceneId::kSettings, SDLK_RETURN},  // lane 1: new key
+                                      {SceneId::kSettings, SDLK_UNKNOWN, kDikQ},
+                                      {SceneId::kSettings, SDLK_ESCAPE},
+                                      {SceneId::kPackageMenu, SDLK_UP},
+                                      {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_RETURN},
+                                      {SceneId::kLoading, SDLK_RETURN},
+                                      {SceneId::kResult, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_ESCAPE},
+                                      {SceneId::kPackageMenu, SDLK_ESCAPE},
+                                  });
+  EXPECT_NE(log.find("scene 2 -> 10"), std::string::npos) << log;
+  EXPECT_NE(log.find("scene 10 -> 2"), std::string::npos) << log;
+  ASSERT_NE(log.find("scene 7 -> 8"), std::string::npos) << log;
+  // The key file holds Q for lane 1 (channel 11), the shipped comments kept.
+  PlayKeyAssign saved;
+  ASSERT_TRUE(saved.Load(dir_.Path("quorel2_data/settings/input/9BUTTON.xml")));
+  EXPECT_EQ(saved.Codes(1, 1)[0], kDikQ);
+  EXPECT_NE(ReadText(dir_.Path("quorel2_data/settings/input/9BUTTON.xml")).find("<!--"),
+            std::string::npos);
+  // The play's presses went through the new key (the script presses each
+  // lane's first code) and every note was hit.
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].result, 0);
+}
+
+TEST_F(GameRun, ASettingChangedOnTheScreenIsSavedAndReadBackByTheNextStart) {
+  const std::string log = Run("", {
+                                      {SceneId::kPackageMenu, SDLK_DOWN},
+                                      {SceneId::kPackageMenu, SDLK_DOWN},
+                                      {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSettings, SDLK_RIGHT},  // offsets
+                                      {SceneId::kSettings, SDLK_DOWN},
+                                      {SceneId::kSettings, SDLK_RETURN},  // type the judge offset
+                                      {SceneId::kSettings, SDLK_2},
+                                      {SceneId::kSettings, SDLK_4},
+                                      {SceneId::kSettings, SDLK_RETURN},
+                                      {SceneId::kSettings, SDLK_ESCAPE},
+                                      {SceneId::kPackageMenu, SDLK_ESCAPE},
+                                  });
+  EXPECT_NE(log.find("scene 10 -> 2"), std::string::npos) << log;
+  const Settings settings = ReadSettings(dir_.Path("quorel2_data/settings/system.xml"));
+  EXPECT_EQ(settings.timing.judge_offset_ms, 24);
+  EXPECT_EQ(settings.game.judge_offset_ms, 24);
+  EXPECT_TRUE(settings.warnings.empty());
 }
 
 TEST_F(GameRun, APlayOnAFullDiskShowsItsResultSaysTheLostWritesAndKeepsWhatWasStored) {

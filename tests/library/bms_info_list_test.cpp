@@ -86,6 +86,24 @@ TEST_F(BMSInfoListTest, SearchListsDeepestFirstThenFilesByExtensionAndSkipsHidde
   EXPECT_EQ(CountRows(dbs_.bmsinfo_db, "bmsinfodata_001"), 7);
 }
 
+TEST_F(BMSInfoListTest, BmsonChartsAreListedAfterTheOtherFormatsAndBrokenOnesLeftOut) {
+  const std::string bmson = R"({"info": {"title": "json", "level": 4, "init_bpm": 120}})";
+  root_.Write("lib/a.bms", Chart("a"));
+  root_.Write("lib/j.bmson", bmson);
+  root_.Write("lib/k.BMSON", "{ \"info\": ");
+  root_.Write("lib/m.q2s", "not an archive");
+  BMSInfoList list;
+  Search(&list, root_.Path("lib"));
+  EXPECT_EQ(Titles(list), (std::vector<std::string>{"a", "json"}));
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.entries[1]->info.bms_hash, Sha1OfText(bmson));
+  EXPECT_EQ(list.entries[1]->info.playlevel, 4);
+  // From the cache the second time.
+  BMSInfoList again;
+  Search(&again, root_.Path("lib"));
+  EXPECT_EQ(Titles(again), (std::vector<std::string>{"a", "json"}));
+}
+
 TEST_F(BMSInfoListTest, RelativeSearchDirectoryIsRecordedAsItsAbsolutePath) {
   root_.Write("lib/a.bms", Chart("a"));
   SmartChangeDirectory guard;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -577,6 +578,16 @@ TEST(RavoArchiveMembers, SymlinkInTheDestinationIsNotFollowed) {
   EXPECT_NE(err.find(dir.Path("s.q2x") + ": member 3 \"linked_file.txt\" skipped: a link"),
             std::string::npos)
       << err;
+}
+
+TEST(RavoArchiveMembers, AnArchiveThatIsAFifoFailsWithoutWaiting) {
+  q2test::ScratchDir dir;
+  const std::string fifo = dir.Path("packed.q2x");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(dir.Path("dest"));
+  ZipExtendArchiver archiver;
+  EXPECT_FALSE(archiver.Extract(fifo, 0, dir.Path("dest")));
+  EXPECT_EQ(ExtractPackageFile(fifo, dir.Path("dest"), ArchiveSecrets()), dir.Path("dest") + "/");
 }
 
 TEST(RavoArchiveMembers, TwoArchivesIntoOneDestinationKeepBoth) {

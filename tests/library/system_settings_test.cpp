@@ -265,5 +265,17 @@ TEST(DisplaySettingsTest, FrameRateAndVsyncWithBadValuesIgnored) {
   EXPECT_EQ(settings.max_fps, 75);
 }
 
+TEST(DisplaySettingsTest, BgaIsOnUnlessTheFileTurnsItOff) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true}, {"<bga>true</bga>", true}, {"<bga>false</bga>", false}, {"<bga/>", false}};
+  q2test::ScratchDir dir;
+  for (const auto& [body, on] : cases) {
+    DisplaySettings settings;
+    ASSERT_TRUE(LoadDisplaySettings(
+        dir.Write("system.xml", std::string("<system>") + body + "</system>"), &settings));
+    EXPECT_EQ(settings.bga, on) << body;
+  }
+}
+
 }  // namespace
 }  // namespace q2

@@ -67,6 +67,32 @@ TEST_F(MixerTest, RestartedVoiceStartsAtTheNextMixAndEndsOnce) {
   for (int v : Mix(256)) ASSERT_EQ(v, 0);
 }
 
+TEST_F(MixerTest, SlicesShareOneSoundAndStartAtTheirFrameOffset) {
+  auto sound = std::make_shared<const DecodedSound>(Ramp(300));
+  auto head = CreateSoundSlice(device_.get(), sound, 0, 100);
+  auto tail = CreateSoundSlice(device_.get(), sound, 100, 1000);  // the end is clamped
+  ASSERT_TRUE(head && tail);
+  EXPECT_EQ(head->frames(), 100u);
+  EXPECT_EQ(tail->frames(), 200u);
+  EXPECT_EQ(CreateSoundSlice(device_.get(), sound, 300, 400), nullptr);
+  EXPECT_EQ(CreateSoundSlice(device_.get(), sound, 50, 50), nullptr);
+  EXPECT_EQ(CreateSoundSlice(device_.get(), nullptr, 0, 10), nullptr);
+  EXPECT_EQ(CreateSoundSlice(nullptr, sound, 0, 10), nullptr);
+
+  tail->Restart();
+  const auto out = Mix(256);
+  for (int f = 0; f < 200; ++f) ASSERT_EQ(Left(out, f), 101 + f) << f;
+  for (int f = 200; f < 256; ++f) ASSERT_EQ(Left(out, f), 0) << f;
+  EXPECT_FALSE(tail->IsPlaying());
+  // Both at once: each plays its own stretch; the shared samples outlive
+  // the slices' owner's pointer.
+  sound.reset();
+  head->Restart();
+  tail->Restart();
+  const auto both = Mix(64);
+  for (int f = 0; f < 64; ++f) ASSERT_EQ(Left(both, f), (1 + f) + (101 + f)) << f;
+}
+
 TEST_F(MixerTest, RestartWhilePlayingGoesBackToTheStart) {
   auto buffer = Buffer(Ramp(1000));
   buffer->Restart();
@@ -241,6 +267,47 @@ TEST_F(MixerTest, CommandsLoadsAndMixingRunConcurrently) {
   std::vector<int16_t> out(512);
   device_->MixForTest(out.data(), 256);
   for (int v : out) ASSERT_EQ(v, 0);
+}
+
+}  // namespace
+}  // namespace q2
+
+namespace q2 {
+namespace {
+
+TEST_F(MixerTest, EachPlayIsMixedAtTheVolumeOfItsGroup) {
+  auto key = Buffer(Level(4000, 8000));
+  auto background = Buffer(Level(4000, 4000));
+  auto effect = Buffer(Level(4000, 1000));
+  Mixer& mixer = *device_->mixer();
+  key->Restart(SoundGroup::kKey);
+  background->PlayLooping(SoundGroup::kBackground);
+  effect->Restart();
+  EXPECT_EQ(Left(Mix(16), 0), 8000 + 4000 + 1000);
+
+  // Percentages act on the amplitude squared: 50 % is a quarter.
+  mixer.SetGroupVolume(SoundGroup::kKey, 50);
+  mixer.SetGroupVolume(SoundGroup::kBackground, 0);
+  EXPECT_EQ(Left(Mix(16), 0), 2000 + 0 + 1000);
+  mixer.SetMasterVolume(50);
+  EXPECT_EQ(Left(Mix(16), 0), 500 + 0 + 250);
+  EXPECT_DOUBLE_EQ(mixer.GroupGain(SoundGroup::kKey), 0.0625);
+  mixer.SetMasterVolume(150);  // clamped to 100
+  EXPECT_EQ(Left(Mix(16), 0), 2000 + 0 + 1000);
+
+  // The group goes with the play: the same sound restarted as a key sound.
+  background->Restart(SoundGroup::kKey);
+  EXPECT_EQ(Left(Mix(16), 0), 2000 + 1000 + 1000);
+}
+
+TEST_F(MixerTest, TimedPlaysKeepTheirGroup) {
+  ASSERT_TRUE(device_->SetFixedTimeLine(0));
+  auto sound = Buffer(Level(4000, 8000));
+  device_->mixer()->SetGroupVolume(SoundGroup::kBackground, 50);
+  sound->RestartAt(1.0 - device_->output_delay_ms(), SoundGroup::kBackground);  // frame 44
+  const auto out = Mix(128);
+  EXPECT_EQ(Left(out, 43), 0);
+  EXPECT_EQ(Left(out, 45), 2000);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "chart/bms_play_data.h"
+#include "chart/chart_timing.h"
 #include "play/play_context.h"
+#include "play/play_frame.h"
 #include "tests/play/play_test_chart.h"
 
 namespace q2 {
@@ -104,6 +106,41 @@ TEST(PlayTimeMapTest, WindowsMatchTheChartFormula) {
       play.SetTempoAndRank(bpm, rank);
       EXPECT_EQ(JudgeWindowsAt(bpm, rank), play.judge_window);
       EXPECT_DOUBLE_EQ(play.scroll_factor, bpm / 120);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace q2
+
+namespace q2 {
+namespace {
+
+// The frame's chart time (the BGA's clock) is the chart's own time of the
+// position: equal to ChartTimeMap's wherever the position moves, and
+// running on through a stop.
+TEST(PlayFrameChartTime, FollowsTheChartClockThroughTempoAndStops) {
+  BMSPlayData chart;
+  q2test::ChartBuilder(120).Note(1, 1, 5040).Tempo(2520, 240).Stop(3780, 96).Build(&chart);
+  const ChartTimeMap times(chart);
+  PlayContext play;
+  play.Reset(&chart, nullptr);
+  play.started = true;
+  play.start_ms = 10000;
+  PlayFrame frame;
+  play.TakeFrame(10000, 10000, &frame);
+  EXPECT_DOUBLE_EQ(frame.chart_ms, -1000);
+  for (uint32_t ms : {10500u, 11000u, 12500u, 13000u, 13200u, 13600u, 14200u, 14600u}) {
+    play.TakeFrame(ms, ms, &frame);
+    EXPECT_NEAR(frame.chart_ms, double(ms) - 11000, 1e-9) << ms;
+    // The stop at 3780 (reached at 2500 ms of chart time; 96/192 of a
+    // measure at 240 BPM: 500 ms) holds the position; elsewhere the clocks
+    // agree.
+    const double chart_ms = frame.chart_ms;
+    if (chart_ms < 2500 || chart_ms > 3000) {
+      EXPECT_NEAR(times.TimeMsAt(frame.position), chart_ms, 1e-6) << ms;
+    } else {
+      EXPECT_DOUBLE_EQ(frame.position, 3780) << ms;
     }
   }
 }

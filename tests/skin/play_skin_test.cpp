@@ -7,6 +7,7 @@
 #include "chart/chart_timing.h"
 #include "play/bms_play_status.h"
 #include "play/headless_play.h"
+#include "play/judge_kind.h"
 #include "play/key_script.h"
 #include "play/play_context.h"
 #include "play/play_frame.h"
@@ -275,6 +276,45 @@ TEST_F(PlayScreenTest, ChartPicturesScaledAndAMissingCategoryEndsThem) {
   EXPECT_EQ(canvas.at(405, 705), 0xFF654321u);
   EXPECT_EQ(canvas.at(425, 705), 0xFF000000u);
   EXPECT_EQ(canvas.at(445, 705), 0xFF000000u);
+}
+
+TEST_F(PlayScreenTest, BgaAreaShowsThePictureOfTheChartTimeAndThePoorOneAfterAMiss) {
+  ArgbImage red(64, 64, 0xFFFF0000), blue(64, 64, 0xFF0000FF), yellow(64, 64, 0xFFFFFF00);
+  ASSERT_TRUE(WritePng(red, dir_.Path("red.png")));
+  ASSERT_TRUE(WritePng(blue, dir_.Path("blue.png")));
+  ASSERT_TRUE(WritePng(yellow, dir_.Path("poor.png")));
+  // 120 BPM: the base turns blue at measure 1 (2000 ms).
+  const std::string path = dir_.Write("bga.bms",
+                                      "#BPM 120\n#BMP01 red.png\n#BMP02 blue.png\n#BMP03 poor.png\n"
+                                      "#00004:01\n#00006:03\n#00104:02\n");
+  ASSERT_TRUE(chart_.Load(path, dir_.path(), device_.get(), nullptr, nullptr, 0));
+
+  auto plain = LoadSkin();
+  EXPECT_FALSE(plain->has_bga_area());
+  frame_.chart_ms = 1000;
+  EXPECT_EQ(Draw(*plain, 0).at(700, 400), 0xFF000000u);
+
+  auto skin = LoadSkin("<bga><range>600,300,856,556</range></bga>");
+  ASSERT_TRUE(skin->has_bga_area());
+  EXPECT_EQ(skin->bga_area().right, 856);
+  EXPECT_EQ(Draw(*skin, 0).at(700, 400), 0xFFFF0000u);
+  EXPECT_EQ(Draw(*skin, 0).at(599, 400), 0xFF000000u);
+  frame_.chart_ms = 2500;
+  frame_.now_ms = 5000;
+  EXPECT_EQ(Draw(*skin, 0).at(700, 400), 0xFF0000FFu);
+  // A miss shows the poor picture for half a second.
+  PlayEvent miss;
+  miss.type = PlayEventType::kJudgement;
+  miss.value = kJudgeMiss;
+  miss.ms = 5000;
+  frame_.events = {miss};
+  skin->ApplyFrame(frame_);
+  frame_.events.clear();
+  EXPECT_EQ(Draw(*skin, 0).at(700, 400), 0xFFFFFF00u);
+  frame_.now_ms = 5499;
+  EXPECT_EQ(Draw(*skin, 0).at(700, 400), 0xFFFFFF00u);
+  frame_.now_ms = 5500;
+  EXPECT_EQ(Draw(*skin, 0).at(700, 400), 0xFF0000FFu);
 }
 
 TEST_F(PlayScreenTest, BeatSyncedAnimationFollowsTheTempo) {

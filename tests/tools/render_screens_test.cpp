@@ -1,4 +1,4 @@
-// q2tool render select / result / menu / total: frames of the screens
+// q2tool render select / result / menu / total / settings: frames of the screens
 // around a play from small test skins, read back from the PNG.
 #include <gtest/gtest.h>
 
@@ -147,6 +147,31 @@ TEST_F(RenderScreens, MenuCursorSelectsOneEntry) {
   EXPECT_EQ(image.at(5, 5), Cell(2));
   EXPECT_EQ(image.at(45, 5), Cell(5));
   EXPECT_EQ(RunQ2Tool({"render", "menu", "--skin", skin, "-o", dir_.Path("x.png")}).exit_code, 2);
+}
+
+TEST_F(RenderScreens, SettingsCursorMarksTheSelectedRowOnEveryPage) {
+  std::string rows = "<row_label_list>";
+  for (int r = 0; r < 4; ++r) {
+    rows += "<row><position_range>0," + std::to_string(r * 20) + ",100," +
+            std::to_string(r * 20 + 18) + "</position_range></row>";
+  }
+  rows += "</row_label_list>";
+  const std::string skin =
+      dir_.Write("skin/settings.xml", SkinXml(rows + Image("row_cursor", 1, 0, 0)));
+  dir_.Write("root/quorel2_data/settings/system.xml", "<system/>");
+  const std::string root = dir_.Path("root");
+  for (const char* page : {"keys", "offsets", "sound", "display"}) {
+    const q2::ArgbImage image =
+        Render({"settings", "--skin", skin, "--page", page, "--cursor", "2", "--root", root});
+    EXPECT_EQ(image.at(5, 45), Cell(1)) << page;
+    EXPECT_NE(image.at(5, 5), Cell(1)) << page;
+  }
+  EXPECT_EQ(RunQ2Tool({"render", "settings", "--skin", skin, "--page", "colours", "-o",
+                       dir_.Path("x.png")})
+                .exit_code,
+            2);
+  // Rendering writes nothing into the tree.
+  EXPECT_EQ(ReadFileBytes(dir_.Path("root/quorel2_data/settings/system.xml")), "<system/>");
 }
 
 TEST_F(RenderScreens, BrokenSkinsDrawTheEmptySkinWithAWarning) {

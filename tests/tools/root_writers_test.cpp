@@ -23,7 +23,8 @@ using q2test::RunQ2ToolsAtOnce;
 using q2test::ScratchDir;
 
 // Eight notes on side 1: autoplay gives all cool, no presses all miss.
-const char* const kChart = "#TITLE writers\n#BPM 240\n#00111:0101010101010101\n#00211:01010101\n";
+const char* const kRootWritersChart =
+    "#TITLE writers\n#BPM 240\n#00111:0101010101010101\n#00211:01010101\n";
 
 struct Stored {
   int total_playcount = -1;
@@ -47,7 +48,7 @@ Stored ReadStored(const std::string& root, const std::string& chart) {
 
 TEST(RootWritersTest, ConcurrentPlaysKeepTheBestAndCountEverySuccess) {
   ScratchDir dir;
-  const std::string chart = dir.Write("c.bms", kChart);
+  const std::string chart = dir.Write("c.bms", kRootWritersChart);
   const std::string none = dir.Write("none.txt", "");
   const std::string root = dir.Path("root");
   constexpr int kPlays = 12;
@@ -82,7 +83,7 @@ TEST(RootWritersTest, ConcurrentPlaysKeepTheBestAndCountEverySuccess) {
 
 TEST(RootWritersTest, ToolRefusesWhileTheGameRunsAndNoCounterIsLost) {
   ScratchDir dir;
-  const std::string chart = dir.Write("c.bms", kChart);
+  const std::string chart = dir.Write("c.bms", kRootWritersChart);
   const std::string root = dir.Path("root");
   ASSERT_EQ(RunQ2Tool({"play", chart, "--autoplay", "--root", root}).exit_code, 0);
 
@@ -121,7 +122,7 @@ TEST(RootWritersTest, ToolRefusesWhileTheGameRunsAndNoCounterIsLost) {
 
 TEST(RootWritersTest, FifosDevicesAndHugeFilesFailAtOnce) {
   ScratchDir dir;
-  const std::string chart = dir.Write("c.bms", kChart);
+  const std::string chart = dir.Write("c.bms", kRootWritersChart);
   const std::string fifo = dir.Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // Sparse: the size is there without the bytes.
@@ -165,7 +166,7 @@ TEST(RootWritersTest, FifosDevicesAndHugeFilesFailAtOnce) {
 
 TEST(RootWritersTest, ScanWarnsAboutPathsThatNameNothing) {
   ScratchDir dir;
-  dir.Write("charts/a.bms", kChart);
+  dir.Write("charts/a.bms", kRootWritersChart);
   const std::string root = dir.Path("root");
   const q2test::ToolResult r =
       RunQ2Tool({"scan", "--root", root, "--search", dir.Path("nowhere"), "--list-file",

@@ -300,8 +300,10 @@ Atlas MakePlayAtlas(TextPainter& text) {
 
 Atlas MakeMenuAtlas(TextPainter& text) {
   Atlas atlas("menu.png", 1024, 512);
-  const std::pair<const char*, const char*> entries[] = {
-      {"standard", "STANDARD COURSE"}, {"free", "FREE PLAY"}, {"exit", "EXIT"}};
+  const std::pair<const char*, const char*> entries[] = {{"standard", "STANDARD COURSE"},
+                                                         {"free", "FREE PLAY"},
+                                                         {"settings", "SETTINGS"},
+                                                         {"exit", "EXIT"}};
   for (const auto& [name, label] : entries) {
     const Rect r = atlas.Place(std::string("menu_") + name, 420, 64);
     RoundedRect(&atlas.image(), r.left + 2, r.top + 2, r.right - 2, r.bottom - 2, 14, Hex(0x262B52),
@@ -335,6 +337,14 @@ ArgbImage MakePlayFrame() {
   }
   FillRect(&frame, kFieldLeft + 9 * kLaneWidth, 0, kFieldLeft + 9 * kLaneWidth + 1, kJudgeY,
            Hex(0x3A4070), 0.8);
+  // The lanes let a chart's back picture (#BACKBMP, drawn behind the frame)
+  // show through, dimmed.
+  for (int y = 0; y < kJudgeY; ++y) {
+    for (int x = kFieldLeft + 1; x < kFieldLeft + 9 * kLaneWidth; ++x) {
+      uint32_t& pixel = frame.at(x, y);
+      if ((x - kFieldLeft) % kLaneWidth != 0) pixel = (pixel & 0x00FFFFFFu) | 0xB4000000u;
+    }
+  }
   // Side rails.
   FillRect(&frame, 0, 0, kFieldLeft, 768, Hex(0x20244A), 1.0);
   FillRect(&frame, kFrameWidth - kFieldLeft, 0, kFrameWidth, 768, Hex(0x20244A), 1.0);

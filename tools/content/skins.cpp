@@ -241,9 +241,18 @@ std::string PlaySkin(const Art& art) {
   const int frame_x = 40;
 
   d.Sprite("background", bg, Rect{0, 0, 1024, 768}, 0, 0);
+  // A chart's back picture (640 x 480) behind the lanes, as wide as they are.
+  {
+    const double scale = 9.0 * kLaneWidth / 640;
+    d.Add("    <backbmp>" + Element("range", "0,0,640,480") +
+          Element("position", Point(frame_x + kFieldLeft, int((kJudgeY - 480 * scale) / 2))) +
+          Element("scale", std::to_string(scale) + "," + std::to_string(scale)) + "</backbmp>\n");
+  }
   d.Sprite("mainframe", frame, Rect{0, 0, kFrameWidth, 768}, frame_x, 0,
            Element("object_start", Point(0, 0)) + Element("object_end", Point(0, kJudgeY)));
   d.Add(SkinDocument::Picture("stagefile", 640, 480, 744, 380, 0.40625));
+  // The chart's background animation, over the stage picture when it has one.
+  d.Line(Element("bga", Element("range", "780,376,975,571")));
   d.Add(SkinDocument::Picture("banner", 300, 80, 470, 22));
   d.Line(SkinDocument::Image("judgebar",
                              d.Anim(art.play, {"judgebar_0", "judgebar_1"}, 250, true, true),
@@ -604,9 +613,9 @@ std::string MenuSkin(const Art& art) {
   const int bg = d.Texture("bg_menu.png");
   const int help = d.Font(20, 400);
   d.Sprite("background", bg, Rect{0, 0, 1024, 768}, 0, 0);
-  const char* const entries[3] = {"standard", "free", "exit"};
-  for (int i = 0; i < 3; ++i) {
-    const int y = 360 + i * 90;
+  const char* const entries[4] = {"standard", "free", "settings", "exit"};
+  for (int i = 0; i < 4; ++i) {
+    const int y = 330 + i * 80;
     const std::string e = entries[i];
     d.Line(SkinDocument::Image(("menu_" + e).c_str(), d.Anim(art.menu, {"menu_" + e}), 302, y));
     d.Line(SkinDocument::Image(

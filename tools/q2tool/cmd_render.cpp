@@ -116,8 +116,12 @@ void ReportSkinLoad(const std::string& skin_path, const q2::SkinCommon& skin) {
 }
 
 bool LoadRenderChart(const RenderRequest& request, const q2::PlayOption& options,
-                     q2::BMSPlayData* chart) {
-  if (!PrepareChart("render", request.Get("--chart"), true, 0, options, chart)) return false;
+                     q2::BMSPlayData* chart, bool with_bga) {
+  chart->bga_enabled = with_bga;
+  if (!PrepareChart("render", request.Get("--chart"), true, 0, options, chart, nullptr, nullptr,
+                    request.device)) {
+    return false;
+  }
   std::error_code ec;
   chart->info.bms_directory =
       std::filesystem::absolute(request.Get("--chart"), ec).parent_path().string();

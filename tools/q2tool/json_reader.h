@@ -1,7 +1,8 @@
-// A small JSON reader for q2tool's input files (condition records and the
-// like). Reads one whole JSON text (RFC 8259) into a tree of values; strings
-// come out as UTF-8. Numbers keep their text so that 64-bit integers read
-// back exactly.
+// The JSON reader of q2tool's input files (condition records and the like)
+// and of the tests: one whole JSON text (RFC 8259), parsed by nlohmann-json,
+// as a tree of values in document order (a repeated key stays repeated);
+// strings come out as UTF-8. Numbers keep their text so that 64-bit integers
+// read back exactly.
 #pragma once
 
 #include <cstddef>

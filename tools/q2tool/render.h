@@ -53,10 +53,11 @@ bool RegisterRenderScreen(const RenderScreen& screen);
 void ReportSkinLoad(const std::string& skin_path, const q2::SkinCommon& skin);
 
 // Loads the "--chart" of `request` as a play with `options` (random lanes
-// seeded with 0) and its images from the chart's folder onto the device;
-// false after one line on standard error when the chart cannot be read.
+// seeded with 0) and its images from the chart's folder onto the device
+// (with `with_bga` also its BGA pictures and videos); false after one line
+// on standard error when the chart cannot be read.
 bool LoadRenderChart(const RenderRequest& request, const q2::PlayOption& options,
-                     q2::BMSPlayData* chart);
+                     q2::BMSPlayData* chart, bool with_bga = false);
 
 // Reads a millisecond count option; false for a malformed value.
 bool ParseRenderMs(const std::string& text, double* ms);

@@ -29,10 +29,12 @@ int RenderPlay(RenderRequest& request) {
 
   q2::PlayOption options;
   q2::BMSPlayData chart;
-  if (!LoadRenderChart(request, options, &chart)) return 1;
+  if (!LoadRenderChart(request, options, &chart, true)) return 1;
 
   q2::PlaySkin skin(request.skin, request.work_dir, request.device);
   ReportSkinLoad(request.skin, skin.common());
+  // One frame is drawn: the BGA's videos decode up to it on this thread.
+  skin.set_bga_threaded(false);
   skin.ResetForPlay(chart.info.difficulty, options.game_level);
 
   q2::HeadlessPlayer player(chart, options);

@@ -12,6 +12,7 @@
 #include "chart/bms_info_data.h"
 #include "chart/bms_play_data.h"
 #include "library/system_settings.h"
+#include "platform/data_home.h"
 #include "platform/file_read.h"
 #include "platform/instance_lock.h"
 #include "platform/random.h"
@@ -86,16 +87,24 @@ const std::string& TempDirectory::work() {
   return work_;
 }
 
-void LoadSettingsBesideTool() {
+std::string ToolRuntimeRoot() {
   std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return;
-  q2::LoadSecretSettings((exe.parent_path() / "quorel2_data/settings/system.xml").string());
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  const std::string module_dir = exe.parent_path().string();
+  if (!q2::InstalledShareDir(module_dir).empty()) return q2::PlayerDataHome();
+  return module_dir;
+}
+
+void LoadSettingsBesideTool() {
+  const std::string root = ToolRuntimeRoot();
+  if (root.empty()) return;
+  q2::LoadSecretSettings(root + "/quorel2_data/settings/system.xml");
 }
 
 bool PrepareChart(const char* command, const std::string& file, bool seeded, uint32_t seed,
                   const q2::PlayOption& option, q2::BMSPlayData* data, q2::SoundDevice* sounds,
-                  q2::OggDecoder* ogg) {
+                  q2::OggDecoder* ogg, q2::GraphicsDevice* graphics) {
   if (!seeded) {
     seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
   }
@@ -120,7 +129,7 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
     std::fprintf(stderr, "q2tool %s: cannot read %s\n", command, file.c_str());
     return false;
   }
-  if (!data->Load(resolved, chart.parent_path().string(), nullptr, sounds, ogg, option.shuffle,
+  if (!data->Load(resolved, chart.parent_path().string(), graphics, sounds, ogg, option.shuffle,
                   random)) {
     std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
     return false;

@@ -11,6 +11,7 @@ namespace q2 {
 class InstanceLock;
 class BMSInfoData;
 class BMSPlayData;
+class GraphicsDevice;
 class OggDecoder;
 class PlayOption;
 class SoundDevice;
@@ -56,17 +57,22 @@ class TempDirectory {
 
 // Loads the secret settings of the runtime tree the tool sits in, as the
 // game beside it does (built-in values when there is no settings file).
+// The runtime tree the tool belongs to: its own folder, or for an installed
+// tool the player's data folder (platform/data_home.h); empty when unknown.
+std::string ToolRuntimeRoot();
 void LoadSettingsBesideTool();
 
 // Seeds the process generator (with `*seed`, or the clock when `seeded` is
 // false), resolves the chart's branches with default conditions into a
 // work directory of the tool's own and loads the result headless with
 // `option` (its key sounds too when `sounds` is given, decoding Ogg Vorbis
-// files with `ogg`). False, after one line on standard error naming
-// `command`, when the chart cannot be read or loaded.
+// files with `ogg`; its BGA pictures and videos when `graphics` is given).
+// False, after one line on standard error naming `command`, when the chart
+// cannot be read or loaded.
 bool PrepareChart(const char* command, const std::string& file, bool seeded, uint32_t seed,
                   const q2::PlayOption& option, q2::BMSPlayData* data,
-                  q2::SoundDevice* sounds = nullptr, q2::OggDecoder* ogg = nullptr);
+                  q2::SoundDevice* sounds = nullptr, q2::OggDecoder* ogg = nullptr,
+                  q2::GraphicsDevice* graphics = nullptr);
 
 // Every field of a chart's header record as one JSON object (texts as
 // UTF-8): the record the library stores.
