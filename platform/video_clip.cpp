@@ -306,7 +306,10 @@ struct VideoClip::State {
       *error = Fail("out of memory");
       return false;
     }
-    for (Slot& slot : slots) slot.pixels.resize(size_t(width) * height);
+    // The converter's wide stores may run a few pixels past the end of a
+    // row; the rows that follow take it, and the last row has room after it.
+    const size_t tail = size_t(width) * 2 + 64;
+    for (Slot& slot : slots) slot.pixels.resize(size_t(width) * height + tail);
     return true;
   }
 
