@@ -30,11 +30,11 @@ cmake --build build/asan -j "$jobs"
 status=0
 (cd build/asan && ctest -j "$jobs" --output-on-failure --timeout 300) || status=$?
 
-echo "== ThreadSanitizer: play threads, mixer, worker pool, scene machine, headless game runs, BGA videos"
+echo "== ThreadSanitizer: play threads, mixer, worker pool, list builds, scene machine, headless game runs, BGA videos"
 cmake -S . -B build/tsan "${san_flags[@]}" -DQUOREL2_SANITIZE=thread \
   -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target play_tsan_tests mixer_tsan_tests pool_tsan_tests \
-  app_tsan_tests bga_tsan_tests video_tsan_tests
+  scan_tsan_tests app_tsan_tests bga_tsan_tests video_tsan_tests
 (cd build/tsan && ctest -L tsan -j "$jobs" --output-on-failure --timeout 300) || status=$?
 echo "== Debian package: built in build/release, unpacked into a temporary root, started headless"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUOREL2_TESTS=OFF \

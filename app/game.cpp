@@ -13,6 +13,14 @@
 
 namespace q2 {
 
+namespace {
+
+// How long entering the select screen waits before it shows the scanning
+// screen (ms).
+constexpr uint32_t kListBuildWaitMs = 250;
+
+}  // namespace
+
 GameCommandLine ReadGameCommandLine(const CWinCmdLine& command_line) {
   GameCommandLine options;
   options.autoplay = command_line.HasOption("--autoplay");
@@ -134,7 +142,7 @@ bool Game::StartUp() {
   // The launch is on record at once, not only at shutdown.
   system_condition.SaveAll(databases.system_db, WallClockSeconds());
 
-  play_key_assign.Load(kKeyAssignFile);
+  layout_key_assign.Load(kKeyAssignDir);
   return StartSceneMachine();
 }
 
@@ -155,12 +163,16 @@ bool Game::StartSceneMachine() {
   services.hiscore_db = databases.hiscore_db;
   services.counters = &system_condition;
   services.options = &play_option;
-  services.keys = &play_key_assign;
+  services.keys = &layout_key_assign;
   services.work_dir = work_dir;
   std::error_code ec;
   services.start_dir = std::filesystem::current_path(ec).string();
   services.content = content_.get();
   services.quit = [this] { Quit(scene_machine_ ? scene_machine_->exit_code() : 0); };
+  // In a window the list is built in the background behind the scanning
+  // screen, which shows when the build takes longer than a blink.
+  if (!platform.headless()) services.list_build_wait_ms = kListBuildWaitMs;
+  services.select_flat_list = settings.display.select_flat_list;
   services.apply_settings = [this](const GameSettings& changed) { ApplySettings(changed); };
   services.autoplay = options_.autoplay;
   services.judge_offset_ms = settings.timing.judge_offset_ms;
@@ -190,9 +202,9 @@ void Game::ApplySettings(const GameSettings& changed) {
   if (changed.max_fps != before.max_fps) {
     loop.SetFrameRateCap(platform.FrameRateCap(changed.max_fps));
   }
-  // The key file may have changed: read it again into a clean assignment.
-  play_key_assign = PlayKeyAssign();
-  play_key_assign.Load(kKeyAssignFile);
+  // The key files may have changed: read them again, each into a clean
+  // assignment.
+  layout_key_assign.Load(kKeyAssignDir);
 }
 
 void Game::PaintFrame(GraphicsDevice& device) {
@@ -222,6 +234,7 @@ bool Game::Update(uint32_t now_ms) {
 }
 
 void Game::Pass(uint32_t now_ms) {
+  platform.input.UpdateTurntables(now_ms);
   if (scene_machine_) scene_machine_->Pass(now_ms);
   if (hooks_.pass_observer) hooks_.pass_observer(*this, now_ms);
 }

@@ -6,8 +6,6 @@
 // databases). Nothing in it is owned by the bundle.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,10 +19,11 @@ namespace q2 {
 class CDXGFont8;
 struct GameSettings;
 class CDirectInput;
+class Database;
 class GraphicsDevice;
 class KeyChangeSource;
 class OggDecoder;
-class PlayKeyAssign;
+class LayoutKeyAssign;
 class PlayOption;
 class SceneContentFactory;
 class SoundDevice;
@@ -50,13 +49,14 @@ struct GameServices {
   std::function<bool(int virtual_key)> key_down;
 
   // Databases (any may be null: nothing is read or written there).
-  sqlite3* system_db = nullptr;
-  sqlite3* bmsinfo_db = nullptr;
-  sqlite3* hiscore_db = nullptr;
+  Database* system_db = nullptr;
+  Database* bmsinfo_db = nullptr;
+  Database* hiscore_db = nullptr;
   SystemCondition* counters = nullptr;
 
   PlayOption* options = nullptr;
-  const PlayKeyAssign* keys = nullptr;
+  // The key assignment of each game layout; a play takes its chart's.
+  const LayoutKeyAssign* keys = nullptr;
 
   // Paths: the directory the game runs in (its data root and package sit
   // there) and the work directory for temporary files.
@@ -80,6 +80,14 @@ struct GameServices {
   std::function<void(const GameSettings& settings)> apply_settings;
 
   // Options of the run.
+  // How long entering the select screen waits for its list to be built
+  // before it shows the scanning screen instead (ms); the build goes on in
+  // the background either way. The game in a window waits briefly; tests of
+  // the flow wait for the whole build unless they look at the scanning
+  // screen.
+  uint32_t list_build_wait_ms = UINT32_MAX;
+  // The select screen lists every chart at once (no folders).
+  bool select_flat_list = false;
   bool autoplay = false;         // every chart plays itself; nothing is saved
   int32_t judge_offset_ms = 0;   // subtracted from every key change's stamp
   int32_t visual_offset_ms = 0;  // notes are placed this much later in time

@@ -12,17 +12,18 @@
 #include <memory>
 #include <string>
 
+#include "chart/game_layout.h"
+#include "skin/loading_skin.h"
+
 namespace q2 {
 
 class BMSInfoData;
 class BMSInfoList;
+class SelectView;
 class BMSPlayData;
 class BMSPlayStatus;
-class CDXGFont8;
 class GraphicsDevice;
-class PlayOption;
 class SystemCondition;
-class Texture;
 struct CourseStatus;
 struct PlayFrame;
 
@@ -33,21 +34,6 @@ class SceneSounds {
   virtual void PlayEffect(int index) = 0;  // 0..6
   virtual void PlayMusic(int index) = 0;   // 0..2, looping; restarts a playing tune
   virtual void StopMusic() = 0;
-};
-
-// What the loading screen shows besides the chart: the option panel (the
-// picture of resource 101, or black without it, and the options drawn with
-// the shared font) while it is open, "LOADING..." in the chart-load step.
-struct LoadingScreenState {
-  bool option_panel_open = false;
-  bool chart_load_step = false;  // scene 6
-  const PlayOption* options = nullptr;
-  Texture* option_panel_texture = nullptr;
-  CDXGFont8* font = nullptr;
-  // The green number beside the scroll speed (0: not shown), and whether
-  // the fixed green number setting chooses the speed.
-  double green_number_ms = 0;
-  bool green_number_fixed = false;
 };
 
 // The screen skins of one mode (or of direct play). A skin that the mode
@@ -64,11 +50,18 @@ class ModeSkins {
 
   // Chart select: `stage_number` is the course's stage counter, or -1 in
   // the free mode.
-  virtual void DrawSelect(const BMSInfoList& list, int stage_number) = 0;
+  virtual void DrawSelect(const SelectView& view, int stage_number) = 0;
   virtual void AdvanceSelect(uint32_t now_ms) = 0;
 
-  virtual void DrawLoading(const BMSInfoData& chart, const LoadingScreenState& state) = 0;
+  // The loading screen: the chart, with the option panel or "LOADING..."
+  // over it.
+  virtual void DrawLoading(const BMSInfoData& chart, const LoadingScreenPanel& panel) = 0;
   virtual void UpdateLoading(uint32_t now_ms) = 0;
+
+  // Picks the play skin for `chart` (the mode's skin for the chart's
+  // layout, else its one play skin) and lays its lanes out for the chart;
+  // called before ResetPlay.
+  virtual void SelectPlayLayout(const BMSPlayData&) {}
 
   // Per-play reset of the play skin (difficulty of the chart, game level
   // index).

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "app/scenes.h"
 #include "base/smart_change_directory.h"
 #include "base/text_util.h"
+#include "chart/game_layout.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
+#include "library/list_build_job.h"
 #include "library/package_file.h"
 #include "library/system_condition.h"
 #include "platform/trace.h"
@@ -180,6 +183,28 @@ bool SceneMachine::BuildModeList(SceneMode& mode, bool with_course_status) {
   return current_list_->Count() > 0;
 }
 
+void SceneMachine::StartModeList(SceneMode& mode, bool with_course_status, ListBuildJob* job) {
+  ListBuildRequest request;
+  if (with_course_status) {
+    mode.GetCourseStatus(&request.course);
+    request.has_course = true;
+  }
+  current_list_ = &mode.list();
+  current_status_ = &mode.status();
+  request.base_dir = mode.list_directory();
+  request.work_dir = services_.work_dir;
+  request.bmsinfo_db = services_.bmsinfo_db;
+  request.hiscore_db = services_.hiscore_db;
+  request.player_key = kPlayerKey;
+  request.counters = services_.counters;
+  job->Start(current_list_, std::move(request));
+}
+
+bool SceneMachine::FinishModeList() {
+  ClearWorkDirectory(services_.work_dir);
+  return current_list_ && current_list_->Count() > 0;
+}
+
 void SceneMachine::ForceStageOptions(SceneMode& mode) {
   if (services_.options) {
     services_.options->ForceForStage(mode.forced_shuffle(), mode.forced_game_level());
@@ -249,7 +274,8 @@ bool LoadChartForPlay(const GameServices& services, const ChartLoadRequest& requ
   if (!resolved.empty()) {
     chart->bga_enabled = services.bga;
     ok = chart->Load(resolved, directory, services.device, services.sound, services.ogg,
-                     services.options ? services.options->shuffle : 0, *services.random);
+                     services.options ? services.options->shuffle : 0, *services.random,
+                     IsNineButtonFileName(chart_file));
   }
   ClearWorkDirectory(services.work_dir);
   return ok;

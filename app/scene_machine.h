@@ -46,6 +46,7 @@ class BMSInfoList;
 class BMSPlayData;
 class ChartLoadScene;
 class DirectPlayOptionScene;
+class ListBuildJob;
 class LoadingScene;
 class PlayContext;
 class PlayScene;
@@ -152,6 +153,11 @@ class SceneMachine {
   // stage) and makes it and the mode's status current; false when it holds
   // no chart.
   bool BuildModeList(SceneMode& mode, bool with_course_status);
+  // The same in the background: makes the list and status current and
+  // starts `job` on the list; FinishModeList after the job is done (false
+  // when the list holds no chart).
+  void StartModeList(SceneMode& mode, bool with_course_status, ListBuildJob* job);
+  bool FinishModeList();
   void SetSelectDifficultyFromList();
   void ForceStageOptions(SceneMode& mode);
 

@@ -4,19 +4,23 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/scanning_screen.h"
 #include "app/settings_scene.h"
 #include "app/virtual_key.h"
 #include "chart/chart_timing.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
+#include "library/select_cursor.h"
 #include "library/system_condition.h"
 #include "modes/play_bookkeeping.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/trace.h"
 #include "play/green_number.h"
+#include "play/layout_key_assign.h"
 #include "play/play_frame.h"
 #include "play/play_option.h"
+#include "skin/autoplay_mark.h"
 
 namespace q2 {
 
@@ -58,26 +62,26 @@ class UnusedScene final : public Scene {};
 
 void DrawLoadingScreen(SceneMachine& m, bool option_panel_open, bool chart_load_step) {
   if (!m.skins()) return;
-  LoadingScreenState state;
-  state.option_panel_open = option_panel_open;
-  state.chart_load_step = chart_load_step;
-  state.options = m.services().options;
-  state.option_panel_texture = m.services().option_panel_texture;
-  state.font = m.services().font;
+  LoadingScreenPanel panel;
+  panel.option_panel_open = option_panel_open;
+  panel.chart_load_step = chart_load_step;
+  panel.options = m.services().options;
+  panel.option_panel_texture = m.services().option_panel_texture;
+  panel.font = m.services().font;
   // The green number at the chart's tempo (the play's main tempo is known
   // only once the chart is loaded).
   const BMSInfoData& chart = m.shown_chart();
   const int32_t fixed_green = m.services().fixed_green_number_ms;
-  if (fixed_green > 0 && state.options && !state.options->scroll_speed_locked) {
-    state.green_number_ms = fixed_green;
-    state.green_number_fixed = true;
-  } else if (state.options) {
+  if (fixed_green > 0 && panel.options && !panel.options->scroll_speed_locked) {
+    panel.green_number_ms = fixed_green;
+    panel.green_number_fixed = true;
+  } else if (panel.options) {
     const LaneCover cover = m.play_scene().KeptLaneCover();
-    state.green_number_ms =
+    panel.green_number_ms =
         GreenNumberMs(VisibleLanePixels(m.skins()->PlayLaneHeight(), cover.cover, cover.lift),
-                      state.options->ScrollSpeed(), chart.bpm_default);
+                      panel.options->ScrollSpeed(), chart.bpm_default);
   }
-  m.skins()->DrawLoading(chart, state);
+  m.skins()->DrawLoading(chart, panel);
 }
 
 }  // namespace
@@ -166,18 +170,47 @@ bool SelectScene::EnterFromMenu() {
   m_.Music(m_.play_mode() == PlayMode::kStandard ? kMusicStandardSelect : kMusicFreeSelect);
   mode->Start(m_.services().device, m_.services().work_dir);
   m_.SetCurrent(nullptr, nullptr, &mode->skins());
-  if (!m_.BuildModeList(*mode, false)) {
+  m_.StartModeList(*mode, false, &job_);
+  scanning_stage_ = false;
+  if (!WaitForList()) return true;
+  return FinishMenuList();
+}
+
+bool SelectScene::WaitForList() {
+  scanning_ = !job_.Wait(m_.services().list_build_wait_ms);
+  return !scanning_;
+}
+
+bool SelectScene::FinishMenuList() {
+  SceneMode* mode = m_.current_mode();
+  if (!m_.FinishModeList()) {
     DebugTrace("ChangeScene: no chart files were found\n");
     // Back to the menu as it was: the mode is left again and the menu's
     // tune plays.
-    mode->End();
+    if (mode) mode->End();
     m_.SetCurrent(nullptr, nullptr, nullptr);
     m_.Music(kMusicMenu);
     return false;
   }
+  AttachView();
   m_.SetSelectDifficultyFromList();
-  if (m_.play_mode() == PlayMode::kStandard) m_.ForceStageOptions(*mode);
+  if (mode && m_.play_mode() == PlayMode::kStandard) m_.ForceStageOptions(*mode);
   return true;
+}
+
+void SelectScene::AttachView() {
+  // A course stage lists its few charts as they are; the free mode starts
+  // on the chart it was left on when the game last ran.
+  const bool free = m_.play_mode() == PlayMode::kFree;
+  view_.Attach(m_.current_list(), !free || m_.services().select_flat_list);
+  if (free && m_.services().system_db) {
+    view_.SelectChart(LoadSelectCursor(m_.services().system_db));
+  }
+}
+
+void SelectScene::CursorMoved(uint32_t now) {
+  if (!view_.CurrentIsFolder()) m_.SetSelectDifficultyFromList();
+  SetPreviewDue(now + kPreviewDelayMs);
 }
 
 void SelectScene::EnterFromResult() {
@@ -188,20 +221,37 @@ void SelectScene::EnterFromResult() {
   if (m_.play_mode() == PlayMode::kFree) {
     m_.Music(kMusicFreeSelect);
     ReleasePreviewImages();
+    view_.Refresh();  // the cursor stays on the chart just played
     m_.SetSelectDifficultyFromList();
     return;
   }
   m_.Music(kMusicStandardSelect);
   ReleasePreviewImages();
   if (m_.current_list()) m_.current_list()->Clear();
-  m_.BuildModeList(*mode, true);
+  m_.StartModeList(*mode, true, &job_);
+  scanning_stage_ = true;
+  if (WaitForList()) FinishStageList();
+}
+
+void SelectScene::FinishStageList() {
+  m_.FinishModeList();
+  AttachView();
   m_.SetSelectDifficultyFromList();
-  m_.ForceStageOptions(*mode);
+  if (SceneMode* mode = m_.current_mode()) m_.ForceStageOptions(*mode);
   straight_to_loading_ = m_.current_list() && m_.current_list()->Count() == 1;
 }
 
 void SelectScene::Leave(SceneId to) {
   straight_to_loading_ = false;
+  preview_.Stop();
+  job_.Stop();
+  scanning_ = false;
+  const ChartEntry* current = view_.Current();
+  if (m_.play_mode() == PlayMode::kFree && current && !view_.CurrentIsFolder() &&
+      m_.services().system_db) {
+    SaveSelectCursor(m_.services().system_db, current->info.bms_hash);
+  }
+  if (to == SceneId::kPackageMenu) view_.Attach(nullptr, false);
   if (to == SceneId::kPackageMenu) {
     m_.StopMusic();
     m_.Music(kMusicMenu);
@@ -221,45 +271,113 @@ void SelectScene::Update(uint32_t now) {
 }
 
 std::optional<SceneId> SelectScene::Pass(uint32_t now) {
+  if (scanning_) {
+    if (!job_.done()) return std::nullopt;
+    job_.Wait(0);
+    scanning_ = false;
+    if (scanning_stage_) {
+      FinishStageList();
+    } else if (!FinishMenuList()) {
+      return SceneId::kPackageMenu;
+    }
+    SetPreviewDue(now + kPreviewDelayMs);
+  }
   if (straight_to_loading_) return SceneId::kLoading;
   if (preview_pending_ && static_cast<int32_t>(now - preview_due_) >= 0) LoadPreviewImages();
   return std::nullopt;
 }
 
-void SelectScene::Paint(uint32_t) {
+void SelectScene::Paint(uint32_t now) {
+  if (scanning_) {
+    if (const ScanProgress* progress = job_.progress()) {
+      DrawScanningScreen(m_.services().device, m_.services().font, *progress, now);
+    }
+    return;
+  }
   SceneMode* mode = m_.current_mode();
   if (m_.skins() && m_.current_list()) {
-    m_.skins()->DrawSelect(*m_.current_list(), mode ? mode->stage_number() : -1);
+    m_.skins()->DrawSelect(view_, mode ? mode->stage_number() : -1);
   }
 }
 
 std::optional<SceneId> SelectScene::Key(int key, uint32_t now) {
+  if (scanning_) {
+    if (key != kVkEscape) return std::nullopt;
+    // What was stored stays; the incomplete list is cleared with the mode.
+    job_.Stop();
+    scanning_ = false;
+    m_.Effect(kEffectCancel);
+    return SceneId::kPackageMenu;
+  }
+  return ViewKey(key, now);
+}
+
+std::optional<SceneId> SelectScene::ViewKey(int key, uint32_t now) {
   switch (key) {
     case kVkReturn:
+      if (view_.CurrentIsFolder()) {
+        m_.Effect(kEffectCursor);
+        ReleasePreviewImages();
+        view_.EnterFolder();
+        CursorMoved(now);
+        return std::nullopt;
+      }
+      if (!view_.Current()) return std::nullopt;
       m_.Effect(m_.play_mode() == PlayMode::kStandard ? kEffectStandardDecide : kEffectFreeDecide);
       return SceneId::kLoading;
     case kVkEscape:
+      // Esc clears the search first, then leaves the folder, then the screen.
+      if (!view_.query().empty() || view_.folder() >= 0) {
+        m_.Effect(kEffectCancel);
+        ReleasePreviewImages();
+        if (!view_.query().empty()) {
+          view_.SetQuery("");
+        } else {
+          view_.LeaveFolder();
+        }
+        CursorMoved(now);
+        return std::nullopt;
+      }
       m_.Effect(kEffectCancel);
       return SceneId::kPackageMenu;
     case kVkUp:
-    case kVkDown: {
+    case kVkDown:
       m_.Effect(kEffectCursor);
-      BMSInfoList* list = m_.current_list();
-      if (!list || list->Count() == 0) break;
+      if (view_.Count() == 0) break;
       ReleasePreviewImages();
-      ChartEntry* entry = list->Move(key == kVkUp ? -1 : 1);
-      if (entry && m_.skins()) m_.skins()->SetSelectDifficultyIndex(entry->info.difficulty - 1);
-      SetPreviewDue(now + kPreviewDelayMs);
+      view_.Move(key == kVkUp ? -1 : 1);
+      CursorMoved(now);
+      break;
+    case kVkTab:
+      ReleasePreviewImages();
+      view_.NextOrder();
+      CursorMoved(now);
+      break;
+    case kVkBack:
+      if (view_.query().empty()) break;
+      ReleasePreviewImages();
+      view_.BackspaceQuery();
+      CursorMoved(now);
+      break;
+    default: {
+      // Letters and digits type into the search (a space once it has begun).
+      char c = 0;
+      if (key >= 'A' && key <= 'Z') c = static_cast<char>(key - 'A' + 'a');
+      if (key >= '0' && key <= '9') c = static_cast<char>(key);
+      if (key == kVkSpace && !view_.query().empty()) c = ' ';
+      if (c == 0 || view_.query().size() >= kMaxQuery) break;
+      ReleasePreviewImages();
+      view_.AddToQuery(c);
+      CursorMoved(now);
       break;
     }
-    default:
-      break;
   }
   return std::nullopt;
 }
 
 void SelectScene::ReleasePreviewImages() {
   preview_pending_ = false;
+  preview_.Stop();
   if (!m_.current_list()) return;
   ChartEntry* entry = m_.current_list()->Current();
   if (!entry) return;
@@ -272,9 +390,11 @@ void SelectScene::ReleasePreviewImages() {
 
 void SelectScene::LoadPreviewImages() {
   preview_pending_ = false;
-  if (!m_.current_list()) return;
-  if (ChartEntry* entry = m_.current_list()->Current())
+  if (!m_.current_list() || view_.CurrentIsFolder()) return;
+  if (ChartEntry* entry = m_.current_list()->Current()) {
     entry->info.LoadImages(m_.services().device);
+    preview_.Play(m_.services().sound, m_.services().ogg, entry->info);
+  }
 }
 
 // ---- 4: direct-play option screen ----
@@ -459,7 +579,7 @@ bool PlayScene::Enter(SceneId from) {
   setup.skins = m_.skins();
   setup.input = s.input;
   setup.key_changes = s.key_changes;
-  setup.keys = s.keys;
+  setup.keys = s.keys ? &s.keys->For(chart_.info.layout) : nullptr;
   setup.clock = s.clock;
   setup.autoplay = s.autoplay;
   setup.judge_offset_ms = s.judge_offset_ms;
@@ -473,7 +593,10 @@ void PlayScene::Start(const PlaySetup& setup) {
   session_.Stop();
   setup.status->PrepareForPlay(&chart_, setup.options);
   const int game_level = setup.options ? setup.options->game_level : 0;
-  if (setup.skins) setup.skins->ResetPlay(chart_.info.difficulty, game_level);
+  if (setup.skins) {
+    setup.skins->SelectPlayLayout(chart_);
+    setup.skins->ResetPlay(chart_.info.difficulty, game_level);
+  }
   play_.Reset(&chart_, setup.status);
   play_.judge_offset_ms = setup.autoplay ? 0 : setup.judge_offset_ms;
   // After the last judgement the player is not kept waiting for the
@@ -576,6 +699,7 @@ void PlayScene::Paint(uint32_t now) {
   frame_.show_timing_ms = m_.services().show_timing_ms;
   frame_.green_number_until_ms = green_number_until_;
   m_.skins()->DrawPlay(frame_);
+  if (m_.services().autoplay) DrawAutoplayMark(m_.services().font);
 }
 
 std::optional<SceneId> PlayScene::Key(int key, uint32_t now) {

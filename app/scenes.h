@@ -10,10 +10,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/chart_preview.h"
 #include "app/direct_play_option.h"
 #include "app/scene_id.h"
 #include "app/scene_machine.h"
 #include "chart/bms_play_data.h"
+#include "library/list_build_job.h"
+#include "library/select_view.h"
 #include "play/autoplay_source.h"
 #include "play/lane_cover_settings.h"
 #include "play/play_context.h"
@@ -55,6 +58,8 @@ class PackageMenuScene final : public SceneBase {
 class SelectScene final : public SceneBase {
  public:
   static constexpr uint32_t kPreviewDelayMs = 500;
+  // Longest search text.
+  static constexpr size_t kMaxQuery = 64;
 
   using SceneBase::SceneBase;
   bool Enter(SceneId from) override;
@@ -67,10 +72,36 @@ class SelectScene final : public SceneBase {
 
   uint32_t preview_due() const { return preview_due_; }
   bool preview_pending() const { return preview_pending_; }
+  // The list is being built: the scanning screen shows, Esc stops the build
+  // and goes back to the menu, the list appears once it is built.
+  bool scanning() const { return scanning_; }
+  bool preview_playing() const { return preview_.playing(); }
+  const ListBuildJob& list_build() const { return job_; }
+  const SelectView& view() const { return view_; }
 
  private:
   bool EnterFromMenu();
   void EnterFromResult();
+  // Waits up to the services' list_build_wait_ms for the job; true when it
+  // is done (scanning_ is set otherwise).
+  bool WaitForList();
+  // After the menu's build: false (the mode left again) when it is empty.
+  bool FinishMenuList();
+  void FinishStageList();
+
+  // Shows the built list (folders, order, search) and keeps the cursor on
+  // the chart stored when the game last ran.
+  void AttachView();
+  // After the view's cursor moved: the new chart's difficulty, its preview
+  // images due kPreviewDelayMs after `now`.
+  void CursorMoved(uint32_t now);
+  std::optional<SceneId> ViewKey(int key, uint32_t now);
+
+  ListBuildJob job_;
+  SelectView view_;
+  ChartPreview preview_;
+  bool scanning_ = false;
+  bool scanning_stage_ = false;  // the list of a later course stage
   void SetPreviewDue(uint32_t due) {
     preview_due_ = due;
     preview_pending_ = true;

@@ -115,6 +115,7 @@ void SettingsScene::ApplySaved() {
   GameServices& services = m_.services();
   services.judge_offset_ms = screen_->settings().judge_offset_ms;
   services.visual_offset_ms = screen_->settings().visual_offset_ms;
+  services.bga = screen_->settings().bga;
   if (services.apply_settings) services.apply_settings(screen_->settings());
 }
 

@@ -1,5 +1,6 @@
 // SHA-1 digests: `bms_hash` (the identity of a chart file everywhere) and the
-// score seal. Hex form: 40 lower-case hexadecimal digits.
+// score seal. Hex form: 40 lower-case hexadecimal digits. The digest comes
+// from libcrypto.
 #pragma once
 
 #include <cstddef>
@@ -7,23 +8,27 @@
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;
+
 namespace q2 {
 
+// One message at a time; not shared between threads.
 class Sha1 {
  public:
-  Sha1() { Reset(); }
+  Sha1();
+  ~Sha1();
+  Sha1(const Sha1&) = delete;
+  Sha1& operator=(const Sha1&) = delete;
+
   void Reset();
   void Update(const void* data, size_t length);
   // Ends the message and returns its digest in hex; Reset() before reuse.
+  // "" when libcrypto failed (no memory).
   std::string FinishHex();
 
  private:
-  void Block(const uint8_t* block);
-
-  uint32_t h_[5];
-  uint64_t length_bits_ = 0;
-  uint8_t buffer_[64];
-  size_t buffered_ = 0;
+  evp_md_ctx_st* context_ = nullptr;
+  bool ok_ = false;
 };
 
 std::string Sha1OfText(std::string_view text);

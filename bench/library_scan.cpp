@@ -1,32 +1,38 @@
-// Library scan timing on a generated library (default 5,000 charts of
-// 20-200 KB in nested folders), each phase as a ratio to hashing the same
-// files once with the same number of threads:
+// Library scan figures on a generated library (default 20,000 charts of
+// 4-16 KB in song folders of 10 charts), each as a ratio measured in the
+// same run on the same threads:
 //
-//   first scan        empty cache: every header read, every row inserted
-//   rescan            nothing changed, new process (no remembered hashes)
-//   rescan, warm      nothing changed, same process (remembered hashes)
-//   10 % changed      rescan after 10 % of the files changed, new process
-//   10 % changed, warm  the same in the same process
+//   sha1               libcrypto SHA-1 of every file, read whole (the floor)
+//   first scan         empty cache: every file hashed, every header read
+//   enter, unchanged   the walk and the cached rows (stat cache hits)
+//   10 % changed       after 10 % of the files were rewritten
+//   memory             resident memory of one list of every chart above the
+//                      process before it, per listed chart
+//   sort, search       every order and a typed search over the whole list
 //
 // usage: bench_library_scan [--charts N] [--threads T] [--dir PARENT]
+//                           [--min-kb A] [--max-kb B]
 // The library is written under PARENT (default: the system temporary
-// directory) and removed afterwards.
+// directory) and removed afterwards. Figures for a machine: run it under
+// `taskset -c 0,1` with --threads 2.
 #include "library/library_scan.h"
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/sha1.h"
+#include "base/worker_pool.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
+#include "library/chart_list_view.h"
 #include "library/database.h"
 
 namespace {
@@ -78,15 +84,15 @@ struct Library {
   std::vector<size_t> sizes;
 };
 
-Library Generate(const std::string& root, int charts, std::mt19937* random) {
+// Song folders of 10 charts, 200 songs to a pack folder.
+Library Generate(const std::string& root, int charts, size_t min_bytes, size_t max_bytes,
+                 std::mt19937* random) {
   Library library;
   static const char* const kExtensions[] = {".bms", ".bme", ".bml", ".pms"};
-  std::uniform_int_distribution<size_t> size_of(20 * 1024, 200 * 1024);
+  std::uniform_int_distribution<size_t> size_of(min_bytes, max_bytes);
   for (int i = 0; i < charts; ++i) {
-    // pack / song (/ difficulty folder for some) / chart
-    std::string dir = root + "/pack" + std::to_string(i / 500) + "/song" + std::to_string(i / 4);
-    if (i % 7 == 0) dir += "/extra";
-    std::filesystem::create_directories(dir);
+    std::string dir = root + "/pack" + std::to_string(i / 2000) + "/song" + std::to_string(i / 10);
+    if (i % 10 == 0) std::filesystem::create_directories(dir);
     std::string path = dir + "/chart" + std::to_string(i) + kExtensions[i % 4];
     size_t size = size_of(*random);
     WriteFile(path, ChartText(random, i, 0, size));
@@ -96,24 +102,39 @@ Library Generate(const std::string& root, int charts, std::mt19937* random) {
   return library;
 }
 
-double HashOnce(const Library& library) {
+double HashOnce(const Library& library, int threads) {
   auto start = Clock::now();
   std::vector<std::string> hashes(library.files.size());
-  q2::ParallelFor(library.files.size(),
+  q2::ParallelFor(library.files.size(), static_cast<size_t>(q2::LibraryScanThreads(threads)),
                   [&](size_t i) { hashes[i] = q2::Sha1OfFile(library.files[i]); });
   return Seconds(start);
 }
 
+// Resident memory of the process in bytes.
+int64_t ResidentBytes() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  int64_t kb = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atoll(line + 6);
+  }
+  std::fclose(f);
+  return kb * 1024;
+}
+
 struct ScanResult {
-  double seconds;
-  int entries;
+  double seconds = 0;
+  int entries = 0;
 };
 
-ScanResult Scan(const std::string& library_root, const std::string& work, q2::DatabaseSet* dbs) {
+ScanResult Scan(const std::string& library_root, const std::string& work, q2::DatabaseSet* dbs,
+                int threads, q2::BMSInfoList* list) {
   auto start = Clock::now();
-  q2::BMSInfoList list;
-  list.Search(library_root, work, dbs->bmsinfo_db, dbs->hiscore_db, q2::kPlayerKey);
-  return ScanResult{Seconds(start), list.Count()};
+  list->Clear();
+  list->scan_threads = threads;
+  list->Search(library_root, work, dbs->bmsinfo_db, dbs->hiscore_db, q2::kPlayerKey);
+  return ScanResult{Seconds(start), list->Count()};
 }
 
 void ChangeTenPercent(Library* library, int variant, std::mt19937* random) {
@@ -123,18 +144,60 @@ void ChangeTenPercent(Library* library, int variant, std::mt19937* random) {
   }
 }
 
+// The index built once after a list build, then every order and a search
+// typed letter by letter, as the select screen does them.
+void BenchSortAndSearch(const q2::BMSInfoList& list) {
+  auto start = Clock::now();
+  q2::ChartListIndex index;
+  index.Build(list);
+  std::printf("%-22s %8.2f ms  (%zu charts, once per list)\n", "sort and search index",
+              Seconds(start) * 1000, index.size());
+  const std::vector<uint32_t> all = index.All();
+  std::vector<uint32_t> out;
+  double worst = 0;
+  for (int o = 0; o < q2::kChartOrderCount; ++o) {
+    start = Clock::now();
+    index.Sort(static_cast<q2::ChartOrder>(o), all, &out);
+    const double ms = Seconds(start) * 1000;
+    worst = std::max(worst, ms);
+    std::printf("  sort %-16s %8.2f ms\n", q2::ChartOrderName(static_cast<q2::ChartOrder>(o)), ms);
+  }
+  std::printf("%-22s %8.2f ms  %5.2fx of a 16.7 ms frame\n", "sort, slowest", worst, worst / 16.7);
+  worst = 0;
+  const std::string query = "chart 1234";
+  size_t found = 0;
+  for (size_t length = 1; length <= query.size(); ++length) {
+    start = Clock::now();
+    index.Search(query.substr(0, length), all, &out);
+    worst = std::max(worst, Seconds(start) * 1000);
+    found = out.size();
+  }
+  std::printf("%-22s %8.2f ms  %5.2fx of a 16.7 ms frame (\"%s\": %zu found)\n", "search, slowest",
+              worst, worst / 16.7, query.c_str(), found);
+}
+
+// Sets every file's modification time into the past (a library that has
+// been lying on disk), so that its hashes may be kept.
+void AgeFiles(const Library& library) {
+  const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string& path : library.files) std::filesystem::last_write_time(path, when);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int charts = 5000;
-  int threads = 4;
+  int charts = 20000;
+  int threads = 2;
+  size_t min_kb = 4, max_kb = 16;
   std::string parent = std::filesystem::temp_directory_path().string();
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--charts") == 0) charts = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--threads") == 0) threads = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--dir") == 0) parent = argv[i + 1];
+    if (std::strcmp(argv[i], "--min-kb") == 0) min_kb = std::strtoul(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--max-kb") == 0) max_kb = std::strtoul(argv[i + 1], nullptr, 10);
   }
-  q2::SetLibraryScanThreads(threads);
+  max_kb = std::max(max_kb, min_kb);
 
   std::string pattern = parent + "/q2bench-scan-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -150,45 +213,50 @@ int main(int argc, char** argv) {
 
   std::mt19937 random(12345);
   std::printf("generating %d charts ...\n", charts);
-  Library library = Generate(library_root, charts, &random);
+  std::fflush(stdout);
+  Library library = Generate(library_root, charts, min_kb * 1024, max_kb * 1024, &random);
+  AgeFiles(library);
   size_t total = 0;
   for (size_t s : library.sizes) total += s;
-  std::printf("%zu files, %.1f MB, %d threads\n", library.files.size(), total / 1048576.0, threads);
-  // Remembered hashes are only kept for files that settled before hashing.
-  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  std::printf("%zu charts, %.1f MB, %d threads\n", library.files.size(), total / 1048576.0,
+              threads);
 
-  HashOnce(library);  // page cache warm-up
-  const double hash = HashOnce(library);
+  HashOnce(library, threads);  // page cache warm-up
+  const double hash = HashOnce(library, threads);
 
   q2::DatabaseSet dbs;
   if (!dbs.Open(root)) {
     std::fprintf(stderr, "cannot open the databases\n");
     return 1;
   }
-  q2::ForgetRememberedHashes();
-  ScanResult first = Scan(library_root, work, &dbs);
-  q2::ForgetRememberedHashes();
-  ScanResult rescan = Scan(library_root, work, &dbs);
-  ScanResult rescan_warm = Scan(library_root, work, &dbs);
-
-  ChangeTenPercent(&library, 1, &random);
-  ScanResult changed_warm = Scan(library_root, work, &dbs);
-  ChangeTenPercent(&library, 2, &random);
-  q2::ForgetRememberedHashes();
-  ScanResult changed = Scan(library_root, work, &dbs);
-  const double hash_after = HashOnce(library);
-
-  std::printf("hash once            %8.3f s  1.00x\n", hash);
   auto line = [&](const char* name, const ScanResult& r) {
-    std::printf("%-20s %8.3f s  %.2fx  (%d entries)\n", name, r.seconds, r.seconds / hash,
+    std::printf("%-22s %8.3f s  %5.2fx sha1  (%d charts)\n", name, r.seconds, r.seconds / hash,
                 r.entries);
   };
-  line("first scan", first);
-  line("rescan", rescan);
-  line("rescan, warm", rescan_warm);
-  line("10% changed", changed);
-  line("10% changed, warm", changed_warm);
-  std::printf("hash once again      %8.3f s  %.2fx\n", hash_after, hash_after / hash);
+  std::printf("%-22s %8.3f s  %5.2fx sha1\n", "sha1 (libcrypto)", hash, 1.0);
+
+  const int64_t baseline = ResidentBytes();
+  int64_t held = 0;
+  {
+    q2::BMSInfoList list;
+    line("first scan", Scan(library_root, work, &dbs, threads, &list));
+  }
+  {
+    q2::BMSInfoList list;
+    const ScanResult enter = Scan(library_root, work, &dbs, threads, &list);
+    line("enter, unchanged", enter);
+    held = ResidentBytes();
+    std::printf("%-22s %8.2f KB per chart above the process before the list (%.1f MB)\n", "memory",
+                (held - baseline) / 1024.0 / std::max(enter.entries, 1),
+                (held - baseline) / 1048576.0);
+    BenchSortAndSearch(list);
+    ChangeTenPercent(&library, 1, &random);
+    AgeFiles(library);
+    line("10% changed", Scan(library_root, work, &dbs, threads, &list));
+    line("enter, unchanged", Scan(library_root, work, &dbs, threads, &list));
+  }
+  const double hash_after = HashOnce(library, threads);
+  std::printf("%-22s %8.3f s  %5.2fx sha1\n", "sha1 again", hash_after, hash_after / hash);
 
   dbs.Close();
   std::error_code ec;

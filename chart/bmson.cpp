@@ -300,6 +300,16 @@ bool BmsonLane(std::string_view mode_hint, int64_t x, int* side, int* lane) {
   return true;
 }
 
+const char* BmsonLayoutName(std::string_view mode_hint) {
+  static constexpr std::pair<std::string_view, const char*> kLayouts[] = {
+      {"beat-5k", "5k"},   {"beat-7k", "7k"}, {"beat-10k", "10k"},
+      {"beat-14k", "14k"}, {"popn-5k", "9b"}, {"popn-9k", "9b"}};
+  for (const auto& [hint, layout] : kLayouts) {
+    if (mode_hint == hint) return layout;
+  }
+  return "";
+}
+
 void BmsonToInfo(const BmsonDocument& d, BMSInfoData* info) {
   SetDisplayFields(d, info);
   info->playlevel = d.level < 0 ? 0 : static_cast<int>(std::min<int64_t>(d.level, 999999));
@@ -318,12 +328,17 @@ void BmsonToInfo(const BmsonDocument& d, BMSInfoData* info) {
       info->bpm_max = std::max(info->bpm_max, e.value);
     }
   }
+  ChartLaneUse use;
   for (const BmsonChannel& channel : d.sound_channels) {
     for (const BmsonNote& note : channel.notes) {
       int side = 0, lane = 0;
-      if (note.l > 0 && BmsonLane(d.mode_hint, note.x, &side, &lane)) info->use_longnote = true;
+      if (!BmsonLane(d.mode_hint, note.x, &side, &lane)) continue;
+      use.Mark(side, lane);
+      if (note.l > 0) info->use_longnote = true;
     }
   }
+  // As the full load finds it from the same lanes.
+  info->layout = DetectGameLayout(use, false);
 }
 
 void BuildBmsonChart(const BmsonDocument& d, BMSPlayData* data,

@@ -100,6 +100,12 @@ bool ParseBmson(std::string_view bytes, BmsonDocument* document, std::string* er
 // layout does not have (its notes become background sounds).
 bool BmsonLane(std::string_view mode_hint, int64_t x, int* side, int* lane);
 
+// The game layout `mode_hint` names, as the layouts are written ("5k",
+// "7k", "10k", "14k", "9b": beat-5k .. beat-14k, popn-5k and popn-9k on the
+// nine buttons); "" for an empty or unknown hint (the layout is then found
+// from the lanes the notes use).
+const char* BmsonLayoutName(std::string_view mode_hint);
+
 // The header record of a bmson chart (title, artists, level, tempo range,
 // rank, images, lane type, long notes), without the file names and hash.
 void BmsonToInfo(const BmsonDocument& document, BMSInfoData* info);

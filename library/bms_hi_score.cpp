@@ -33,6 +33,7 @@ void BMSHiScore::Reset() {
   for (int& c : judge_count) c = 0;
   for (int& c : timing_count) c = 0;
   mine_count = 0;
+  update_timestamp = 0;
   combo_rate = 0;
   for (double& r : judge_rate) r = 0;
 }
@@ -136,8 +137,10 @@ int LoadCallback(void* context, int count, char** values, char** names) {
       r.timing_count[index - 1] = as_int();
     } else if (std::strcmp(name, "mine_count") == 0) {
       r.mine_count = as_int();
+    } else if (std::strcmp(name, "update_timestamp") == 0) {
+      r.update_timestamp = ColumnInteger(value);
     }
-    // update_timestamp and unknown columns: ignored.
+    // Unknown columns: ignored.
   }
   DebugTrace("\n");
   return 0;
@@ -158,7 +161,33 @@ double SixDecimals(double value) {
 
 }  // namespace
 
-bool BMSHiScore::Load(sqlite3* db, const std::string& hash, const std::string& player) {
+bool LoadPlayerScores(Database* db, const std::string& player,
+                      std::unordered_map<std::string, BMSHiScore>* out) {
+  struct Context {
+    std::unordered_map<std::string, BMSHiScore>* out;
+  } context{out};
+  auto callback = [](void* c, int count, char** values, char** names) {
+    auto* ctx = static_cast<Context*>(c);
+    BMSHiScore loaded;
+    LoadContext row{&loaded};
+    LoadCallback(&row, count, values, names);
+    loaded.ComputeRates();
+    // A row whose seal does not match reads as never played, as in Load.
+    if (loaded.ComputeSeal() != row.stored_seal) {
+      std::string hash = loaded.bms_hash, key = loaded.player_key;
+      loaded.Reset();
+      loaded.bms_hash = std::move(hash);
+      loaded.player_key = std::move(key);
+    }
+    std::string hash = loaded.bms_hash;
+    (*ctx->out)[std::move(hash)] = std::move(loaded);
+    return 0;
+  };
+  return sqlite_exec("select * from bmsscore_002 where player_key = ?", db, {player}, callback,
+                     &context);
+}
+
+bool BMSHiScore::Load(Database* db, const std::string& hash, const std::string& player) {
   // Read into a copy: a missing row or a failed select leaves this record.
   BMSHiScore loaded;
   loaded.bms_hash = bms_hash;
@@ -183,7 +212,7 @@ bool BMSHiScore::Load(sqlite3* db, const std::string& hash, const std::string& p
   return ok;
 }
 
-bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
+bool BMSHiScore::Save(const PlayRecord& s, Database* db, const std::string& hash,
                       const std::string& player, int64_t now) {
   bms_hash = hash;
   player_key = player;
@@ -219,6 +248,7 @@ bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
   for (int c : judge_count) values.emplace_back(c);
   for (int c : timing_count) values.emplace_back(c);
   values.insert(values.end(), {mine_count, now});
+  update_timestamp = now;
 
   if (found) {
     values.insert(values.end(), {bms_hash, player_key});
@@ -243,10 +273,10 @@ bool BMSHiScore::Save(const PlayRecord& s, sqlite3* db, const std::string& hash,
       db, values);
 }
 
-bool BMSHiScore::MergeAndSave(const PlayRecord& s, sqlite3* db, const std::string& hash,
+bool BMSHiScore::MergeAndSave(const PlayRecord& s, Database* db, const std::string& hash,
                               const std::string& player, int64_t now) {
   if (!db) return false;
-  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+  const bool own_transaction = sqlite3_get_autocommit(db->handle()) != 0;
   if (own_transaction && !sqlite_exec("begin immediate;", db)) {
     ReportWriteFailure(db, "the high score is");
     return false;
@@ -257,7 +287,7 @@ bool BMSHiScore::MergeAndSave(const PlayRecord& s, sqlite3* db, const std::strin
   bool ok = Load(db, hash, player) && Save(s, db, hash, player, now);
   if (own_transaction) {
     if (ok) ok = sqlite_exec("commit;", db);
-    if (!ok && !sqlite3_get_autocommit(db)) sqlite_exec("rollback;", db);
+    if (!ok && !sqlite3_get_autocommit(db->handle())) sqlite_exec("rollback;", db);
   }
   if (!ok) ReportWriteFailure(db, "the high score is");
   return ok;

@@ -6,15 +6,16 @@
 // Main thread only; Save runs after the play threads have stopped.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "library/play_record.h"
 #include "platform/clock.h"
 
 namespace q2 {
+
+class Database;
 
 // The single player of the system.
 inline constexpr const char kPlayerKey[] = "pelmora";
@@ -31,7 +32,7 @@ class BMSHiScore {
   // Reads the row of (bms_hash, player_key). With no row the record keeps
   // what it had; a row whose seal does not match is read as Reset(). Returns
   // the select's result (true also when no row exists).
-  bool Load(sqlite3* db, const std::string& bms_hash, const std::string& player_key);
+  bool Load(Database* db, const std::string& bms_hash, const std::string& player_key);
 
   // Merges a finished play `s` into the record and writes
   // the row (update when it exists, else insert) with a fresh seal and `now`
@@ -41,7 +42,7 @@ class BMSHiScore {
   // when its result is better, or equal with a higher score. False when the
   // existence check or the write fails; the record in memory keeps the merged
   // values either way.
-  bool Save(const PlayRecord& s, sqlite3* db, const std::string& bms_hash,
+  bool Save(const PlayRecord& s, Database* db, const std::string& bms_hash,
             const std::string& player_key, int64_t now = WallClockSeconds());
 
   // The merge of a finished play against the stored row, in one immediate
@@ -51,7 +52,7 @@ class BMSHiScore {
   // and every play is counted once. False, with nothing written, when the
   // write lock cannot be had (busy past the connection's busy timeout), the
   // read fails or the write fails.
-  bool MergeAndSave(const PlayRecord& s, sqlite3* db, const std::string& bms_hash,
+  bool MergeAndSave(const PlayRecord& s, Database* db, const std::string& bms_hash,
                     const std::string& player_key, int64_t now = WallClockSeconds());
 
   // The 40-digit seal of the current values (bms_hash is not part of it).
@@ -74,11 +75,22 @@ class BMSHiScore {
   int judge_count[7];   // judge_count1..7 per JudgeKind
   int timing_count[3];  // timing_count1..3
   int mine_count;
+  // Seconds since 1970 of the stored row's last write (the last play); 0
+  // when there is none. Not part of the seal.
+  int64_t update_timestamp;
   double combo_rate;     // percent; not stored
   double judge_rate[5];  // percent of notes for perfect..safe; not stored
 
  private:
+  friend bool LoadPlayerScores(Database* db, const std::string& player,
+                               std::unordered_map<std::string, BMSHiScore>* out);
   void ComputeRates();
 };
+
+// Every stored score of `player`, by bms_hash, each read as Load reads it
+// (a row whose seal does not match reads as never played). The select's
+// result.
+bool LoadPlayerScores(Database* db, const std::string& player,
+                      std::unordered_map<std::string, BMSHiScore>* out);
 
 }  // namespace q2

@@ -1,6 +1,7 @@
 #include "library/bms_info_list.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -53,25 +54,53 @@ int ChartExtensionIndex(const std::string& name) {
 // order. `text` is what the directory's charts record as bms_directory.
 // Directories already visited (through links) are not searched again.
 void CollectCharts(const std::string& directory, const std::string& text,
-                   std::set<std::pair<dev_t, ino_t>>* visited, std::vector<ChartSource>* out) {
+                   std::set<std::pair<dev_t, ino_t>>* visited, std::vector<ChartSource>* out,
+                   ScanProgress* progress) {
+  if (progress && progress->cancelled()) return;
   struct stat dir_stat;
   if (stat(directory.c_str(), &dir_stat) != 0 || !S_ISDIR(dir_stat.st_mode)) return;
   if (!visited->insert({dir_stat.st_dev, dir_stat.st_ino}).second) return;
   DIR* dir = opendir(directory.c_str());
   if (!dir) return;
   DebugTrace("BMSInfoList::Search(%s)\n", text.c_str());
+  if (progress) progress->SetFolder(directory);
   std::vector<std::string> subdirectories;
-  std::vector<std::pair<int, std::string>> charts;  // (extension index, name)
+  struct Chart {
+    int extension;
+    std::string name;
+    FileIdentity identity;
+    bool operator<(const Chart& o) const {
+      return extension != o.extension ? extension < o.extension : name < o.name;
+    }
+  };
+  std::vector<Chart> charts;
+  const int fd = dirfd(dir);
   while (dirent* e = readdir(dir)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
+    // Only directories and chart files are looked at closer; the many other
+    // files of a song folder (sounds, images) are passed by their type.
+    const bool may_be_chart = ChartExtensionIndex(name) >= 0;
+    if (e->d_type == DT_REG && !may_be_chart) continue;
+    if (e->d_type != DT_REG && e->d_type != DT_DIR && e->d_type != DT_LNK &&
+        e->d_type != DT_UNKNOWN) {
+      continue;
+    }
     struct stat st;
-    if (stat(JoinDirectory(directory, name).c_str(), &st) != 0) continue;
+    if (fstatat(fd, name.c_str(), &st, 0) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       if (name[0] != '.') subdirectories.push_back(name);
     } else if (S_ISREG(st.st_mode)) {
       int extension = ChartExtensionIndex(name);
-      if (extension >= 0) charts.emplace_back(extension, name);
+      if (extension >= 0) {
+        FileIdentity identity;
+        identity.size = static_cast<int64_t>(st.st_size);
+        identity.modified_ns =
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        identity.inode = static_cast<int64_t>(st.st_ino);
+        identity.device = static_cast<int64_t>(st.st_dev);
+        charts.push_back(Chart{extension, std::move(name), identity});
+      }
     }
   }
   closedir(dir);
@@ -79,15 +108,21 @@ void CollectCharts(const std::string& directory, const std::string& text,
   std::sort(charts.begin(), charts.end());
   for (const std::string& name : subdirectories) {
     std::string path = JoinDirectory(directory, name);
-    CollectCharts(path, path, visited, out);
+    CollectCharts(path, path, visited, out, progress);
   }
-  for (const auto& [extension, name] : charts) out->push_back(ChartSource{text, directory, name});
+  if (progress) progress->AddFound(static_cast<int64_t>(charts.size()));
+  for (Chart& chart : charts) {
+    out->push_back(ChartSource{text, directory, std::move(chart.name), true, chart.identity});
+  }
 }
 
-ChartScanDatabases ScanDatabases(sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+ChartScanDatabases ScanDatabases(Database* bmsinfo_db, Database* hiscore_db,
                                  const std::string& player_key, const std::string& work_dir,
-                                 int64_t now) {
+                                 int64_t now, const BMSInfoList& list) {
   ChartScanDatabases dbs;
+  dbs.progress = list.progress;
+  dbs.threads = list.scan_threads;
+  dbs.bulk_rows_from = list.scan_bulk_rows_from;
   dbs.now = now;
   dbs.bmsinfo_db = bmsinfo_db;
   dbs.hiscore_db = hiscore_db;
@@ -117,22 +152,24 @@ void BMSInfoList::Configure(const tinyxml2::XMLElement* list, const std::string&
 }
 
 void BMSInfoList::Build(const std::string& base_dir, const std::string& work_dir,
-                        sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key,
+                        Database* bmsinfo_db, Database* hiscore_db, const std::string& player_key,
                         const CourseStatus* course, const SystemCondition* counters, int64_t now) {
   cursor = 0;
   SmartChangeDirectory guard;
   if (!ChangeDirectoryStepwise(base_dir)) return;
   for (const std::string& path : list_files) {
+    if (progress && progress->cancelled()) break;
     LoadChartList(path, work_dir, bmsinfo_db, hiscore_db, player_key, course, counters, now);
   }
   for (const std::string& directory : search_dirs) {
+    if (progress && progress->cancelled()) break;
     Search(directory, work_dir, bmsinfo_db, hiscore_db, player_key, now);
   }
   cursor = 0;
 }
 
 void BMSInfoList::Search(const std::string& directory, const std::string& work_dir,
-                         sqlite3* bmsinfo_db, sqlite3* hiscore_db, const std::string& player_key,
+                         Database* bmsinfo_db, Database* hiscore_db, const std::string& player_key,
                          int64_t now) {
   std::string absolute;
   {
@@ -145,26 +182,42 @@ void BMSInfoList::Search(const std::string& directory, const std::string& work_d
   // can be loaded later from wherever the program then is.
   std::vector<ChartSource> sources;
   std::set<std::pair<dev_t, ino_t>> visited;
-  CollectCharts(absolute, absolute, &visited, &sources);
-  for (auto& entry :
-       ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now))) {
-    if (entry) entries.push_back(std::move(entry));
+  auto results = ResolveWalkedCharts(
+      [&] { CollectCharts(absolute, absolute, &visited, &sources, progress); }, sources,
+      ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
+  // First-level folders: the subdirectories of the search directory.
+  std::string last_name;
+  int32_t last_folder = -1;
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (!results[i]) continue;
+    const std::string& dir = sources[i].directory_path;
+    if (dir.size() > absolute.size() && dir.compare(0, absolute.size(), absolute) == 0) {
+      const size_t begin = absolute.back() == '/' ? absolute.size() : absolute.size() + 1;
+      const std::string name = dir.substr(begin, dir.find('/', begin) - begin);
+      if (last_folder < 0 || name != last_name) {
+        folders.push_back(ChartFolder{name});
+        last_name = name;
+        last_folder = static_cast<int32_t>(folders.size() - 1);
+      }
+      results[i]->folder = last_folder;
+    }
+    entries.push_back(std::move(results[i]));
   }
 }
 
 bool BMSInfoList::AddChart(const std::string& file_name, const std::string& directory,
-                           const std::string& work_dir, sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                           const std::string& work_dir, Database* bmsinfo_db, Database* hiscore_db,
                            const std::string& player_key, int64_t now) {
   std::vector<ChartSource> sources{ChartSource{directory, CurrentDirectory(), file_name}};
-  auto results =
-      ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now));
+  auto results = ResolveCharts(
+      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
   if (!results[0]) return false;
   entries.push_back(std::move(results[0]));
   return true;
 }
 
 void BMSInfoList::LoadChartList(const std::string& path, const std::string& work_dir,
-                                sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                                Database* bmsinfo_db, Database* hiscore_db,
                                 const std::string& player_key, const CourseStatus* course,
                                 const SystemCondition* counters, int64_t now) {
   std::string file = path;
@@ -214,15 +267,29 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
     elements.push_back(bms);
   }
 
-  auto results =
-      ResolveCharts(sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now));
+  if (progress) {
+    progress->SetFolder(list_dir);
+    progress->AddFound(static_cast<int64_t>(sources.size()));
+  }
+  auto results = ResolveCharts(
+      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
+  // The list file is one folder of its own, named by its file name.
+  int32_t folder = -1;
   for (size_t i = 0; i < results.size(); ++i) {
     if (!results[i]) continue;
+    if (folder < 0) {
+      std::string name = path.substr(path.find_last_of("\\/") + 1);
+      const size_t dot = name.rfind('.');
+      if (dot != std::string::npos && dot > 0) name.resize(dot);
+      folders.push_back(ChartFolder{name});
+      folder = static_cast<int32_t>(folders.size() - 1);
+    }
+    results[i]->folder = folder;
     const tinyxml2::XMLElement* condition = elements[i]->FirstChildElement("condition");
     bool listed = !condition;
     for (; condition && !listed; condition = condition->NextSiblingElement("condition")) {
       listed = UnlockConditionHolds(*condition, results[i]->hiscore, list_dir, hiscore_db,
-                                    player_key, course, counters, LocalTimeAt(now));
+                                    player_key, course, counters, LocalTimeAt(now), &target_hashes);
     }
     if (listed) entries.push_back(std::move(results[i]));
   }
@@ -230,6 +297,7 @@ void BMSInfoList::LoadChartList(const std::string& path, const std::string& work
 
 void BMSInfoList::Clear() {
   entries.clear();
+  folders.clear();
   cursor = 0;
 }
 

@@ -9,8 +9,6 @@
 // directory while they run and restore it before returning.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +17,7 @@
 #include "base/text_util.h"
 #include "chart/bms_info_data.h"
 #include "library/bms_hi_score.h"
+#include "library/file_hash_memo.h"
 #include "platform/clock.h"
 
 namespace tinyxml2 {
@@ -27,6 +26,8 @@ class XMLElement;
 
 namespace q2 {
 
+class Database;
+class ScanProgress;
 class SystemCondition;
 
 // One chart of a list: its header record and its high score, made together
@@ -34,6 +35,18 @@ class SystemCondition;
 struct ChartEntry {
   BMSInfoData info;
   BMSHiScore hiscore;
+  // Seconds since 1970 when the chart's cache row was written (the date it
+  // was added under its current name and place).
+  int64_t added = 0;
+  // The first-level folder of the list it lies in (ChartFolder index of
+  // BMSInfoList::folders), or -1 outside any folder.
+  int32_t folder = -1;
+};
+
+// A first-level folder of a list: a subdirectory of a search directory, or a
+// chart-list file. Its charts are the entries whose `folder` is its index.
+struct ChartFolder {
+  std::string name;
 };
 
 // The previous stage's results and the course totals of the standard mode,
@@ -73,16 +86,17 @@ class BMSInfoList {
   // entered. `now` (seconds since 1970) is the update time of the cache rows
   // written and the moment the time checks of unlock conditions test; the
   // same holds for Search, AddChart and LoadChartList.
-  void Build(const std::string& base_dir, const std::string& work_dir, sqlite3* bmsinfo_db,
-             sqlite3* hiscore_db, const std::string& player_key, const CourseStatus* course,
+  void Build(const std::string& base_dir, const std::string& work_dir, Database* bmsinfo_db,
+             Database* hiscore_db, const std::string& player_key, const CourseStatus* course,
              const SystemCondition* counters, int64_t now = WallClockSeconds());
 
   // Searches `directory` recursively (relative to the current directory):
   // subdirectories first (names starting with '.' skipped), then this
   // directory's charts by extension: .bms, .bme, .bml, .pms, .q2s, .bmson
   // (letters in any case). Names go in byte order. Nothing when it cannot be entered.
-  void Search(const std::string& directory, const std::string& work_dir, sqlite3* bmsinfo_db,
-              sqlite3* hiscore_db, const std::string& player_key, int64_t now = WallClockSeconds());
+  void Search(const std::string& directory, const std::string& work_dir, Database* bmsinfo_db,
+              Database* hiscore_db, const std::string& player_key,
+              int64_t now = WallClockSeconds());
 
   // Adds one chart file of the current directory (`directory` is the text
   // recorded as its bms_directory): reuses the cached header when a row of
@@ -90,15 +104,16 @@ class BMSInfoList {
   // and refreshes the row; loads the high score. False when the header could
   // not be read (nothing is added).
   bool AddChart(const std::string& file_name, const std::string& directory,
-                const std::string& work_dir, sqlite3* bmsinfo_db, sqlite3* hiscore_db,
+                const std::string& work_dir, Database* bmsinfo_db, Database* hiscore_db,
                 const std::string& player_key, int64_t now = WallClockSeconds());
 
   // Adds the charts of a chart-list file (a packed "q2x" one is unpacked into
   // work_dir first) whose unlock conditions allow them. A file that does not
   // parse adds nothing.
-  void LoadChartList(const std::string& path, const std::string& work_dir, sqlite3* bmsinfo_db,
-                     sqlite3* hiscore_db, const std::string& player_key, const CourseStatus* course,
-                     const SystemCondition* counters, int64_t now = WallClockSeconds());
+  void LoadChartList(const std::string& path, const std::string& work_dir, Database* bmsinfo_db,
+                     Database* hiscore_db, const std::string& player_key,
+                     const CourseStatus* course, const SystemCondition* counters,
+                     int64_t now = WallClockSeconds());
 
   void Clear();
 
@@ -112,7 +127,16 @@ class BMSInfoList {
   std::vector<std::string> search_dirs;
   std::vector<std::string> list_files;
   std::vector<std::unique_ptr<ChartEntry>> entries;
+  std::vector<ChartFolder> folders;
   int cursor = 0;
+  // When set, builds report their progress there and stop early once it
+  // is cancelled (the list is then incomplete). Not owned.
+  ScanProgress* progress = nullptr;
+  // How builds scan (ChartScanDatabases::threads and bulk_rows_from).
+  int scan_threads = 0;
+  size_t scan_bulk_rows_from = 256;
+  // The hashes of unlock-condition targets, kept between builds.
+  FileHashMemo target_hashes;
 };
 
 // Whether one `condition` element of a chart list holds for a chart whose
@@ -120,10 +144,12 @@ class BMSInfoList {
 // holds). `list_dir` is the list file's directory, against which a `target`
 // path is taken. Checks of the course need `course`, the time checks and
 // total_playcount need `counters`; without them those checks are skipped.
-// The time checks test `now`, the local time of the moment.
+// The time checks test `now`, the local time of the moment. A target's
+// hash comes through `target_hashes` when given.
 bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScore& self,
-                          const std::string& list_dir, sqlite3* hiscore_db,
+                          const std::string& list_dir, Database* hiscore_db,
                           const std::string& player_key, const CourseStatus* course,
-                          const SystemCondition* counters, const LocalTime& now = LocalTimeNow());
+                          const SystemCondition* counters, const LocalTime& now = LocalTimeNow(),
+                          FileHashMemo* target_hashes = nullptr);
 
 }  // namespace q2

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/sha1.h"
 #include "base/text_util.h"
 #include "library/bms_info_list.h"
-#include "library/library_scan.h"
 #include "library/system_condition.h"
 #include "platform/paths.h"
 
@@ -69,15 +69,17 @@ bool ScoreChecksHold(const tinyxml2::XMLElement& condition, const char* prefix,
 }  // namespace
 
 bool UnlockConditionHolds(const tinyxml2::XMLElement& condition, const BMSHiScore& self,
-                          const std::string& list_dir, sqlite3* hiscore_db,
+                          const std::string& list_dir, Database* hiscore_db,
                           const std::string& player_key, const CourseStatus* course,
-                          const SystemCondition* counters, const LocalTime& now) {
+                          const SystemCondition* counters, const LocalTime& now,
+                          FileHashMemo* target_hashes) {
   if (const char* target = condition.Attribute("target")) {
     std::string path =
         ResolvePath(list_dir.empty() ? std::string(target) : list_dir + "/" + target);
     if (FileExists(path)) {
       BMSHiScore target_score;
-      target_score.Load(hiscore_db, RememberedSha1OfFile(path), player_key);
+      const std::string hash = target_hashes ? target_hashes->Sha1OfFile(path) : Sha1OfFile(path);
+      target_score.Load(hiscore_db, hash, player_key);
       if (!ScoreChecksHold(condition, "target_", target_score)) return false;
     }
   }

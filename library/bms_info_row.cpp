@@ -2,93 +2,176 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "library/sqlite_exec.h"
-#include "platform/trace.h"
 
 namespace q2 {
 
 namespace {
 
-struct LoadContext {
-  BMSInfoData* info;
-  bool found = false;
+struct TextColumn {
+  const char* name;
+  std::string BMSInfoData::*field;
+};
+const TextColumn kTexts[] = {
+    {"bms_hash", &BMSInfoData::bms_hash},
+    {"bms_directory", &BMSInfoData::bms_directory},
+    {"bms_filename", &BMSInfoData::bms_filename},
+    {"lanetype", &BMSInfoData::lanetype},
+    {"skin_filename", &BMSInfoData::skin_filename},
+    {"title", &BMSInfoData::title},
+    {"subtitle", &BMSInfoData::subtitle},
+    {"genre", &BMSInfoData::genre},
+    {"artist", &BMSInfoData::artist},
+    {"subartist1", &BMSInfoData::subartist1},
+    {"subartist2", &BMSInfoData::subartist2},
+    {"subartist3", &BMSInfoData::subartist3},
+    {"comment", &BMSInfoData::comment},
+    {"stagefile_filename", &BMSInfoData::stagefile_filename},
+    {"banner_filename", &BMSInfoData::banner_filename},
+    {"backbmp_filename", &BMSInfoData::backbmp_filename},
+    {"categoryimage1_filename", &BMSInfoData::categoryimage1_filename},
+    {"categoryimage2_filename", &BMSInfoData::categoryimage2_filename},
+    {"categoryimage3_filename", &BMSInfoData::categoryimage3_filename},
+    {"bpm_string", &BMSInfoData::bpm_string},
+    {"demo_filename", &BMSInfoData::demo_filename},
 };
 
-int LoadRowCallback(void* context, int count, char** values, char** names) {
-  auto* ctx = static_cast<LoadContext*>(context);
-  BMSInfoData& d = *ctx->info;
-  ctx->found = true;
-  struct TextColumn {
-    const char* name;
-    std::string BMSInfoData::*field;
-  };
-  static const TextColumn kTexts[] = {
-      {"bms_hash", &BMSInfoData::bms_hash},
-      {"bms_directory", &BMSInfoData::bms_directory},
-      {"bms_filename", &BMSInfoData::bms_filename},
-      {"lanetype", &BMSInfoData::lanetype},
-      {"skin_filename", &BMSInfoData::skin_filename},
-      {"title", &BMSInfoData::title},
-      {"subtitle", &BMSInfoData::subtitle},
-      {"genre", &BMSInfoData::genre},
-      {"artist", &BMSInfoData::artist},
-      {"subartist1", &BMSInfoData::subartist1},
-      {"subartist2", &BMSInfoData::subartist2},
-      {"subartist3", &BMSInfoData::subartist3},
-      {"comment", &BMSInfoData::comment},
-      {"stagefile_filename", &BMSInfoData::stagefile_filename},
-      {"banner_filename", &BMSInfoData::banner_filename},
-      {"backbmp_filename", &BMSInfoData::backbmp_filename},
-      {"categoryimage1_filename", &BMSInfoData::categoryimage1_filename},
-      {"categoryimage2_filename", &BMSInfoData::categoryimage2_filename},
-      {"categoryimage3_filename", &BMSInfoData::categoryimage3_filename},
-      {"bpm_string", &BMSInfoData::bpm_string},
-      {"demo_filename", &BMSInfoData::demo_filename},
-  };
+// What a column of the table fills, found once by its name.
+enum class Slot {
+  kIgnored,
+  kText,
+  kPlayLevel,
+  kDifficulty,
+  kDemoStart,
+  kDemoEnd,
+  kBpmDefault,
+  kBpmMin,
+  kBpmMax,
+  kRank,
+  kQuestionMark,
+  kRandom,
+  kMine,
+  kLongNote,
+  kUpdated,
+  kLayout
+};
+
+// Integers as a row callback reads them from their text (the leading
+// decimal integer); a stored integer directly.
+int64_t IntegerColumn(sqlite3_stmt* row, int column) {
+  if (sqlite3_column_type(row, column) == SQLITE_INTEGER) return sqlite3_column_int64(row, column);
+  return ColumnInteger(reinterpret_cast<const char*>(sqlite3_column_text(row, column)));
+}
+
+// Reals as stored; a text as its leading decimal number.
+double RealColumn(sqlite3_stmt* row, int column) {
+  const int type = sqlite3_column_type(row, column);
+  if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return sqlite3_column_double(row, column);
+  return ColumnReal(reinterpret_cast<const char*>(sqlite3_column_text(row, column)));
+}
+
+std::string_view TextColumnOf(sqlite3_stmt* row, int column) {
+  const unsigned char* text = sqlite3_column_text(row, column);
+  if (!text) return {};
+  return std::string_view(reinterpret_cast<const char*>(text),
+                          static_cast<size_t>(sqlite3_column_bytes(row, column)));
+}
+
+using Slots = std::vector<std::pair<Slot, std::string BMSInfoData::*>>;
+
+// What each column fills, by the column names of the statement.
+Slots SlotsOf(sqlite3_stmt* row) {
+  static const std::pair<const char*, Slot> kOthers[] = {{"playlevel", Slot::kPlayLevel},
+                                                         {"difficulty", Slot::kDifficulty},
+                                                         {"demo_start", Slot::kDemoStart},
+                                                         {"demo_end", Slot::kDemoEnd},
+                                                         {"bpm_default", Slot::kBpmDefault},
+                                                         {"bpm_min", Slot::kBpmMin},
+                                                         {"bpm_max", Slot::kBpmMax},
+                                                         {"rank", Slot::kRank},
+                                                         {"bpm_question_mark", Slot::kQuestionMark},
+                                                         {"use_random", Slot::kRandom},
+                                                         {"use_mine", Slot::kMine},
+                                                         {"use_longnote", Slot::kLongNote},
+                                                         {"update_timestamp", Slot::kUpdated},
+                                                         {"layout", Slot::kLayout}};
+  Slots slots;
+  const int count = sqlite3_column_count(row);
   for (int i = 0; i < count; ++i) {
-    const char* name = names[i] ? names[i] : "";
-    const char* value = values[i];
-    DebugTrace("%s%s = %s", i == 0 ? "" : ", ", name, value ? value : "");
-    bool done = false;
+    const char* name = sqlite3_column_name(row, i);
+    if (!name) name = "";
+    std::pair<Slot, std::string BMSInfoData::*> slot{Slot::kIgnored, nullptr};
     for (const TextColumn& column : kTexts) {
-      if (std::strcmp(name, column.name) == 0) {
-        d.*column.field = std::string(ColumnText(value));
-        done = true;
+      if (std::strcmp(name, column.name) == 0) slot = {Slot::kText, column.field};
+    }
+    for (const auto& [other, kind] : kOthers) {
+      if (std::strcmp(name, other) == 0) slot.first = kind;
+    }
+    slots.push_back(slot);
+  }
+  return slots;
+}
+
+// One row into `d`; the row's update time into `updated`.
+void ReadRow(sqlite3_stmt* row, const Slots& slots, BMSInfoData& d, int64_t* updated) {
+  const int count = sqlite3_column_count(row);
+  for (int i = 0; i < count && i < static_cast<int>(slots.size()); ++i) {
+    switch (slots[static_cast<size_t>(i)].first) {
+      case Slot::kIgnored:
+        break;
+      case Slot::kText:
+        d.*(slots[static_cast<size_t>(i)].second) = TextColumnOf(row, i);
+        break;
+      case Slot::kPlayLevel:
+        d.playlevel_text = TextColumnOf(row, i);
+        d.playlevel = PlayLevelNumber(d.playlevel_text);
+        break;
+      case Slot::kDifficulty:
+        d.difficulty = static_cast<int>(IntegerColumn(row, i));
+        break;
+      case Slot::kDemoStart:
+        d.demo_start = static_cast<int>(IntegerColumn(row, i));
+        break;
+      case Slot::kDemoEnd:
+        d.demo_end = static_cast<int>(IntegerColumn(row, i));
+        break;
+      case Slot::kBpmDefault:
+        d.bpm_default = RealColumn(row, i);
+        break;
+      case Slot::kBpmMin:
+        d.bpm_min = RealColumn(row, i);
+        break;
+      case Slot::kBpmMax:
+        d.bpm_max = RealColumn(row, i);
+        break;
+      case Slot::kRank:
+        d.rank = RealColumn(row, i);
+        break;
+      case Slot::kQuestionMark:
+        d.bpm_question_mark = IntegerColumn(row, i) == 1;
+        break;
+      case Slot::kRandom:
+        d.use_random = IntegerColumn(row, i) == 1;
+        break;
+      case Slot::kMine:
+        d.use_mine = IntegerColumn(row, i) == 1;
+        break;
+      case Slot::kLongNote:
+        d.use_longnote = IntegerColumn(row, i) == 1;
+        break;
+      case Slot::kUpdated:
+        *updated = IntegerColumn(row, i);
+        break;
+      case Slot::kLayout: {
+        GameLayout layout;
+        if (ParseGameLayout(TextColumnOf(row, i), &layout)) d.layout = layout;
         break;
       }
     }
-    if (done) continue;
-    if (std::strcmp(name, "playlevel") == 0) {
-      d.playlevel_text = std::string(ColumnText(value));
-      d.playlevel = PlayLevelNumber(d.playlevel_text);
-    } else if (std::strcmp(name, "difficulty") == 0) {
-      d.difficulty = static_cast<int>(ColumnInteger(value));
-    } else if (std::strcmp(name, "demo_start") == 0) {
-      d.demo_start = static_cast<int>(ColumnInteger(value));
-    } else if (std::strcmp(name, "demo_end") == 0) {
-      d.demo_end = static_cast<int>(ColumnInteger(value));
-    } else if (std::strcmp(name, "bpm_default") == 0) {
-      d.bpm_default = ColumnReal(value);
-    } else if (std::strcmp(name, "bpm_min") == 0) {
-      d.bpm_min = ColumnReal(value);
-    } else if (std::strcmp(name, "bpm_max") == 0) {
-      d.bpm_max = ColumnReal(value);
-    } else if (std::strcmp(name, "rank") == 0) {
-      d.rank = ColumnReal(value);
-    } else if (std::strcmp(name, "bpm_question_mark") == 0) {
-      d.bpm_question_mark = ColumnInteger(value) == 1;
-    } else if (std::strcmp(name, "use_random") == 0) {
-      d.use_random = ColumnInteger(value) == 1;
-    } else if (std::strcmp(name, "use_mine") == 0) {
-      d.use_mine = ColumnInteger(value) == 1;
-    } else if (std::strcmp(name, "use_longnote") == 0) {
-      d.use_longnote = ColumnInteger(value) == 1;
-    }
-    // update_timestamp and unknown columns: ignored.
   }
-  DebugTrace("\n");
-  return 0;
 }
 
 }  // namespace
@@ -104,32 +187,48 @@ int PlayLevelNumber(std::string_view text) {
   return number == 0 ? -1 : number;
 }
 
-bool LoadRow(BMSInfoData* info, sqlite3* db, const std::string& hash) {
-  // The callback runs only for a row, so a missing row changes nothing.
-  LoadContext context{info};
-  bool ok = sqlite_exec("select * from bmsinfodata_001 where bms_hash = ?", db, {hash},
-                        LoadRowCallback, &context);
-  return ok && context.found && !info->bms_directory.empty() && !info->bms_filename.empty();
+bool LoadRow(BMSInfoData* info, Database* db, const std::string& hash, int64_t* update_timestamp) {
+  // Read only for a row, so a missing row changes nothing.
+  bool found = false;
+  int64_t updated = 0;
+  const bool ok = sqlite_select("select * from bmsinfodata_001 where bms_hash = ?", db, {hash},
+                                [&](sqlite3_stmt* row) {
+                                  ReadRow(row, SlotsOf(row), *info, &updated);
+                                  found = true;
+                                });
+  if (update_timestamp && ok && found) *update_timestamp = updated;
+  return ok && found && !info->bms_directory.empty() && !info->bms_filename.empty();
 }
 
-bool DeleteRow(const BMSInfoData& info, sqlite3* db) {
+bool LoadAllRows(Database* db, const std::function<BMSInfoData&()>& begin_row,
+                 const std::function<void(int64_t)>& end_row) {
+  Slots slots;
+  return sqlite_select("select * from bmsinfodata_001", db, {}, [&](sqlite3_stmt* row) {
+    if (slots.empty()) slots = SlotsOf(row);
+    int64_t updated = 0;
+    ReadRow(row, slots, begin_row(), &updated);
+    end_row(updated);
+  });
+}
+
+bool DeleteRow(const BMSInfoData& info, Database* db) {
   return sqlite_exec("delete from bmsinfodata_001 where bms_hash = ?", db, {info.bms_hash});
 }
 
-bool UpdateRowDirectory(const BMSInfoData& info, sqlite3* db) {
+bool UpdateRowDirectory(const BMSInfoData& info, Database* db) {
   return sqlite_exec("update bmsinfodata_001 set bms_directory = ? where bms_hash = ?", db,
                      {info.bms_directory, info.bms_hash});
 }
 
-bool InsertRow(const BMSInfoData& d, sqlite3* db, int64_t now) {
+bool InsertRow(const BMSInfoData& d, Database* db, int64_t now) {
   return sqlite_exec(
       "insert into bmsinfodata_001(bms_hash,bms_directory,bms_filename,lanetype,skin_filename,"
       "title,subtitle,genre,artist,subartist1,subartist2,subartist3,playlevel,comment,"
       "stagefile_filename,banner_filename,backbmp_filename,categoryimage1_filename,"
       "categoryimage2_filename,categoryimage3_filename,difficulty,bpm_default,bpm_min,bpm_max,"
       "bpm_question_mark,bpm_string,rank,use_random,use_mine,use_longnote,demo_start,demo_end,"
-      "demo_filename,update_timestamp) "
-      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+      "demo_filename,update_timestamp,layout) "
+      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
       db,
       {d.bms_hash,
        d.bms_directory,
@@ -164,7 +263,8 @@ bool InsertRow(const BMSInfoData& d, sqlite3* db, int64_t now) {
        d.demo_start,
        d.demo_end,
        d.demo_filename,
-       now});
+       now,
+       std::string(GameLayoutName(d.layout))});
 }
 
 }  // namespace q2

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
+#include "library/file_stat_cache.h"
 #include "library/sqlite_exec.h"
 #include "platform/trace.h"
 
@@ -30,7 +33,7 @@ const char kBmsInfoDataTable[] =
     "text,categoryimage2_filename text,categoryimage3_filename text,difficulty "
     "integer,bpm_default real,bpm_min real,bpm_max real,bpm_question_mark integer,bpm_string "
     "text,rank real,use_random integer,use_mine integer,use_longnote integer,demo_start "
-    "integer,demo_end integer,demo_filename text,update_timestamp integer,primary "
+    "integer,demo_end integer,demo_filename text,update_timestamp integer,layout text,primary "
     "key(bms_hash));";
 
 namespace {
@@ -44,20 +47,44 @@ constexpr int kBusyTimeoutMs = 5000;
 // next library scan reads those charts again. 2: the scan reads numbers as
 // the chart parser does (a #BPM the play cannot use shows as 130). 3: the
 // start tempo is part of the tempo range of a chart whose tempo changes.
-constexpr int64_t kChartInfoRulesVersion = 3;
+// 4: every row holds the chart's game layout (column "layout", added to
+// files made before it).
+constexpr int64_t kChartInfoRulesVersion = 4;
 
 int StoreVersion(void* context, int count, char** values, char**) {
   if (count >= 1) *static_cast<int64_t*>(context) = ColumnInteger(values[0]);
   return 0;
 }
 
+int FindColumnName(void* context, int count, char** values, char** names) {
+  auto* wanted = static_cast<std::pair<std::string, bool>*>(context);
+  for (int i = 0; i < count; ++i) {
+    if (names[i] && std::string_view(names[i]) == "name" && values[i] &&
+        wanted->first == values[i]) {
+      wanted->second = true;
+    }
+  }
+  return 0;
+}
+
+bool HasColumn(Database* db, const char* table, const char* column) {
+  std::pair<std::string, bool> wanted{column, false};
+  sqlite_exec(std::string("pragma table_info(") + table + ");", db, {}, &FindColumnName, &wanted);
+  return wanted.second;
+}
+
 // Drops the cached rows of older header-scan rules (a file of newer rules is
 // left alone).
-void RenewChartInfoCache(sqlite3* db) {
+void RenewChartInfoCache(Database* db) {
   int64_t version = 0;
   if (!sqlite_exec("pragma user_version;", db, {}, &StoreVersion, &version)) return;
   if (version >= kChartInfoRulesVersion) return;
   if (!sqlite_exec("begin immediate;", db)) return;
+  if (!HasColumn(db, "bmsinfodata_001", "layout") &&
+      !sqlite_exec("alter table bmsinfodata_001 add column layout text;", db)) {
+    sqlite_exec("rollback;", db);
+    return;
+  }
   if (sqlite_exec("delete from bmsinfodata_001;", db) &&
       sqlite_exec("pragma user_version = " + std::to_string(kChartInfoRulesVersion) + ";", db) &&
       sqlite_exec("commit;", db)) {
@@ -68,21 +95,23 @@ void RenewChartInfoCache(sqlite3* db) {
 
 }  // namespace
 
-sqlite3* OpenDatabaseFile(const std::string& path) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+std::unique_ptr<Database> OpenDatabaseFile(const std::string& path) {
+  sqlite3* handle = nullptr;
+  int rc =
+      sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
-    DebugTrace("sqlite3_open(%s): %s\n", path.c_str(), db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
+    DebugTrace("sqlite3_open(%s): %s\n", path.c_str(),
+               handle ? sqlite3_errmsg(handle) : "out of memory");
+    sqlite3_close(handle);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  auto db = std::make_unique<Database>(handle);
   // The first statement reads the file header: a file that is not a database
   // fails here and is left as it is.
-  if (!sqlite_exec("pragma journal_mode=wal;", db) ||
-      !sqlite_exec("pragma synchronous=full;", db)) {
+  if (!sqlite_exec("pragma journal_mode=wal;", db.get()) ||
+      !sqlite_exec("pragma synchronous=full;", db.get())) {
     DebugTrace("sqlite3_open(%s): not usable\n", path.c_str());
-    CloseDatabase(db);
     return nullptr;
   }
   return db;
@@ -99,14 +128,14 @@ bool DatabaseSet::Open(const std::string& root) {
   struct Slot {
     const char* file;
     const char* table;
-    sqlite3** db;
+    Database** db;
   } slots[] = {
       {"system", kSystemConditionTable, &system_db},
       {"bmsinfodata", kBmsInfoDataTable, &bmsinfo_db},
       {"hiscoredata", kBmsScoreTable, &hiscore_db},
   };
   for (const Slot& slot : slots) {
-    *slot.db = OpenDatabaseFile((dir / slot.file).string());
+    *slot.db = OpenDatabaseFile((dir / slot.file).string()).release();
     if (!*slot.db) {
       failed_file = (dir / slot.file).string();
       return false;
@@ -114,13 +143,15 @@ bool DatabaseSet::Open(const std::string& root) {
     // Fails harmlessly when the table exists already.
     sqlite_exec(slot.table, *slot.db);
   }
+  // The stat cache beside the chart rows; an older file gains it here.
+  sqlite_exec(kFileStatTable, bmsinfo_db);
   RenewChartInfoCache(bmsinfo_db);
   return true;
 }
 
 void DatabaseSet::Close() {
-  for (sqlite3** db : {&system_db, &bmsinfo_db, &hiscore_db}) {
-    CloseDatabase(*db);
+  for (Database** db : {&system_db, &bmsinfo_db, &hiscore_db}) {
+    delete *db;
     *db = nullptr;
   }
 }

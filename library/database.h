@@ -12,9 +12,10 @@
 // statement; the next open recovers the log.
 #pragma once
 
-#include <sqlite3.h>
-
+#include <memory>
 #include <string>
+
+#include "library/sqlite_exec.h"
 
 namespace q2 {
 
@@ -23,7 +24,8 @@ extern const char kSystemConditionTable[];
 extern const char kBmsScoreTable[];
 extern const char kBmsInfoDataTable[];
 
-// The three connections; owned, closed on destruction. The game holds one
+// The three connections; owned (each deleted, so closed, by Close and on
+// destruction). The game holds one
 // set for its whole run (Game::databases); tools and tests open their own.
 class DatabaseSet {
  public:
@@ -41,15 +43,15 @@ class DatabaseSet {
   bool Open(const std::string& root);
   void Close();
 
-  sqlite3* system_db = nullptr;   // g_system_db
-  sqlite3* bmsinfo_db = nullptr;  // g_bmsinfo_db
-  sqlite3* hiscore_db = nullptr;  // g_hiscore_db
-  std::string failed_file;        // set by a failed Open
+  Database* system_db = nullptr;   // g_system_db
+  Database* bmsinfo_db = nullptr;  // g_bmsinfo_db
+  Database* hiscore_db = nullptr;  // g_hiscore_db
+  std::string failed_file;         // set by a failed Open
 };
 
 // Opens one database file with the journal settings above and a busy wait
 // for a second process (the game and q2tool may share the files). Null when
 // the file cannot be opened or is not a database.
-sqlite3* OpenDatabaseFile(const std::string& path);
+std::unique_ptr<Database> OpenDatabaseFile(const std::string& path);
 
 }  // namespace q2

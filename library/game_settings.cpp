@@ -26,6 +26,7 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings = {{
     {SettingId::kFullScreen, "fullscreen", 0, 1, 0, true, false, false},
     {SettingId::kMaxFps, "max_fps", 1, 1000, 0, false, false, true},
     {SettingId::kVsync, "vsync", 0, 1, 0, true, false, false},
+    {SettingId::kBga, "bga", 0, 1, 1, true, false, false},
 }};
 
 std::string_view Trimmed(std::string_view text) {
@@ -64,6 +65,7 @@ int* Field(GameSettings* s, SettingId id) {
       return &s->max_fps;
     case SettingId::kFullScreen:
     case SettingId::kVsync:
+    case SettingId::kBga:
       break;
   }
   return nullptr;
@@ -82,6 +84,7 @@ const std::array<SettingInfo, kSettingCount>& AllSettingInfo() {
 int GameSettings::Get(SettingId id) const {
   if (id == SettingId::kFullScreen) return fullscreen ? 1 : 0;
   if (id == SettingId::kVsync) return vsync ? 1 : 0;
+  if (id == SettingId::kBga) return bga ? 1 : 0;
   return *Field(const_cast<GameSettings*>(this), id);
 }
 
@@ -97,6 +100,8 @@ bool GameSettings::Set(SettingId id, int value, std::string* refusal) {
     fullscreen = value != 0;
   } else if (id == SettingId::kVsync) {
     vsync = value != 0;
+  } else if (id == SettingId::kBga) {
+    bga = value != 0;
   } else {
     *Field(this, id) = value;
   }

@@ -12,6 +12,7 @@
 //   <fullscreen>false</fullscreen>
 //   <max_fps>144</max_fps>                    1..1000; absent: the display's rate
 //   <vsync>false</vsync>
+//   <bga>true</bga>                           the background animation
 //
 // An absent element keeps its default; a value that is not a whole number
 // in range is ignored with a warning. A boolean is true when its text
@@ -47,8 +48,9 @@ enum class SettingId {
   kFullScreen,
   kMaxFps,
   kVsync,
+  kBga,
 };
-constexpr int kSettingCount = 11;
+constexpr int kSettingCount = 12;
 
 // How one setting is stored and checked.
 struct SettingInfo {
@@ -77,6 +79,7 @@ struct GameSettings {
   bool fullscreen = false;
   int max_fps = 0;  // 0: not set, the display's refresh rate
   bool vsync = false;
+  bool bga = true;
 
   int Get(SettingId id) const;
   // Sets `value` when the setting accepts it; otherwise false, the value

@@ -1,6 +1,8 @@
 #include "library/library_scan.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +12,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/sha1.h"
 #include "base/smart_change_directory.h"
@@ -21,9 +23,11 @@
 #include "base/worker_pool.h"
 #include "chart/bmson.h"
 #include "library/bms_info_row.h"
+#include "library/file_stat_cache.h"
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
 #include "platform/file_read.h"
+#include "platform/threads.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -38,122 +42,48 @@ int DefaultThreads() {
   return static_cast<int>(std::clamp(hw, 1u, 8u));
 }
 
-std::atomic<int> g_scan_threads{0};  // 0 = default
-
-// ---------------------------------------------------------------------------
-// Remembered hashes
-
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-};
-
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool SameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         SameTime(a.modified, b.modified) && SameTime(a.changed, b.changed);
-}
-
-bool StampOf(const std::string& path, FileStamp* out) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  out->device = st.st_dev;
-  out->inode = st.st_ino;
-  out->size = st.st_size;
-  out->modified = st.st_mtim;
-  out->changed = st.st_ctim;
-  return true;
-}
-
-// File times are coarse (a clock tick, or seconds on some file systems): a
-// file written in the same tick as it was hashed could be written again
-// without any visible change of its times. Hashes of files whose times are
-// this close to the moment of hashing are therefore not remembered.
-constexpr time_t kRacyWindowSeconds = 2;
-
-timespec RealTimeNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
-
-bool SettledBefore(const timespec& t, const timespec& hashed_at) {
-  return t.tv_sec + kRacyWindowSeconds < hashed_at.tv_sec;
-}
-
-class HashMemo {
- public:
-  bool Find(const std::string& path, const FileStamp& stamp, std::string* hash) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = entries_.find(path);
-    if (it == entries_.end() || !SameStamp(it->second.stamp, stamp)) return false;
-    *hash = it->second.hash;
-    return true;
-  }
-
-  // `stamp` was taken before the bytes were read, at `hashed_at` or later.
-  void Remember(const std::string& path, const FileStamp& stamp, const std::string& hash,
-                const timespec& hashed_at) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (hash.empty() || !SettledBefore(stamp.modified, hashed_at) ||
-        !SettledBefore(stamp.changed, hashed_at)) {
-      entries_.erase(path);
-      return;
-    }
-    entries_[path] = Entry{stamp, hash};
-  }
-
-  void Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
-  }
-
- private:
-  struct Entry {
-    FileStamp stamp;
-    std::string hash;
-  };
-  std::mutex mutex_;
-  std::unordered_map<std::string, Entry> entries_;
-};
-
-HashMemo& Memo() {
-  static HashMemo memo;
-  return memo;
-}
-
 // The bytes of the chart a thread has in hand (only regular files are
 // read: a chart name that leads to a device or a pipe, through a link or a
 // chart list, would otherwise block or never end). Kept from one file to the
-// next, so that reading a chart reuses memory the thread already touched
-// instead of mapping and faulting in fresh pages for every file; a buffer
-// grown by a very large chart is let go after it.
+// next (on the batch's shelf of buffers), so that reading a chart reuses
+// memory already touched instead of mapping and faulting in fresh pages for
+// every file; a buffer grown by a very large chart is let go after it.
+class BufferShelf {
+ public:
+  std::string Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (buffers_.empty()) return {};
+    std::string buffer = std::move(buffers_.back());
+    buffers_.pop_back();
+    return buffer;
+  }
+  void Give(std::string buffer) {
+    if (buffer.capacity() > kKeptCapacity) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    buffers_.push_back(std::move(buffer));
+  }
+
+ private:
+  static constexpr size_t kKeptCapacity = 4u << 20;
+  std::mutex mutex_;
+  std::vector<std::string> buffers_;
+};
+
 class ChartBytes {
  public:
+  explicit ChartBytes(BufferShelf* shelf) : shelf_(shelf), bytes_(shelf->Take()) {}
+  ~ChartBytes() { shelf_->Give(std::move(bytes_)); }
+  ChartBytes(const ChartBytes&) = delete;
+  ChartBytes& operator=(const ChartBytes&) = delete;
+
   // Reads all of `path`; false (and no bytes) when it cannot be read.
   bool Read(const std::string& path) {
     return ReadRegularFile(path, kMaxChartFileBytes, &bytes_) == FileReadStatus::kRead;
   }
   const std::string& bytes() const { return bytes_; }
-  ChartBytes() { bytes_.swap(Buffer()); }
-  ~ChartBytes() {
-    if (bytes_.capacity() <= kKeptCapacity) Buffer().swap(bytes_);
-  }
-  ChartBytes(const ChartBytes&) = delete;
-  ChartBytes& operator=(const ChartBytes&) = delete;
 
  private:
-  static constexpr size_t kKeptCapacity = 4u << 20;
-  static std::string& Buffer() {
-    thread_local std::string buffer;
-    return buffer;
-  }
+  BufferShelf* shelf_;
   std::string bytes_;
 };
 
@@ -168,6 +98,14 @@ struct Item {
   std::unique_ptr<BMSInfoData> header;
   bool header_read = false;
   bool header_ok = false;
+  // The hash came from the stat cache (the file was not read).
+  bool from_stat_cache = false;
+  // The cached row's file name the worker found readable or not.
+  std::string checked_file;
+  bool checked_readable = false;
+  // The file's identity when its hash is to be stored in the stat cache.
+  bool store_identity = false;
+  FileIdentity identity;
 };
 
 // The header from the file's bytes, as ScanHeader reads it (names recorded
@@ -192,23 +130,36 @@ void HeaderFromBytes(const ChartSource& source, const std::string& bytes, Item* 
   item->header_ok = true;
 }
 
-// Hashes the file (through the memo unless `need_bytes`); true when it read
-// the file into `bytes` for that. Any thread.
-bool HashFile(const std::string& path, bool need_bytes, Item* item, ChartBytes* bytes) {
-  FileStamp stamp;
-  const bool stamped = StampOf(path, &stamp);
-  if (stamped && !need_bytes && Memo().Find(path, stamp, &item->hash)) return false;
-  const timespec hashed_at = RealTimeNow();
-  const bool read = bytes->Read(path);
+// Hashes the file: from the stat cache when its identity matches a stored
+// row and `need_bytes` is not set, else by reading it (into `bytes`; true
+// then). A hash read from a settled file is marked for storing. Any thread.
+bool HashFile(const ChartSource& source, const FileStatSnapshot& stats, bool need_bytes, Item* item,
+              ChartBytes* bytes) {
+  FileIdentity identity;
+  const bool known =
+      source.has_identity ? (identity = source.identity, true) : IdentityOf(item->path, &identity);
+  if (known && !need_bytes) {
+    if (const std::string* hash = stats.Find(item->path, identity)) {
+      item->hash = *hash;
+      item->from_stat_cache = true;
+      return false;
+    }
+  }
+  const int64_t read_at = RealTimeNowNs();
+  const bool read = bytes->Read(item->path);
   item->hash = read ? Sha1OfText(bytes->bytes()) : std::string();
-  if (stamped) Memo().Remember(path, stamp, item->hash, hashed_at);
+  if (known && read && SettledBefore(identity, read_at) && !stats.Find(item->path, identity)) {
+    item->store_identity = true;
+    item->identity = identity;
+  }
   return read;
 }
 
 // Reads the file once for its hash and its header. Any thread.
-void ReadHeaderAhead(const ChartSource& source, Item* item) {
-  ChartBytes bytes;
-  if (!HashFile(item->path, true, item, &bytes)) {
+void ReadHeaderAhead(const ChartSource& source, const FileStatSnapshot& stats, BufferShelf* shelf,
+                     Item* item) {
+  ChartBytes bytes(shelf);
+  if (!HashFile(source, stats, true, item, &bytes)) {
     // Unreadable: no header, as ScanHeader fails on it.
     item->header = std::make_unique<BMSInfoData>();
     item->header->ResetFields();
@@ -235,85 +186,179 @@ bool ReadHeaderHere(const ChartSource& source, const std::string& work_dir, BMSI
                           &secrets);
 }
 
+// FileExists without opening the file: a regular file that may be read.
+bool ReadableFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
 std::string JoinPath(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   if (directory.back() == '/') return directory + name;
   return directory + "/" + name;
 }
 
-// What the cache held when the batch started: hash -> (directory, file), and
-// the set of (directory, file) pairs it names. Used only to guess on the
-// workers which files will be cache hits; every decision is made again
-// against the table itself, in list order.
+// What the cache held when the batch started: hash -> file name. Used only
+// to guess on the workers which files will be cache hits; every decision is
+// made again against the rows as the batch sees them, in list order.
 struct CacheSnapshot {
-  std::unordered_map<std::string, std::string> file_of_hash;  // hash -> file name
-  std::unordered_set<std::string> known_files;                // directory '\0' file
+  std::unordered_map<std::string, std::string> file_of_hash;
 };
 
-std::string FileKey(const std::string& directory, const std::string& file) {
-  std::string key = directory;
-  key += '\0';
-  key += file;
-  return key;
-}
-
-CacheSnapshot TakeSnapshot(sqlite3* db) {
+CacheSnapshot TakeSnapshot(Database* db) {
   CacheSnapshot snapshot;
   sqlite_exec(
-      "select bms_hash, bms_directory, bms_filename from bmsinfodata_001", db, {},
+      "select bms_hash, bms_filename from bmsinfodata_001", db, {},
       [](void* context, int count, char** values, char**) {
-        if (count < 3) return 0;
+        if (count < 2) return 0;
         auto* s = static_cast<CacheSnapshot*>(context);
-        std::string file(ColumnText(values[2]));
-        s->known_files.insert(FileKey(std::string(ColumnText(values[1])), file));
-        s->file_of_hash[std::string(ColumnText(values[0]))] = std::move(file);
+        s->file_of_hash[std::string(ColumnText(values[0]))] = std::string(ColumnText(values[1]));
         return 0;
       },
       &snapshot);
   return snapshot;
 }
 
+// The cache rows as the batch sees them, in list order: the table as it was
+// when the batch started, changed by the batch's own deletes and inserts.
+// A large batch reads the table (and the player's scores) in one pass each;
+// a small one selects the rows of its charts one by one. Calling thread.
+class BatchRows {
+ public:
+  BatchRows(const ChartScanDatabases& dbs, bool bulk, CacheSnapshot* snapshot)
+      : dbs_(dbs), bulk_(bulk) {
+    if (!bulk_) {
+      *snapshot = TakeSnapshot(dbs.bmsinfo_db);
+      return;
+    }
+    int64_t count = 0;
+    sqlite_exec(
+        "select count(*) from bmsinfodata_001", dbs.bmsinfo_db, {},
+        [](void* c, int n, char** values, char**) {
+          if (n >= 1) *static_cast<int64_t*>(c) = ColumnInteger(values[0]);
+          return 0;
+        },
+        &count);
+    if (count > 0) {
+      rows_.reserve(size_t(count));
+      snapshot->file_of_hash.reserve(size_t(count));
+    }
+    std::unique_ptr<ChartEntry> next;
+    LoadAllRows(
+        dbs.bmsinfo_db,
+        [&]() -> BMSInfoData& {
+          next = std::make_unique<ChartEntry>();
+          return next->info;
+        },
+        [&](int64_t updated) {
+          const BMSInfoData& info = next->info;
+          snapshot->file_of_hash[info.bms_hash] = info.bms_filename;
+          Row& row = rows_[info.bms_hash];
+          next->added = updated;
+          row.stored_directory = info.bms_directory;
+          row.entry = std::move(next);
+        });
+    LoadPlayerScores(dbs.hiscore_db, dbs.player_key, &scores_);
+  }
+
+  // LoadRow into a new entry: true on a hit (a row with both names).
+  bool Find(const std::string& hash, std::unique_ptr<ChartEntry>* entry) {
+    if (!bulk_) {
+      *entry = std::make_unique<ChartEntry>();
+      return LoadRow(&(*entry)->info, dbs_.bmsinfo_db, hash, &(*entry)->added);
+    }
+    auto it = rows_.find(hash);
+    if (it == rows_.end() || !it->second.present) {
+      *entry = std::make_unique<ChartEntry>();
+      return false;
+    }
+    Row& row = it->second;
+    if (row.entry) {
+      *entry = std::move(row.entry);
+    } else {
+      // An identical copy: the row as stored (the entry that took it may
+      // be listed from another folder).
+      *entry = std::make_unique<ChartEntry>();
+      (*entry)->info.CopyFieldsFrom(row.holder->info);
+      (*entry)->info.bms_directory = row.stored_directory;
+      (*entry)->added = row.holder->added;
+    }
+    row.holder = entry->get();
+    return !(*entry)->info.bms_directory.empty() && !(*entry)->info.bms_filename.empty();
+  }
+
+  void Deleted(const std::string& hash) {
+    if (!bulk_) return;
+    Row& row = rows_[hash];
+    row.entry.reset();
+    row.holder = nullptr;
+    row.present = false;
+  }
+
+  // `entry` lives until the batch ends.
+  void Inserted(const std::string& hash, const ChartEntry& entry) {
+    if (!bulk_) return;
+    Row& row = rows_[hash];
+    row.entry.reset();
+    row.holder = &entry;
+    row.present = true;
+    row.stored_directory = entry.info.bms_directory;
+  }
+
+  void DirectoryUpdated(const std::string& hash, const std::string& directory) {
+    if (bulk_) rows_[hash].stored_directory = directory;
+  }
+
+  void LoadScore(ChartEntry* entry) {
+    if (!bulk_) {
+      entry->hiscore.Load(dbs_.hiscore_db, entry->info.bms_hash, dbs_.player_key);
+      return;
+    }
+    auto it = scores_.find(entry->info.bms_hash);
+    if (it != scores_.end()) entry->hiscore = it->second;
+  }
+
+  void Clear() {
+    std::unordered_map<std::string, Row>().swap(rows_);
+    std::unordered_map<std::string, BMSHiScore>().swap(scores_);
+  }
+
+ private:
+  struct Row {
+    std::unique_ptr<ChartEntry> entry;   // as read, until an entry takes it
+    const ChartEntry* holder = nullptr;  // the entry that has its values
+    std::string stored_directory;        // bms_directory as the table holds it
+    bool present = true;
+  };
+  const ChartScanDatabases& dbs_;
+  const bool bulk_;
+  std::unordered_map<std::string, Row> rows_;
+  std::unordered_map<std::string, BMSHiScore> scores_;
+};
+
 // Rows written per commit during a scan.
 constexpr int kWritesPerCommit = 256;
 
 }  // namespace
 
-void SetLibraryScanThreads(int threads) {
-  g_scan_threads.store(std::max(threads, 1));
+int LibraryScanThreads(int requested) {
+  return requested > 0 ? requested : DefaultThreads();
 }
 
-int LibraryScanThreads() {
-  int threads = g_scan_threads.load();
-  return threads > 0 ? threads : DefaultThreads();
-}
+namespace {
 
-std::string RememberedSha1OfFile(const std::string& path) {
-  FileStamp stamp;
-  if (!StampOf(path, &stamp)) return Sha1OfFile(path);
-  std::string hash;
-  if (Memo().Find(path, stamp, &hash)) return hash;
-  const timespec hashed_at = RealTimeNow();
-  hash = Sha1OfFile(path);
-  Memo().Remember(path, stamp, hash, hashed_at);
-  return hash;
-}
-
-void ForgetRememberedHashes() {
-  Memo().Clear();
-}
-
-void ParallelFor(size_t count, const std::function<void(size_t)>& fn) {
-  q2::ParallelFor(count, static_cast<size_t>(LibraryScanThreads()), fn);
-}
-
-std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSource>& sources,
-                                                       const ChartScanDatabases& dbs) {
+// The batch in list order, with the rows and the stat cache as read for it.
+std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartSource>& sources,
+                                                        const ChartScanDatabases& dbs, bool bulk,
+                                                        BatchRows& rows, CacheSnapshot& snapshot,
+                                                        FileStatSnapshot& stats) {
   const size_t n = sources.size();
   std::vector<std::unique_ptr<ChartEntry>> results(n);
   if (n == 0) return results;
-
-  const CacheSnapshot snapshot = TakeSnapshot(dbs.bmsinfo_db);
+  ScanProgress* const progress = dbs.progress;
+  auto cancelled = [progress] { return progress && progress->cancelled(); };
   std::vector<Item> items(n);
+  BufferShelf shelf;  // outlives the workers
   for (size_t i = 0; i < n; ++i) {
     items[i].path = JoinPath(sources[i].directory_path, sources[i].file_name);
     items[i].packed = GetPathExtension(sources[i].file_name) == "q2s";
@@ -325,22 +370,24 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
   auto work = [&](size_t i) {
     Item& item = items[i];
     const ChartSource& source = sources[i];
-    if (!item.packed &&
-        !snapshot.known_files.count(FileKey(source.directory_text, source.file_name))) {
-      ReadHeaderAhead(source, &item);
-      return;
-    }
-    ChartBytes bytes;
-    const bool read = HashFile(item.path, false, &item, &bytes);
+    if (cancelled()) return;
+    ChartBytes bytes(&shelf);
+    const bool read = HashFile(source, stats, false, &item, &bytes);
     if (item.packed) return;
     auto row = snapshot.file_of_hash.find(item.hash);
-    if (row == snapshot.file_of_hash.end() ||
-        !FileExists(JoinPath(source.directory_path, row->second))) {
+    if (row != snapshot.file_of_hash.end()) {
+      item.checked_file = row->second;
+      // The file the walk found as a regular file needs only its access.
+      item.checked_readable = row->second == source.file_name && source.has_identity
+                                  ? access(item.path.c_str(), R_OK) == 0
+                                  : ReadableFile(JoinPath(source.directory_path, row->second));
+    }
+    if (row == snapshot.file_of_hash.end() || !item.checked_readable) {
       // Changed or moved: needs its header.
       if (read) {
         HeaderFromBytes(source, bytes.bytes(), &item);
       } else {
-        ReadHeaderAhead(source, &item);
+        ReadHeaderAhead(source, stats, &shelf, &item);
       }
     }
   };
@@ -366,12 +413,23 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
   auto take = [&](size_t i) {
     Item& item = items[i];
     const ChartSource& source = sources[i];
-    auto entry = std::make_unique<ChartEntry>();
-    const bool hit = LoadRow(&entry->info, dbs.bmsinfo_db, item.hash);
-    if (!hit || !FileExists(JoinPath(source.directory_path, entry->info.bms_filename))) {
+    if (item.store_identity) {
+      before_write();
+      StoreFileStat(dbs.bmsinfo_db, item.path, item.identity, item.hash);
+    }
+    std::unique_ptr<ChartEntry> entry;
+    const bool hit = rows.Find(item.hash, &entry);
+    bool readable = false;
+    if (hit) {
+      readable = entry->info.bms_filename == item.checked_file
+                     ? item.checked_readable
+                     : ReadableFile(JoinPath(source.directory_path, entry->info.bms_filename));
+    }
+    if (!hit || !readable) {
       if (hit) {
         before_write();
         note_write(DeleteRow(entry->info, dbs.bmsinfo_db));
+        rows.Deleted(item.hash);
       }
       bool ok;
       if (item.header_read) {
@@ -384,6 +442,8 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
       if (!ok) return;
       before_write();
       note_write(InsertRow(entry->info, dbs.bmsinfo_db, dbs.now));
+      entry->added = dbs.now;
+      rows.Inserted(item.hash, *entry);
     } else if (entry->info.bms_directory != source.directory_text) {
       // Known, but recorded in another folder: listed where it lies now. The
       // row follows it unless the recorded folder still holds the file (an
@@ -395,45 +455,124 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSo
       if (!copy_remains) {
         before_write();
         note_write(UpdateRowDirectory(entry->info, dbs.bmsinfo_db));
+        rows.DirectoryUpdated(item.hash, entry->info.bms_directory);
       }
     }
-    entry->hiscore.Load(dbs.hiscore_db, entry->info.bms_hash, dbs.player_key);
+    rows.LoadScore(entry.get());
     results[i] = std::move(entry);
+    if (progress) progress->AddRead(1);
   };
 
-  // Pipeline: workers run ahead; the calling thread follows in order.
-  const size_t threads = std::min(static_cast<size_t>(LibraryScanThreads()), n);
+  // Pipeline: workers run ahead; the calling thread follows in order and
+  // sleeps only when it has caught up with them.
+  const size_t threads = std::min(static_cast<size_t>(LibraryScanThreads(dbs.threads)), n);
   std::mutex mutex;
   std::condition_variable done_changed;
-  std::vector<char> done(n, 0);
+  std::atomic<bool> waiting{false};
+  std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[n]);
+  for (size_t i = 0; i < n; ++i) done[i].store(false, std::memory_order_relaxed);
   WorkerPool pool;
   const size_t started = pool.Start(n, threads, [&](size_t i) {
     work(i);
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      done[i] = 1;
+    done[i].store(true, std::memory_order_seq_cst);
+    if (waiting.load(std::memory_order_seq_cst)) {
+      { std::lock_guard<std::mutex> lock(mutex); }
+      done_changed.notify_all();
     }
-    done_changed.notify_all();
   });
   // No worker could start: the calling thread does every file first.
   if (started == 0) pool.Join();
   for (size_t i = 0; i < n; ++i) {
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      done_changed.wait(lock, [&] { return done[i] != 0; });
+    // A chart known to the stat cache takes a worker a few microseconds:
+    // after one, yield a while before sleeping, as a sleep and its wake-up
+    // cost more. Charts that are read take long; then the thread sleeps at
+    // once and leaves the cores to the workers.
+    const bool quick = i > 0 && items[i - 1].from_stat_cache;
+    for (int spin = 0; quick && spin < 64 && !done[i].load(std::memory_order_acquire); ++spin) {
+      std::this_thread::yield();
     }
+    if (!done[i].load(std::memory_order_acquire)) {
+      std::unique_lock<std::mutex> lock(mutex);
+      waiting.store(true, std::memory_order_seq_cst);
+      done_changed.wait(lock, [&] { return done[i].load(std::memory_order_seq_cst); });
+      waiting.store(false, std::memory_order_seq_cst);
+    }
+    if (cancelled()) break;
     take(i);
   }
   pool.Join();
   if (transaction) note_write(transaction->Commit(false));  // the last slice
   transaction.reset();
   if (write_failed) {
-    const char* file = sqlite3_db_filename(dbs.bmsinfo_db, "main");
+    const char* file = sqlite3_db_filename(dbs.bmsinfo_db->handle(), "main");
     std::fprintf(stderr, "%s: chart rows are not written: %s; the charts are listed all the same\n",
                  file && *file ? file : "(no database)",
                  write_failure.empty() ? "unknown error" : write_failure.c_str());
   }
+  if (bulk) {
+    // The batch's passing buffers go back to the system: what stays
+    // resident is the list.
+    items.clear();
+    items.shrink_to_fit();
+    rows.Clear();
+    snapshot = CacheSnapshot();
+    stats = FileStatSnapshot();
+    malloc_trim(0);
+  }
   return results;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<ChartEntry>> ResolveCharts(const std::vector<ChartSource>& sources,
+                                                       const ChartScanDatabases& dbs) {
+  if (sources.empty()) return {};
+  const bool bulk = sources.size() >= dbs.bulk_rows_from;
+  CacheSnapshot snapshot;
+  BatchRows rows(dbs, bulk, &snapshot);
+  std::vector<std::string> paths(sources.size());
+  for (size_t i = 0; i < sources.size(); ++i) {
+    paths[i] = JoinPath(sources[i].directory_path, sources[i].file_name);
+  }
+  FileStatSnapshot stats;
+  stats.Load(dbs.bmsinfo_db, paths);
+  paths = {};
+  return ResolveInOrder(sources, dbs, bulk, rows, snapshot, stats);
+}
+
+std::vector<std::unique_ptr<ChartEntry>> ResolveWalkedCharts(
+    const std::function<void()>& walk, const std::vector<ChartSource>& sources,
+    const ChartScanDatabases& dbs) {
+  std::thread walker;
+  try {
+    walker = StartThread(walk);
+  } catch (const std::system_error&) {
+    walk();
+  }
+  // Meanwhile: the whole cache as a large batch reads it.
+  CacheSnapshot snapshot;
+  BatchRows rows(dbs, true, &snapshot);
+  FileStatSnapshot stats;
+  stats.LoadAll(dbs.bmsinfo_db);
+  if (walker.joinable()) walker.join();
+  if (sources.size() < dbs.bulk_rows_from) {
+    rows.Clear();
+    return ResolveCharts(sources, dbs);
+  }
+  return ResolveInOrder(sources, dbs, true, rows, snapshot, stats);
+}
+
+// ---------------------------------------------------------------------------
+// Progress
+
+void ScanProgress::SetFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  folder_ = folder;
+}
+
+std::string ScanProgress::folder() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return folder_;
 }
 
 }  // namespace q2

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -31,67 +32,6 @@ bool BindValue(sqlite3_stmt* statement, int index, const SqlValue& value) {
   return false;
 }
 
-// Compiled single statements kept per connection, so that the statements a
-// library scan runs thousands of times are compiled once. A statement is
-// taken out while it runs (so a callback may run the same text again) and
-// handed back reset, with its bindings cleared.
-class StatementCache {
- public:
-  sqlite3_stmt* Take(sqlite3* db, std::string_view sql) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = statements_.find(Key(db, sql));
-    if (it == statements_.end()) return nullptr;
-    sqlite3_stmt* statement = it->second;
-    statements_.erase(it);
-    --count_[db];
-    return statement;
-  }
-
-  void Give(sqlite3* db, std::string_view sql, sqlite3_stmt* statement) {
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (count_[db] >= kMaxPerConnection || statements_.count(Key(db, sql))) {
-      sqlite3_finalize(statement);
-      return;
-    }
-    ++count_[db];
-    statements_.emplace(Key(db, sql), statement);
-  }
-
-  void Forget(sqlite3* db) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = statements_.begin(); it != statements_.end();) {
-      if (it->first.first == db) {
-        sqlite3_finalize(it->second);
-        it = statements_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    count_.erase(db);
-  }
-
- private:
-  static constexpr int kMaxPerConnection = 64;
-  using KeyType = std::pair<sqlite3*, std::string>;
-  struct KeyHash {
-    size_t operator()(const KeyType& k) const {
-      return std::hash<std::string>()(k.second) ^ (std::hash<void*>()(k.first) << 1);
-    }
-  };
-  static KeyType Key(sqlite3* db, std::string_view sql) { return {db, std::string(sql)}; }
-
-  std::mutex mutex_;
-  std::unordered_map<KeyType, sqlite3_stmt*, KeyHash> statements_;
-  std::unordered_map<sqlite3*, int> count_;
-};
-
-StatementCache& Cache() {
-  static StatementCache cache;
-  return cache;
-}
-
 // Only blanks and semicolons follow the statement.
 bool OnlyEndFollows(const char* tail, const char* end) {
   for (; tail < end; ++tail) {
@@ -101,43 +41,50 @@ bool OnlyEndFollows(const char* tail, const char* end) {
   return true;
 }
 
-// The last failure of each connection, for LastSqlFailure.
-class FailureLog {
- public:
-  void Keep(sqlite3* db, std::string message) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    last_[db] = std::move(message);
-  }
-  std::string Last(sqlite3* db) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = last_.find(db);
-    return it == last_.end() ? std::string() : it->second;
-  }
-  void Forget(sqlite3* db) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    last_.erase(db);
-  }
-
- private:
-  std::mutex mutex_;
-  std::unordered_map<sqlite3*, std::string> last_;
-};
-
-FailureLog& Failures() {
-  static FailureLog log;
-  return log;
-}
-
-bool Fail(sqlite3* db, const char* message) {
-  const char* text = message ? message : (db ? sqlite3_errmsg(db) : "no database");
+bool Fail(Database* db, const char* message) {
+  const char* text = message ? message : (db ? sqlite3_errmsg(db->handle()) : "no database");
   DebugTrace("error: %s\n", text);
-  if (db) Failures().Keep(db, text);
+  if (db) db->KeepFailure(text);
   return false;
 }
 
 }  // namespace
 
-bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params,
+Database::~Database() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  sqlite3_close_v2(handle_);
+}
+
+sqlite3_stmt* Database::TakeStatement(std::string_view sql) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = statements_.find(std::string(sql));
+  if (it == statements_.end()) return nullptr;
+  sqlite3_stmt* statement = it->second;
+  statements_.erase(it);
+  return statement;
+}
+
+void Database::GiveStatement(std::string_view sql, sqlite3_stmt* statement) {
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (statements_.size() >= kMaxStatements ||
+      !statements_.emplace(std::string(sql), statement).second) {
+    sqlite3_finalize(statement);
+  }
+}
+
+std::string Database::last_failure() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return last_failure_;
+}
+
+void Database::KeepFailure(std::string message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  last_failure_ = std::move(message);
+}
+
+bool sqlite_exec(std::string_view sql, Database* db, const SqlParams& params,
                  SqlRowCallback callback, void* context) {
   if (DebugTraceEnabled())
     DebugTrace("sqlite_exec: %.*s\n", static_cast<int>(sql.size()), sql.data());
@@ -152,10 +99,10 @@ bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params,
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
     // A whole text of one statement may have been compiled before.
-    bool cacheable = cursor == sql.data() && (statement = Cache().Take(db, sql)) != nullptr;
+    bool cacheable = cursor == sql.data() && (statement = db->TakeStatement(sql)) != nullptr;
     if (statement) {
       tail = end;
-    } else if (sqlite3_prepare_v3(db, cursor, static_cast<int>(end - cursor),
+    } else if (sqlite3_prepare_v3(db->handle(), cursor, static_cast<int>(end - cursor),
                                   SQLITE_PREPARE_PERSISTENT, &statement, &tail) != SQLITE_OK) {
       return Fail(db, nullptr);
     } else {
@@ -165,7 +112,7 @@ bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params,
     if (!statement) continue;  // blank text or a comment between statements
     auto finish = [&] {
       if (cacheable) {
-        Cache().Give(db, sql, statement);
+        db->GiveStatement(sql, statement);
       } else {
         sqlite3_finalize(statement);
       }
@@ -217,19 +164,43 @@ bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params,
   return true;
 }
 
-void CloseDatabase(sqlite3* db) {
-  if (!db) return;
-  Cache().Forget(db);
-  Failures().Forget(db);
-  sqlite3_close_v2(db);
+bool sqlite_select(std::string_view sql, Database* db, const SqlParams& params,
+                   const std::function<void(sqlite3_stmt*)>& row) {
+  if (DebugTraceEnabled())
+    DebugTrace("sqlite_exec: %.*s\n", static_cast<int>(sql.size()), sql.data());
+  if (!db) return Fail(db, "no database");
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db->handle(), sql.data(), static_cast<int>(sql.size()), &statement,
+                         &tail) != SQLITE_OK) {
+    return Fail(db, nullptr);
+  }
+  if (!statement || !OnlyEndFollows(tail, sql.data() + sql.size()) ||
+      sqlite3_bind_parameter_count(statement) != static_cast<int>(params.size())) {
+    sqlite3_finalize(statement);
+    return Fail(db, "one statement with its parameters expected");
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (!BindValue(statement, static_cast<int>(i) + 1, params[i])) {
+      Fail(db, nullptr);
+      sqlite3_finalize(statement);
+      return false;
+    }
+  }
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) Fail(db, nullptr);
+  sqlite3_finalize(statement);
+  return ok;
 }
 
-std::string LastSqlFailure(sqlite3* db) {
-  return db ? Failures().Last(db) : std::string("no database");
+std::string LastSqlFailure(Database* db) {
+  return db ? db->last_failure() : std::string("no database");
 }
 
-void ReportWriteFailure(sqlite3* db, std::string_view subject) {
-  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+void ReportWriteFailure(Database* db, std::string_view subject) {
+  const char* file = db ? sqlite3_db_filename(db->handle(), "main") : nullptr;
   std::string reason = LastSqlFailure(db);
   if (reason.empty()) reason = "unknown error";
   std::fprintf(stderr, "%s: %.*s not written: %s\n", file && *file ? file : "(no database)",
@@ -250,8 +221,8 @@ double ColumnReal(const char* value) {
   return std::strtod(value, nullptr);
 }
 
-SqlTransaction::SqlTransaction(sqlite3* db) : db_(db) {
-  if (db_ && sqlite3_get_autocommit(db_)) active_ = sqlite_exec("begin immediate;", db_);
+SqlTransaction::SqlTransaction(Database* db) : db_(db) {
+  if (db_ && sqlite3_get_autocommit(db_->handle())) active_ = sqlite_exec("begin immediate;", db_);
 }
 
 SqlTransaction::~SqlTransaction() {
@@ -264,9 +235,10 @@ bool SqlTransaction::Commit(bool begin_again) {
   bool ok = sqlite_exec("commit;", db_);
   if (!ok) {
     // Leave the connection usable: a failed commit keeps the transaction open.
-    if (!sqlite3_get_autocommit(db_)) sqlite_exec("rollback;", db_);
+    if (!sqlite3_get_autocommit(db_->handle())) sqlite_exec("rollback;", db_);
   }
-  if (begin_again && sqlite3_get_autocommit(db_)) active_ = sqlite_exec("begin immediate;", db_);
+  if (begin_again && sqlite3_get_autocommit(db_->handle()))
+    active_ = sqlite_exec("begin immediate;", db_);
   return ok;
 }
 

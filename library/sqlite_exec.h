@@ -17,11 +17,49 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace q2 {
+
+// One open database file: the SQLite connection, the compiled single
+// statements sqlite_exec keeps for it (so that the statements a library scan
+// runs thousands of times are compiled once) and its last failure. Owns the
+// connection and closes it, with those statements, on destruction.
+class Database {
+ public:
+  explicit Database(sqlite3* handle) : handle_(handle) {}
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  sqlite3* handle() const { return handle_; }
+
+  // A kept statement of exactly the text `sql`, taken out while it runs (so
+  // a row callback may run the same text again); null when none is kept.
+  sqlite3_stmt* TakeStatement(std::string_view sql);
+  // Hands a statement of `sql` back, reset and with its bindings cleared;
+  // finalized instead when the connection keeps enough or has one already.
+  void GiveStatement(std::string_view sql, sqlite3_stmt* statement);
+
+  // SQLite's message for the last sqlite_exec that failed here ("database or
+  // disk is full", ...), kept until the next failure, so that it can still be
+  // said after the rollback that followed it.
+  std::string last_failure() const;
+  void KeepFailure(std::string message);
+
+ private:
+  static constexpr size_t kMaxStatements = 64;
+
+  sqlite3* handle_;
+  mutable std::mutex mutex_;  // the statements and the failure
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::string last_failure_;
+};
 
 // One bound value: text (raw bytes), integer, real or NULL.
 class SqlValue {
@@ -63,24 +101,24 @@ using SqlRowCallback = int (*)(void* context, int column_count, char** values, c
 // match, on a null connection, and when the callback stopped the run.
 // A select that matches no row is a success: callers decide "found" in their
 // callback.
-bool sqlite_exec(std::string_view sql, sqlite3* db, const SqlParams& params = {},
+bool sqlite_exec(std::string_view sql, Database* db, const SqlParams& params = {},
                  SqlRowCallback callback = nullptr, void* context = nullptr);
 
-// Finalizes the compiled statements sqlite_exec keeps for `db` and closes
-// it. Every connection that sqlite_exec has run on is closed through this.
-void CloseDatabase(sqlite3* db);
+// One select whose rows are read with SQLite's typed column calls: `row`
+// runs for every row with the statement on it (columns found by their names
+// through sqlite3_column_name). Same traces; true when every row was read.
+bool sqlite_select(std::string_view sql, Database* db, const SqlParams& params,
+                   const std::function<void(sqlite3_stmt*)>& row);
 
-// SQLite's message for the last sqlite_exec that failed on `db` ("database
-// or disk is full", "disk I/O error", ...), kept until the next failure, so
-// that it can still be said after the rollback that followed it.
-std::string LastSqlFailure(sqlite3* db);
+// db->last_failure(), or "no database" for a null `db`.
+std::string LastSqlFailure(Database* db);
 
 // Says on standard error that something could not be written, with the
 // database file and the reason of the last failure; `subject` names it with
 // its verb ("the system counters are"):
 // "<file>: the system counters are not written: database or disk is full".
 // The caller goes on; what the file held before stays as it was.
-void ReportWriteFailure(sqlite3* db, std::string_view subject);
+void ReportWriteFailure(Database* db, std::string_view subject);
 
 // Column helpers for row callbacks (null-safe).
 std::string_view ColumnText(const char* value);
@@ -98,7 +136,7 @@ double ColumnReal(const char* value);
 // are then absent, as a failed single write would be.
 class SqlTransaction {
  public:
-  explicit SqlTransaction(sqlite3* db);
+  explicit SqlTransaction(Database* db);
   ~SqlTransaction();
   SqlTransaction(const SqlTransaction&) = delete;
   SqlTransaction& operator=(const SqlTransaction&) = delete;
@@ -109,7 +147,7 @@ class SqlTransaction {
   bool active() const { return active_; }
 
  private:
-  sqlite3* db_;
+  Database* db_;
   bool active_ = false;
 };
 

@@ -47,7 +47,7 @@ int FoundCallback(void* context, int, char**, char**) {
 
 SystemCondition::SystemCondition(int64_t start_time) : start_time(start_time) {}
 
-void SystemCondition::Load(sqlite3* db) {
+void SystemCondition::Load(Database* db) {
   StoredCounters stored;
   if (!sqlite_exec("select * from system_condition", db, {}, StoredCallback, &stored)) return;
   int* const fields[] = {&runningtime_total, &launch_count, &total_playcount, &notes_total,
@@ -81,7 +81,7 @@ int SystemCondition::TotalMinutes(int64_t now) const {
   return WrapAdd(runningtime_total, RunSeconds(now) / 60);
 }
 
-bool SystemCondition::Save(sqlite3* db, const char* key, int value) {
+bool SystemCondition::Save(Database* db, const char* key, int value) {
   bool found = false;
   if (!sqlite_exec("select * from system_condition where condition_key = ?", db, {key},
                    FoundCallback, &found)) {
@@ -102,9 +102,9 @@ std::array<int, SystemCondition::kCounterCount> SystemCondition::Current(int64_t
           judge_total2,      judge_total3, judge_total4,    judge_total5, judge_total6};
 }
 
-bool SystemCondition::SaveAll(sqlite3* db, int64_t now) {
+bool SystemCondition::SaveAll(Database* db, int64_t now) {
   if (!db) return false;
-  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+  const bool own_transaction = sqlite3_get_autocommit(db->handle()) != 0;
   // Immediate: the write lock is taken before the stored values are read, so
   // no other writer can add between the read and the write.
   if (own_transaction && !sqlite_exec("begin immediate;", db)) {
@@ -124,7 +124,7 @@ bool SystemCondition::SaveAll(sqlite3* db, int64_t now) {
   }
   if (own_transaction) {
     if (ok) ok = sqlite_exec("commit;", db);
-    if (!ok && !sqlite3_get_autocommit(db)) sqlite_exec("rollback;", db);
+    if (!ok && !sqlite3_get_autocommit(db->handle())) sqlite_exec("rollback;", db);
   }
   if (!ok) {
     // The counts stay in this object and go with the next save that works.

@@ -15,8 +15,6 @@
 // Main thread only.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <array>
 #include <cstdint>
 
@@ -24,6 +22,8 @@
 #include "platform/clock.h"
 
 namespace q2 {
+
+class Database;
 
 class SystemCondition {
  public:
@@ -34,7 +34,7 @@ class SystemCondition {
   // Reads every stored counter; "launch_count" becomes the stored value + 1
   // (this launch). A failed select or a missing row keeps the construction
   // values.
-  void Load(sqlite3* db);
+  void Load(Database* db);
 
   // Adds one finished play.
   void AddPlay(const PlayRecord& s);
@@ -51,7 +51,7 @@ class SystemCondition {
   // every write and the commit succeeded; on failure nothing is written and
   // the counts stay due for the next SaveAll. The running time is taken as
   // of `now`.
-  bool SaveAll(sqlite3* db, int64_t now = WallClockSeconds());
+  bool SaveAll(Database* db, int64_t now = WallClockSeconds());
 
   int64_t start_time;         // seconds since 1970 when this run started; not stored
   int runningtime_total = 0;  // minutes of all earlier runs
@@ -70,7 +70,7 @@ class SystemCondition {
   // The counters in the order SaveAll writes them (the running time as
   // TotalMinutes()).
   std::array<int, kCounterCount> Current(int64_t now) const;
-  bool Save(sqlite3* db, const char* key, int value);
+  bool Save(Database* db, const char* key, int value);
 
   // The values as last read from or written to the table.
   std::array<int, kCounterCount> stored_{};

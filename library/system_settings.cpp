@@ -182,8 +182,20 @@ bool DisplayFromDocument(tinyxml2::XMLError read, const tinyxml2::XMLDocument& d
     }
   }
   if (const tinyxml2::XMLElement* element = root->FirstChildElement("bga")) {
-    const char* text = element->GetText();
-    settings->bga = text && std::string_view(text).find("true") != std::string_view::npos;
+    const std::string_view text = TrimAsciiSpace(element->GetText() ? element->GetText() : "");
+    if (text == "true" || text == "false") {
+      settings->bga = text == "true";
+    } else if (warnings) {
+      warnings->push_back(SettingWarning(file_name, element, text, "\"true\" or \"false\""));
+    }
+  }
+  if (const tinyxml2::XMLElement* element = root->FirstChildElement("select_flat_list")) {
+    const std::string_view text = TrimAsciiSpace(element->GetText() ? element->GetText() : "");
+    if (text == "true" || text == "false") {
+      settings->select_flat_list = text == "true";
+    } else if (warnings) {
+      warnings->push_back(SettingWarning(file_name, element, text, "\"true\" or \"false\""));
+    }
   }
   return true;
 }

@@ -85,14 +85,17 @@ void PutSecretSettingsInForce(const SecretSettings& settings);
 // Without `max_fps` the game draws at the display's refresh rate (120 when
 // that is unknown). `vsync` is "true" or "false" (off when absent); with it
 // on, a frame waits for the display, and so may the input read between
-// frames. `bga` is on unless its text is there and does not contain "true":
-// off, the play screen draws no BGA picture and no video is loaded.
+// frames. `bga` ("true" or "false", default true) off: the play screen draws
+// no BGA picture and no video is loaded.
 constexpr int kMaxFrameRateSetting = 1000;
 
 struct DisplaySettings {
   int max_fps = 0;  // 0: not set
   bool vsync = false;
   bool bga = true;
+  // "select_flat_list": the select screen lists every chart at once instead
+  // of the first-level folders.
+  bool select_flat_list = false;
 };
 
 // Reads the frame settings of `system_xml_path` into `*settings`, whose

@@ -12,8 +12,8 @@
 namespace q2 {
 
 bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, PlayMode play_mode,
-                        SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
-                        sqlite3* hiscore_db, int64_t now) {
+                        SystemCondition* counters, BMSHiScore* hiscore, Database* system_db,
+                        Database* hiscore_db, int64_t now) {
   bool ok = true;
   if (counters) {
     counters->AddPlay(s);
@@ -28,7 +28,7 @@ bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, PlayMo
 
 bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
                 PlayMode play_mode, SystemCondition* counters, BMSHiScore* hiscore,
-                sqlite3* system_db, sqlite3* hiscore_db, int64_t now) {
+                Database* system_db, Database* hiscore_db, int64_t now) {
   s->SetResult(options);
   return RecordFinishedPlay(*s, chart, play_mode, counters, hiscore, system_db, hiscore_db, now);
 }

@@ -8,8 +8,6 @@
 // the play threads have stopped.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 
@@ -21,6 +19,7 @@ namespace q2 {
 class BMSHiScore;
 class BMSInfoData;
 class BMSPlayStatus;
+class Database;
 class PlayOption;
 class SystemCondition;
 
@@ -33,13 +32,13 @@ class SystemCondition;
 // running time and the high score's update time are taken at it. True when
 // every write that was due succeeded.
 bool RecordFinishedPlay(const BMSPlayStatus& s, const BMSInfoData& chart, PlayMode play_mode,
-                        SystemCondition* counters, BMSHiScore* hiscore, sqlite3* system_db,
-                        sqlite3* hiscore_db, int64_t now = WallClockSeconds());
+                        SystemCondition* counters, BMSHiScore* hiscore, Database* system_db,
+                        Database* hiscore_db, int64_t now = WallClockSeconds());
 
 // SetResult of `s` with `options`, then RecordFinishedPlay.
 bool FinishPlay(BMSPlayStatus* s, const PlayOption& options, const BMSInfoData& chart,
                 PlayMode play_mode, SystemCondition* counters, BMSHiScore* hiscore,
-                sqlite3* system_db, sqlite3* hiscore_db, int64_t now = WallClockSeconds());
+                Database* system_db, Database* hiscore_db, int64_t now = WallClockSeconds());
 
 // The same for a free-mode play of the chart file `chart_path` (status after
 // SetResult) against the databases of the runtime tree `root` (opened, and

@@ -4,7 +4,11 @@
 
 #include <tinyxml2.h>
 
+#include <string>
+
 #include "library/bms_info_list.h"
+#include "library/chart_list_view.h"
+#include "library/select_view.h"
 
 namespace q2 {
 
@@ -38,17 +42,11 @@ void ReadFamily(const tinyxml2::XMLElement* layout, const std::string& selected,
 }
 
 // The chart `offset` rows away from the cursor, wrapping both ways.
-const ChartEntry* EntryAt(const BMSInfoList& list, int64_t offset) {
-  const int64_t count = list.Count();
-  if (count <= 0) return nullptr;
-  int64_t index = (int64_t(list.cursor) + offset) % count;
-  if (index < 0) index += count;
-  const ChartEntry* entry = list.entries[size_t(index)].get();
-  static const ChartEntry kNoChart;
-  return entry ? entry : &kNoChart;
+const ChartEntry* EntryAt(const SelectRows& list, int64_t offset) {
+  return list.At(offset);
 }
 // Row i of list 1 (above) or list 2 (below).
-const ChartEntry* RowEntry(const BMSInfoList& list, bool above, size_t row) {
+const ChartEntry* RowEntry(const SelectRows& list, bool above, size_t row) {
   return EntryAt(list, above ? -1 - int64_t(row) : 1 + int64_t(row));
 }
 
@@ -72,7 +70,7 @@ int RankVariant(const ChartEntry& entry) {
 template <size_t N, typename VariantOf>
 void DrawVariantRows(const SkinCommon& common,
                      const std::array<SkinRowFamily<SkinImageObject>, N>& families,
-                     const BMSInfoList& list, VariantOf variant_of) {
+                     const SelectRows& list, VariantOf variant_of) {
   for (bool above : {true, false}) {
     const size_t rows = (above ? families[0].above : families[0].below).size();
     for (size_t i = 0; i < rows; ++i) {
@@ -87,7 +85,28 @@ void DrawVariantRows(const SkinCommon& common,
   }
 }
 
+// "24 charts  FC 2  HARD 1  CLEAR 5  EASY 0  FAILED 3  NO PLAY 13"
+std::string LampsText(const FolderLamps& lamps) {
+  const auto& r = lamps.by_result;
+  return std::to_string(lamps.charts) + " charts  FC " + std::to_string(r[0] + r[1] + r[2]) +
+         "  HARD " + std::to_string(r[3]) + "  CLEAR " + std::to_string(r[4]) + "  EASY " +
+         std::to_string(r[5]) + "  FAILED " + std::to_string(r[6]) + "  NO PLAY " +
+         std::to_string(r[7]);
+}
+
 }  // namespace
+
+const ChartEntry* SelectRows::At(int64_t offset) const {
+  if (view) return view->RowAt(offset);
+  if (!list) return nullptr;
+  const int64_t count = list->Count();
+  if (count <= 0) return nullptr;
+  int64_t index = (int64_t(list->cursor) + offset) % count;
+  if (index < 0) index += count;
+  const ChartEntry* entry = list->entries[size_t(index)].get();
+  static const ChartEntry kNoChart;
+  return entry ? entry : &kNoChart;
+}
 
 StandardBMSSelectSkin::StandardBMSSelectSkin(const std::string& skin_path,
                                              const std::string& work_dir, GraphicsDevice* device)
@@ -105,12 +124,17 @@ void StandardBMSSelectSkin::ReadLayout(const tinyxml2::XMLElement* layout) {
   ReadNumberObject(SkinChild(layout, "num_stage"), &num_stage_);
   ReadChartPictures(layout, SkinChartPictures{&backbmp_, &stagefile_, &banner_, &category_pictures_,
                                               &difficulty_images_});
+  ReadTextObject(SkinChild(layout, "text_select_order"), &order_text_);
+  ReadTextObject(SkinChild(layout, "text_select_search"), &search_text_);
+  ReadTextObject(SkinChild(layout, "text_select_folder"), &folder_text_);
+  ReadTextObject(SkinChild(layout, "text_folder_lamps"), &lamps_text_);
   ReadImageObject(SkinChild(layout, "icon_use_random"), &icon_random_);
   ReadImageObject(SkinChild(layout, "icon_use_longnote"), &icon_longnote_);
   ReadImageObject(SkinChild(layout, "icon_use_mine"), &icon_mine_);
   tempo_.Read(layout);
   texts_.Read(layout, true);
   ReadTextObject(SkinChild(layout, "playlevel_text"), &playlevel_text_);
+  ReadTextObject(SkinChild(layout, "text_layout"), &layout_text_);
   ReadNumberObject(SkinChild(layout, "playlevel_num"), &playlevel_num_);
 
   ReadNumberObject(SkinChild(layout, "num_hiscore_score"), &hiscore_score_);
@@ -195,6 +219,25 @@ void StandardBMSSelectSkin::AdvanceSelectAnimations(uint32_t now_ms) {
 }
 
 void StandardBMSSelectSkin::DrawSelectScreen(const BMSInfoList& list, int stage_number) {
+  Draw(SelectRows{&list, nullptr}, stage_number);
+}
+
+void StandardBMSSelectSkin::DrawSelectScreen(const SelectView& view, int stage_number) {
+  Draw(SelectRows{nullptr, &view}, stage_number);
+  common_.fonts().Begin();
+  common_.DrawTextObject(&order_text_, nullptr,
+                         std::string("SORT: ") + ChartOrderName(view.order()));
+  if (!view.query().empty()) {
+    common_.DrawTextObject(&search_text_, nullptr, "SEARCH: " + view.query());
+  }
+  if (view.folder() >= 0) common_.DrawTextObject(&folder_text_, nullptr, view.folder_name());
+  if (const FolderLamps* lamps = view.CurrentLamps()) {
+    common_.DrawTextObject(&lamps_text_, nullptr, LampsText(*lamps));
+  }
+  common_.fonts().End();
+}
+
+void StandardBMSSelectSkin::Draw(const SelectRows& list, int stage_number) {
   const ChartEntry* selected = EntryAt(list, 0);
   common_.DrawSprite(background_);
   if (!selected) {
@@ -236,16 +279,19 @@ void StandardBMSSelectSkin::DrawSelectScreen(const BMSInfoList& list, int stage_
 
   common_.fonts().Begin();
   texts_.Draw(&common_, info);
+  // A chart without a title shows its file name.
+  if (info.title.empty()) common_.DrawTextObject(&texts_.title, nullptr, ShownTitle(info));
   DrawPanel(list, *selected, stage_number);
   DrawRows(list);
   common_.fonts().End();
 }
 
-void StandardBMSSelectSkin::DrawPanel(const BMSInfoList& list, const ChartEntry& entry,
+void StandardBMSSelectSkin::DrawPanel(const SelectRows& list, const ChartEntry& entry,
                                       int stage_number) {
   const BMSInfoData& info = entry.info;
   const BMSHiScore& best = entry.hiscore;
   tempo_.Draw(&common_, info);
+  common_.DrawTextObject(&layout_text_, nullptr, GameLayoutTitle(info.layout));
   if (info.playlevel < 0) {
     common_.DrawTextObject(&playlevel_text_, nullptr, info.playlevel_text);
     common_.DrawTextObject(&playlevel_text_rows_.selected, nullptr, info.playlevel_text);
@@ -270,7 +316,7 @@ void StandardBMSSelectSkin::DrawPanel(const BMSInfoList& list, const ChartEntry&
 }
 
 // Numbers for charts with a numeric level, the level text for the others.
-void StandardBMSSelectSkin::DrawPlayLevelRows(const BMSInfoList& list) {
+void StandardBMSSelectSkin::DrawPlayLevelRows(const SelectRows& list) {
   for (bool above : {true, false}) {
     std::vector<SkinNumberObject>& numbers = above ? playlevel_rows_.above : playlevel_rows_.below;
     for (size_t i = 0; i < numbers.size(); ++i) {
@@ -290,7 +336,7 @@ void StandardBMSSelectSkin::DrawPlayLevelRows(const BMSInfoList& list) {
   }
 }
 
-void StandardBMSSelectSkin::DrawRows(const BMSInfoList& list) {
+void StandardBMSSelectSkin::DrawRows(const SelectRows& list) {
   const ChartEntry* selected = EntryAt(list, 0);
   // Play-rate rows.
   DrawSkinFraction(common_, playrate_rows_.selected1, playrate_rows_.selected2,
@@ -310,17 +356,18 @@ void StandardBMSSelectSkin::DrawRows(const BMSInfoList& list) {
   rate_rows(true, playrate_rows_.above1, playrate_rows_.above2);
   rate_rows(false, playrate_rows_.below1, playrate_rows_.below2);
   // Title rows, then genre rows.
-  auto text_rows = [&](SkinRowFamily<SkinTextObject>* family, std::string BMSInfoData::*field) {
-    common_.DrawTextObject(&family->selected, nullptr, selected->info.*field);
+  // Titles as shown (the file name of a chart without one), then genres.
+  auto text_rows = [&](SkinRowFamily<SkinTextObject>* family, auto text_of) {
+    common_.DrawTextObject(&family->selected, nullptr, text_of(selected->info));
     for (size_t i = 0; i < family->above.size(); ++i) {
-      common_.DrawTextObject(&family->above[i], nullptr, RowEntry(list, true, i)->info.*field);
+      common_.DrawTextObject(&family->above[i], nullptr, text_of(RowEntry(list, true, i)->info));
     }
     for (size_t i = 0; i < family->below.size(); ++i) {
-      common_.DrawTextObject(&family->below[i], nullptr, RowEntry(list, false, i)->info.*field);
+      common_.DrawTextObject(&family->below[i], nullptr, text_of(RowEntry(list, false, i)->info));
     }
   };
-  text_rows(&title_rows_, &BMSInfoData::title);
-  text_rows(&genre_rows_, &BMSInfoData::genre);
+  text_rows(&title_rows_, [](const BMSInfoData& info) { return ShownTitle(info); });
+  text_rows(&genre_rows_, [](const BMSInfoData& info) { return std::string_view(info.genre); });
 }
 
 }  // namespace q2

@@ -26,7 +26,17 @@
 namespace q2 {
 
 class BMSInfoList;
+class SelectView;
 struct ChartEntry;
+
+// The rows the screen shows: a select view's, or a plain list's in its own
+// order around its cursor.
+struct SelectRows {
+  const BMSInfoList* list = nullptr;
+  const SelectView* view = nullptr;
+  // The row `offset` rows from the cursor, wrapping; null when none.
+  const ChartEntry* At(int64_t offset) const;
+};
 
 // A selected object and the rows above (list 1) and below (list 2) it,
 // nearest first.
@@ -58,6 +68,11 @@ class StandardBMSSelectSkin {
   // the frame. `stage_number` is the course's stage counter ("num_stage"
   // shows it + 1), or -1 in the free mode (it shows 0).
   void DrawSelectScreen(const BMSInfoList& list, int stage_number);
+  // The same for the rows of a view (folders, order, search), with the
+  // order, the search text, the folder entered and the selected folder's
+  // lamps ("text_select_order", "text_select_search", "text_select_folder",
+  // "text_folder_lamps"; skins without them show none).
+  void DrawSelectScreen(const SelectView& view, int stage_number);
 
   // The document, for tests and tools.
   SkinCommon& common() { return common_; }
@@ -95,9 +110,10 @@ class StandardBMSSelectSkin {
   };
 
   void ReadLayout(const tinyxml2::XMLElement* layout);
-  void DrawPanel(const BMSInfoList& list, const ChartEntry& entry, int stage_number);
-  void DrawPlayLevelRows(const BMSInfoList& list);
-  void DrawRows(const BMSInfoList& list);
+  void Draw(const SelectRows& list, int stage_number);
+  void DrawPanel(const SelectRows& list, const ChartEntry& entry, int stage_number);
+  void DrawPlayLevelRows(const SelectRows& list);
+  void DrawRows(const SelectRows& list);
 
   SkinCommon common_;
 
@@ -106,9 +122,11 @@ class StandardBMSSelectSkin {
   std::array<SkinPicture, 3> category_pictures_{};
   std::array<SkinImageObject, kDifficulties> difficulty_images_{};
   SkinImageObject icon_random_, icon_longnote_, icon_mine_;
+  SkinTextObject order_text_, search_text_, folder_text_, lamps_text_;
   SkinTempoPanel tempo_;
   SkinChartTexts texts_;
   SkinTextObject playlevel_text_;
+  SkinTextObject layout_text_;  // "text_layout": the selected chart's game layout
   SkinNumberObject playlevel_num_;
   SkinNumberObject num_stage_;
   SkinNumberObject hiscore_score_, hiscore_exscore_, hiscore_maxcombo_, hiscore_notes_;

@@ -30,8 +30,8 @@ const std::vector<SettingId>& PageSettings(SettingsScreen::Page page) {
       SettingId::kMasterVolume, SettingId::kKeySoundVolume, SettingId::kBackgroundVolume,
       SettingId::kAudioBufferFrames};
   static const std::vector<SettingId> kDisplay = {SettingId::kWindowWidth, SettingId::kWindowHeight,
-                                                  SettingId::kFullScreen, SettingId::kMaxFps,
-                                                  SettingId::kVsync};
+                                                  SettingId::kFullScreen,  SettingId::kMaxFps,
+                                                  SettingId::kVsync,       SettingId::kBga};
   switch (page) {
     case SettingsScreen::Page::kOffsets:
       return kOffsets;
@@ -69,6 +69,8 @@ const char* SettingLabel(SettingId id) {
       return "Frame rate cap";
     case SettingId::kVsync:
       return "Vsync";
+    case SettingId::kBga:
+      return "Background animation";
   }
   return "";
 }

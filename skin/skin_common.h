@@ -9,8 +9,7 @@
 // empty: no textures, fonts, animations or number sets, and every draw
 // routine then draws nothing.
 //
-// Main thread only, except the animation state of the play skin's objects
-// (see skin_objects.h).
+// Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -33,11 +33,13 @@
 #include "base/sha1.h"
 #include "chart/bms_play_data.h"
 #include "library/bms_hi_score.h"
+#include "library/bms_info_row.h"
 #include "library/database.h"
 #include "library/system_condition.h"
 #include "platform/clock.h"
 #include "platform/input_codes.h"
 #include "platform/random.h"
+#include "play/layout_key_assign.h"
 #include "play/play_context.h"
 #include "play/play_key_assign.h"
 #include "play/play_session.h"
@@ -73,7 +75,10 @@ class GameScript {
   // A run that has not ended after this much game time is stuck.
   static constexpr uint32_t kMaxRunMs = 10 * 60 * 1000;
 
-  explicit GameScript(const std::vector<ScriptStep>& steps) {
+  // `key_file`, when given, is the key file whose codes the player presses
+  // (read when a play starts) instead of the game's own key assignment.
+  explicit GameScript(const std::vector<ScriptStep>& steps, std::string key_file = "")
+      : key_file_(std::move(key_file)) {
     for (const ScriptStep& step : steps) keys_[size_t(SceneNumber(step.scene))].push_back(step);
   }
 
@@ -90,7 +95,14 @@ class GameScript {
       arrived_ = now;
       presses_.clear();
       next_press_ = 0;
-      if (scene_ == SceneId::kPlay) PlanPresses(*m, game.play_key_assign);
+      if (scene_ == SceneId::kPlay) {
+        PlayKeyAssign from_file;
+        if (!key_file_.empty()) {
+          EXPECT_TRUE(from_file.Load(key_file_)) << key_file_;
+        }
+        PlanPresses(
+            *m, key_file_.empty() ? game.layout_key_assign.For(m->chart().info.layout) : from_file);
+      }
     }
     if (scene_ == SceneId::kPlay) {
       while (next_press_ < presses_.size() &&
@@ -137,6 +149,7 @@ class GameScript {
     bool down;
   };
 
+  // `keys`: the assignment of the chart's layout the play uses.
   void PlanPresses(SceneMachine& m, const PlayKeyAssign& keys) {
     PlayContext& play = m.play();
     // The play threads run already: the chart is read under the play lock.
@@ -163,6 +176,7 @@ class GameScript {
   }
 
   std::array<std::deque<ScriptStep>, kSceneIdCount> keys_;
+  std::string key_file_;
   SceneId scene_ = SceneId::kStartUp;
   bool started_ = false;
   uint32_t start_ = 0;
@@ -174,8 +188,8 @@ class GameScript {
 // Runs a headless game in `root` with `args` (one argument a line) and
 // `script`; `log` receives the machine's event log. The game's exit code.
 int RunGame(const std::string& root, const std::string& args, const std::vector<ScriptStep>& script,
-            std::string* log) {
-  GameScript driver(script);
+            std::string* log, const std::string& key_file = "") {
+  GameScript driver(script, key_file);
   SeededRandom random(1);
   GameHooks hooks;
   hooks.pass_observer = [&driver](Game& game, uint32_t now) { driver.OnPass(game, now); };
@@ -229,15 +243,19 @@ void ShortenCharts(const std::string& package_dir) {
     const std::string title = entry.path().stem().string();
     std::ofstream(entry.path(), std::ios::binary | std::ios::trunc)
         << "#PLAYER 1\n#TITLE " << title << "\n#BPM 240\n#PLAYLEVEL 3\n#DIFFICULTY 2\n"
-        << "#00111:01000000\n#00112:00010000\n#00113:00000100\n#00114:00000001\n";
+        << "#00111:01000000\n#00112:00010000\n#00113:00000100\n#00114:00000001\n"
+        // A mine on side 2's lane 2 keeps the chart a nine-button one (its
+        // key file is the one the settings screen edits); nothing presses it.
+        << "#001E2:00000001\n";
   }
 }
 
 // Every high-score row of the run: each must carry a valid seal.
-std::vector<BMSHiScore> StoredScores(sqlite3* db) {
+std::vector<BMSHiScore> StoredScores(Database* db) {
   std::vector<std::string> hashes;
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "SELECT bms_hash, score_hash FROM bmsscore_002", -1, &stmt, nullptr);
+  sqlite3_prepare_v2(db->handle(), "SELECT bms_hash, score_hash FROM bmsscore_002", -1, &stmt,
+                     nullptr);
   std::vector<std::pair<std::string, std::string>> rows;
   while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
     rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
@@ -276,10 +294,11 @@ class GameRun : public ::testing::Test {
   }
 
   // The run's event log; `exit_code` receives the game's exit code.
+  // `key_file`: see GameScript.
   std::string Run(const std::string& args, const std::vector<ScriptStep>& script,
-                  int* exit_code = nullptr) {
+                  int* exit_code = nullptr, const std::string& key_file = "") {
     std::string log;
-    const int code = RunGame(dir_.path(), args, script, &log);
+    const int code = RunGame(dir_.path(), args, script, &log, key_file);
     // The game changed into its own directory.
     std::filesystem::current_path(here_);
     if (exit_code) {
@@ -391,6 +410,7 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   const std::string log = Run("", {
                                       {SceneId::kPackageMenu, SDLK_DOWN},
                                       {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_RETURN},  // into the first folder
                                       {SceneId::kSelect, SDLK_RETURN},
                                       {SceneId::kLoading, SDLK_SPACE},
                                       {SceneId::kLoading, SDLK_DOWN},
@@ -399,6 +419,7 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
                                       {SceneId::kLoading, SDLK_RETURN},
                                       {SceneId::kLoading, SDLK_RETURN},
                                       {SceneId::kResult, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
                                       {SceneId::kSelect, SDLK_ESCAPE},
                                       {SceneId::kPackageMenu, SDLK_ESCAPE},
                                   });
@@ -415,26 +436,74 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   EXPECT_EQ(counters.notes_total, 4);
 }
 
-TEST_F(GameRun, AKeyReboundOnTheSettingsScreenIsSavedAndPlaysItsLane) {
-  ShortenCharts(dir_.Path("Paper Parade 3"));
-  constexpr int kDikQ = 0x10;
+// A 7-key chart, the only one left in the free mode (the bonus chart
+// removed too), from the
+// select screen to its result: its notes on the turntable and keys 1-7 are
+// pressed on the keys of the 7-key file (the script takes the key of each
+// lane from the assignment the play uses), and every one is perfect.
+TEST_F(GameRun, FreeModeSevenKeyChartFromSelectToResult) {
+  const std::string charts = dir_.Path("Paper Parade 3/charts");
+  for (const auto& entry : std::filesystem::directory_iterator(charts)) {
+    if (entry.path().filename() != "rail_lights") std::filesystem::remove_all(entry.path());
+  }
+  std::filesystem::remove_all(dir_.Path("Paper Parade 3/bonus"));
+  dir_.Write("Paper Parade 3/charts/rail_lights/rail_lights.bme",
+             "#PLAYER 1\n#TITLE Rail Lights\n#BPM 240\n#PLAYLEVEL 3\n#DIFFICULTY 2\n"
+             "#00116:01000000\n#00111:00010000\n#00112:00000100\n#00113:00000001\n"
+             "#00214:01000000\n#00215:00010000\n#00218:00000100\n#00219:00000001\n"
+             "#00256:01000100\n");
   const std::string log = Run("", {
                                       {SceneId::kPackageMenu, SDLK_DOWN},
-                                      {SceneId::kPackageMenu, SDLK_DOWN},
                                       {SceneId::kPackageMenu, SDLK_RETURN},
-                                      {SceneId::kSettings, SDLK_DOWN},
-                                      {SceneId::kSettings, SDLK_DOWN},
-                                      {SceneId::kSettings, SDLK_RETURN},  // lane 1: new key
-                                      {SceneId::kSettings, SDLK_UNKNOWN, kDikQ},
-                                      {SceneId::kSettings, SDLK_ESCAPE},
-                                      {SceneId::kPackageMenu, SDLK_UP},
-                                      {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_RETURN},  // into the first folder
                                       {SceneId::kSelect, SDLK_RETURN},
                                       {SceneId::kLoading, SDLK_RETURN},
                                       {SceneId::kResult, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
                                       {SceneId::kSelect, SDLK_ESCAPE},
                                       {SceneId::kPackageMenu, SDLK_ESCAPE},
                                   });
+  EXPECT_THAT(log, ::testing::HasSubstr("scene 7 -> 8"));
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].result, 0);  // all cool
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.notes_total, 9);
+  EXPECT_EQ(counters.judge_total1, 9);
+  // The library row holds the layout.
+  BMSInfoData row;
+  ASSERT_TRUE(LoadRow(&row, dbs.bmsinfo_db,
+                      Sha1OfFile(dir_.Path("Paper Parade 3/charts/rail_lights/rail_lights.bme"))));
+  EXPECT_EQ(row.layout, GameLayout::k7Key);
+}
+
+TEST_F(GameRun, AKeyReboundOnTheSettingsScreenIsSavedAndPlaysItsLane) {
+  ShortenCharts(dir_.Path("Paper Parade 3"));
+  constexpr int kDikQ = 0x10;
+  const std::string log = Run("",
+                              {
+                                  {SceneId::kPackageMenu, SDLK_DOWN},
+                                  {SceneId::kPackageMenu, SDLK_DOWN},
+                                  {SceneId::kPackageMenu, SDLK_RETURN},
+                                  {SceneId::kSettings, SDLK_DOWN},
+                                  {SceneId::kSettings, SDLK_DOWN},
+                                  {SceneId::kSettings, SDLK_RETURN},  // lane 1: new key
+                                  {SceneId::kSettings, SDLK_UNKNOWN, kDikQ},
+                                  {SceneId::kSettings, SDLK_ESCAPE},
+                                  {SceneId::kPackageMenu, SDLK_UP},
+                                  {SceneId::kPackageMenu, SDLK_RETURN},
+                                  {SceneId::kSelect, SDLK_RETURN},  // into the first folder
+                                  {SceneId::kSelect, SDLK_RETURN},
+                                  {SceneId::kLoading, SDLK_RETURN},
+                                  {SceneId::kResult, SDLK_RETURN},
+                                  {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
+                                  {SceneId::kSelect, SDLK_ESCAPE},
+                                  {SceneId::kPackageMenu, SDLK_ESCAPE},
+                              },
+                              nullptr, dir_.Path("quorel2_data/settings/input/9BUTTON.xml"));
   EXPECT_NE(log.find("scene 2 -> 10"), std::string::npos) << log;
   EXPECT_NE(log.find("scene 10 -> 2"), std::string::npos) << log;
   ASSERT_NE(log.find("scene 7 -> 8"), std::string::npos) << log;
@@ -444,8 +513,8 @@ TEST_F(GameRun, AKeyReboundOnTheSettingsScreenIsSavedAndPlaysItsLane) {
   EXPECT_EQ(saved.Codes(1, 1)[0], kDikQ);
   EXPECT_NE(ReadText(dir_.Path("quorel2_data/settings/input/9BUTTON.xml")).find("<!--"),
             std::string::npos);
-  // The play's presses went through the new key (the script presses each
-  // lane's first code) and every note was hit.
+  // The player pressed the key file's codes (Q for lane 1): every note was
+  // hit, so the game plays with the new key without a restart.
   DatabaseSet dbs;
   ASSERT_TRUE(dbs.Open(dir_.path()));
   const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
@@ -478,8 +547,9 @@ TEST_F(GameRun, APlayOnAFullDiskShowsItsResultSaysTheLostWritesAndKeepsWhatWasSt
   ShortenCharts(dir_.Path("Paper Parade 3"));
   const std::vector<ScriptStep> free_play = {
       {SceneId::kPackageMenu, SDLK_DOWN},   {SceneId::kPackageMenu, SDLK_RETURN},
-      {SceneId::kSelect, SDLK_RETURN},      {SceneId::kLoading, SDLK_RETURN},
-      {SceneId::kResult, SDLK_RETURN},      {SceneId::kSelect, SDLK_ESCAPE},
+      {SceneId::kSelect, SDLK_RETURN},      {SceneId::kSelect, SDLK_RETURN},
+      {SceneId::kLoading, SDLK_RETURN},     {SceneId::kResult, SDLK_RETURN},
+      {SceneId::kSelect, SDLK_ESCAPE},      {SceneId::kSelect, SDLK_ESCAPE},
       {SceneId::kPackageMenu, SDLK_ESCAPE},
   };
   const std::string first = Run("", free_play);  // on a disk with room

@@ -17,9 +17,12 @@
 #include "app/virtual_key.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
+#include "library/chart_list_view.h"
 #include "library/database.h"
 #include "library/package_file.h"
+#include "library/select_view.h"
 #include "library/system_condition.h"
+#include "play/layout_key_assign.h"
 #include "play/play_frame.h"
 #include "play/play_option.h"
 #include "tests/support/test_util.h"
@@ -55,11 +58,11 @@ class RecordingSkins final : public ModeSkins {
   void SetSelectDifficultyIndex(int i) override { select_difficulty = i; }
   void SetLoadingDifficultyIndex(int i) override { loading_difficulty = i; }
   void SetResultDifficultyIndex(int i) override { result_difficulty = i; }
-  void DrawSelect(const BMSInfoList&, int stage) override { drawn_stage = stage; }
+  void DrawSelect(const SelectView&, int stage) override { drawn_stage = stage; }
   void AdvanceSelect(uint32_t) override {}
-  void DrawLoading(const BMSInfoData& chart, const LoadingScreenState& state) override {
+  void DrawLoading(const BMSInfoData& chart, const LoadingScreenPanel& panel) override {
     loading_title = chart.title;
-    last_loading = state;
+    last_loading = panel;
   }
   void UpdateLoading(uint32_t) override {}
   void ResetPlay(int difficulty, int game_level) override {
@@ -76,7 +79,7 @@ class RecordingSkins final : public ModeSkins {
   int select_difficulty = -9, loading_difficulty = -9, result_difficulty = -9;
   int drawn_stage = -9;
   std::string loading_title;
-  LoadingScreenState last_loading;
+  LoadingScreenPanel last_loading;
   PlayFrame last_play;
 
  private:
@@ -202,8 +205,12 @@ class SceneMachineTest : public ::testing::Test {
     content_.free = free_.get();
   }
 
-  std::unique_ptr<SceneMachine> MakeMachine(std::string direct_chart = "") {
+  std::unique_ptr<SceneMachine> MakeMachine(std::string direct_chart = "",
+                                            uint32_t list_build_wait_ms = UINT32_MAX,
+                                            bool flat_list = true) {
     GameServices s;
+    s.list_build_wait_ms = list_build_wait_ms;
+    s.select_flat_list = flat_list;
     s.clock = &clock_;
     s.system_db = dbs_.system_db;
     s.bmsinfo_db = dbs_.bmsinfo_db;
@@ -247,13 +254,119 @@ class SceneMachineTest : public ::testing::Test {
   DatabaseSet dbs_;
   SystemCondition counters_;
   PlayOption options_;
-  PlayKeyAssign keys_;
+  LayoutKeyAssign keys_;
   ManualClock clock_{100000};
   Log log_;
   TestContent content_{&log_};
   std::unique_ptr<TestMode> standard_, free_;
   int quits_ = 0;
 };
+
+TEST_F(SceneMachineTest, ABuildInTheBackgroundShowsScanningUntilDoneAndEscStopsIt) {
+  for (int i = 0; i < 300; ++i) {
+    dir_.Write("charts/many/c" + std::to_string(i) + ".bms",
+               "#TITLE many " + std::to_string(i) + "\n#BPM 120\n#00111:01\n");
+  }
+  auto m = MakeMachine("", 0);
+  ASSERT_TRUE(m->StartUp());
+  static_cast<TestPackage*>(m->package())->cursor = 1;
+  m->Key(kVkReturn);
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
+  ASSERT_TRUE(m->select_scene().scanning());
+  auto& skins = static_cast<RecordingSkins&>(free_->skins());
+  m->Paint(clock_.NowMs());  // the scanning screen, not the list
+  EXPECT_EQ(skins.drawn_stage, -9);
+  m->Key(kVkReturn);  // nothing to choose yet
+  EXPECT_EQ(m->scene(), SceneId::kSelect);
+  for (int i = 0; i < 20000 && m->select_scene().scanning(); ++i) {
+    m->Pass(clock_.NowMs());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(m->select_scene().scanning());
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
+  EXPECT_EQ(m->current_list()->Count(), 302);
+  EXPECT_EQ(m->select_scene().list_build().progress()->read(), 302);
+  m->Paint(clock_.NowMs());
+  EXPECT_EQ(skins.drawn_stage, -1);
+
+  // Entering again, Esc while scanning goes back to the menu.
+  m->Key(kVkEscape);
+  ASSERT_EQ(m->scene(), SceneId::kPackageMenu);
+  log_.clear();
+  m->Key(kVkReturn);
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
+  if (m->select_scene().scanning()) {
+    m->Key(kVkEscape);
+    EXPECT_EQ(m->scene(), SceneId::kPackageMenu);
+    EXPECT_TRUE(Logged("sound effect 2"));
+    EXPECT_TRUE(Logged("free end"));
+    EXPECT_EQ(m->current_list(), nullptr);
+  }
+}
+
+TEST_F(SceneMachineTest, FoldersSortAndSearchArrangeTheSelectAndTheCursorIsKept) {
+  dir_.Write("charts/b/gamma.bms", "#TITLE Gamma\n#ARTIST G\n#PLAYLEVEL 1\n#00111:01\n");
+  dir_.Write("charts/loose.bms", "#ARTIST nobody\n#PLAYLEVEL 9\n#00111:01\n");  // no title
+  auto m = MakeMachine("", UINT32_MAX, false);
+  ASSERT_TRUE(m->StartUp());
+  static_cast<TestPackage*>(m->package())->cursor = 1;
+  m->Key(kVkReturn);
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
+  const SelectView& view = m->select_scene().view();
+  auto shown = [&] {
+    std::vector<std::string> rows;
+    for (int i = 0; i < view.Count(); ++i) {
+      rows.emplace_back(ShownTitle(view.RowAt(i - view.cursor())->info));
+    }
+    return rows;
+  };
+  // Top level: the folders a and b, then the chart outside them (shown by
+  // its file name).
+  EXPECT_THAT(shown(), ElementsAre("a", "b", "loose.bms"));
+  ASSERT_TRUE(view.CurrentIsFolder());
+  EXPECT_EQ(view.CurrentLamps()->charts, 1);
+  m->Key(kVkDown);
+  EXPECT_EQ(view.CurrentLamps()->charts, 2);
+  m->Key(kVkReturn);  // into b
+  EXPECT_EQ(m->scene(), SceneId::kSelect);
+  EXPECT_EQ(view.folder_name(), "b");
+  EXPECT_THAT(shown(), ElementsAre("Gamma", "Beta"));  // .bms before .bme
+  m->Key(kVkTab);                                      // order: title
+  EXPECT_EQ(view.order(), ChartOrder::kTitle);
+  EXPECT_THAT(shown(), ElementsAre("Beta", "Gamma"));
+  m->Key(kVkTab);  // order: level
+  EXPECT_EQ(view.order(), ChartOrder::kLevel);
+  EXPECT_THAT(shown(), ElementsAre("Gamma", "Beta"));
+  EXPECT_EQ(m->current_list()->Current()->info.title, "Gamma");
+  m->Key(kVkEscape);  // out of b, on b
+  EXPECT_EQ(view.folder(), -1);
+  EXPECT_EQ(ShownTitle(view.Current()->info), "b");
+
+  // Typing searches every chart; Backspace and Esc undo it.
+  for (int key : {'A', 'L'}) m->Key(key);
+  EXPECT_EQ(view.query(), "al");
+  EXPECT_THAT(shown(), ElementsAre("Alpha"));
+  m->Key(kVkBack);
+  EXPECT_EQ(view.order(), ChartOrder::kLevel);
+  EXPECT_THAT(shown(), ElementsAre("Gamma", "Alpha", "Beta"));  // "a", by level
+  m->Key(kVkEscape);
+  EXPECT_EQ(view.query(), "");
+  EXPECT_EQ(m->scene(), SceneId::kSelect);
+
+  // The chart the screen was left on is where the next run of the game starts.
+  m->Key(kVkDown);
+  m->Key(kVkDown);  // loose.bms
+  ASSERT_EQ(ShownTitle(view.Current()->info), "loose.bms");
+  m->Key(kVkEscape);
+  ASSERT_EQ(m->scene(), SceneId::kPackageMenu);
+  auto next = MakeMachine("", UINT32_MAX, false);
+  ASSERT_TRUE(next->StartUp());
+  static_cast<TestPackage*>(next->package())->cursor = 1;
+  next->Key(kVkReturn);
+  ASSERT_EQ(next->scene(), SceneId::kSelect);
+  EXPECT_EQ(ShownTitle(next->select_scene().view().Current()->info), "loose.bms");
+  EXPECT_EQ(next->current_list()->Current()->info.bms_filename, "loose.bms");
+}
 
 TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
   auto m = MakeMachine();
@@ -487,6 +600,32 @@ TEST_F(SceneMachineTest, CourseSkipsTheSelectOfAOneChartStageAndEndsInTheTotal) 
   m->Key(kVkReturn);
   EXPECT_EQ(m->scene(), SceneId::kPackageMenu);
   EXPECT_TRUE(Logged("standard end"));
+}
+
+TEST_F(SceneMachineTest, ACourseBuildsEachStagesListInTheBackground) {
+  standard_->forced_shuffle_ = 1;
+  auto m = MakeMachine("", 0);
+  ASSERT_TRUE(m->StartUp());
+  auto pump = [&](SceneId until) {
+    for (int i = 0; i < 20000 && (m->select_scene().scanning() || m->scene() != until); ++i) {
+      m->Pass(clock_.NowMs());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  m->Key(kVkReturn);  // the course
+  ASSERT_EQ(m->scene(), SceneId::kSelect);
+  pump(SceneId::kSelect);
+  EXPECT_EQ(m->current_list()->Count(), 2);
+  EXPECT_TRUE(options_.shuffle_locked);
+  m->Key(kVkReturn);
+  m->Key(kVkReturn);
+  ShowFrameAndPass(*m);
+  PlayToTheEnd(*m);
+  ASSERT_EQ(m->scene(), SceneId::kResult);
+  m->Key(kVkReturn);  // stage 2: built behind the scanning screen, then its one chart
+  pump(SceneId::kLoading);
+  EXPECT_EQ(m->scene(), SceneId::kLoading);
+  EXPECT_EQ(m->current_list()->Count(), 1);
 }
 
 TEST_F(SceneMachineTest, AModeWithoutChartsStaysOnTheMenu) {

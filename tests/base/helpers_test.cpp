@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 
@@ -22,6 +23,20 @@ TEST(Sha1Test, ReproducesStandardVectors) {
             "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
   std::string million(1000000, 'a');
   EXPECT_EQ(Sha1OfText(million), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+
+  // Pieces of every size across block boundaries, and a digest object reused.
+  Sha1 sha;
+  for (int round = 0; round < 2; ++round) {
+    size_t at = 0;
+    for (size_t piece = 1; at < million.size(); piece = piece * 3 % 997 + 1) {
+      const size_t take = std::min(piece, million.size() - at);
+      sha.Update(million.data() + at, take);
+      at += take;
+    }
+    EXPECT_EQ(sha.FinishHex(), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+    sha.Reset();
+  }
+  EXPECT_EQ(sha.FinishHex(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
 
 TEST(Sha1Test, FileHashEqualsTextHashAndMissingFileIsEmpty) {

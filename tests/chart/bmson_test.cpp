@@ -128,6 +128,17 @@ TEST(BmsonTest, LanesFollowTheModeHint) {
   }
 }
 
+TEST(BmsonTest, ModeHintNamesTheLayout) {
+  EXPECT_STREQ(BmsonLayoutName("beat-5k"), "5k");
+  EXPECT_STREQ(BmsonLayoutName("beat-7k"), "7k");
+  EXPECT_STREQ(BmsonLayoutName("beat-10k"), "10k");
+  EXPECT_STREQ(BmsonLayoutName("beat-14k"), "14k");
+  EXPECT_STREQ(BmsonLayoutName("popn-5k"), "9b");
+  EXPECT_STREQ(BmsonLayoutName("popn-9k"), "9b");
+  EXPECT_STREQ(BmsonLayoutName("keyboard-24k"), "");
+  EXPECT_STREQ(BmsonLayoutName(""), "");
+}
+
 TEST(BmsonTest, HeaderMapsRankTotalAndDifficulty) {
   BmsonDocument d;
   ASSERT_TRUE(ParseBmson(R"({"info": {"title": "T", "subartists": ["s1", 5, "s2"],

@@ -310,7 +310,7 @@ TEST(BMSHiScoreMergeTest, SecondWriterMergesWithWhatTheFirstSaved) {
 
   // While another connection holds the write lock the merge gives up
   // (after the busy wait) and writes nothing.
-  sqlite3_busy_timeout(second.hiscore_db, 50);
+  sqlite3_busy_timeout(second.hiscore_db->handle(), 50);
   ASSERT_TRUE(sqlite_exec("begin immediate;", first.hiscore_db));
   EXPECT_FALSE(b.MergeAndSave(Play(6, 10), second.hiscore_db, kHash, kPlayerKey));
   ASSERT_TRUE(sqlite_exec("rollback;", first.hiscore_db));

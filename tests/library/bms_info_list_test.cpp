@@ -29,7 +29,7 @@ std::string Chart(const std::string& title) {
   return "#TITLE " + title + "\r\n#ARTIST someone\r\n#BPM 150\r\n#PLAYLEVEL 3\r\n#00111:0101\r\n";
 }
 
-int CountRows(sqlite3* db, const char* table) {
+int CountRows(Database* db, const char* table) {
   int rows = 0;
   sqlite_exec(
       std::string("select * from ") + table, db, {},
@@ -216,17 +216,16 @@ TEST_F(BMSInfoListTest, OneThreadAndManyThreadsGiveTheSameList) {
   auto run = [&](int threads) {
     // A fresh cache each time; the same cache rules in list order.
     sqlite_exec("delete from bmsinfodata_001", dbs_.bmsinfo_db);
-    SetLibraryScanThreads(threads);
     std::vector<std::string> out;
     for (int pass = 0; pass < 2; ++pass) {
       BMSInfoList list;
+      list.scan_threads = threads;
       Search(&list, root_.Path("lib"));
       for (const auto& e : list.entries) {
         out.push_back(e->info.bms_directory + "|" + e->info.bms_filename + "|" + e->info.title +
                       "|" + e->info.bms_hash);
       }
     }
-    SetLibraryScanThreads(0);
     return out;
   };
   std::vector<std::string> serial = run(1);

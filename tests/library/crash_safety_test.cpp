@@ -14,7 +14,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "base/sha1.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/bms_info_row.h"
@@ -27,7 +30,12 @@
 namespace q2 {
 namespace {
 
-enum class Work { kScan, kSave };
+enum class Work { kScan, kScanWithStatCache, kSave };
+
+void SetAge(const std::string& path, int seconds_ago) {
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds_ago));
+}
 
 void Report(int fd, const std::string& line) {
   std::string text = line + "\n";
@@ -48,7 +56,7 @@ void Report(int fd, const std::string& line) {
   SystemCondition counters;
   counters.Load(dbs.system_db);
   for (int iteration = 0;; ++iteration) {
-    if (work == Work::kScan) {
+    if (work != Work::kSave) {
       const std::string dir =
           root + "/lib/r" + std::to_string(round) + "_" + std::to_string(iteration);
       std::filesystem::create_directories(dir);
@@ -59,9 +67,13 @@ void Report(int fd, const std::string& line) {
                            "j" + std::to_string(j) + "\n#BPM 130\n#00111:01\n";
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
+        // Old enough for the stat cache to keep its hash.
+        if (work == Work::kScanWithStatCache) SetAge(name, 100 + j);
       }
       BMSInfoList list;
-      list.Search(dir, root + "/work", dbs.bmsinfo_db, dbs.hiscore_db, kPlayerKey);
+      // With the stat cache: the whole tree again, mostly known files.
+      list.Search(work == Work::kScanWithStatCache ? root + "/lib" : dir, root + "/work",
+                  dbs.bmsinfo_db, dbs.hiscore_db, kPlayerKey);
       for (const auto& e : list.entries) Report(fd, "S " + e->info.bms_hash);
     } else {
       const std::string hash = std::string(39, 'a') + static_cast<char>('0' + iteration % 8);
@@ -82,7 +94,23 @@ void Report(int fd, const std::string& line) {
   }
 }
 
-std::string IntegrityOf(sqlite3* db) {
+// Every stored file identity names a file whose bytes have its hash (the
+// files are never changed once written).
+void ExpectStatRowsTrue(Database* db, unsigned seed) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  sqlite_exec(
+      "select file_path, bms_hash from file_stat_001", db, {},
+      [](void* c, int, char** v, char**) {
+        static_cast<std::vector<std::pair<std::string, std::string>>*>(c)->emplace_back(
+            ColumnText(v[0]), ColumnText(v[1]));
+        return 0;
+      },
+      &rows);
+  EXPECT_GT(rows.size(), 0u) << "seed " << seed;
+  for (const auto& [path, hash] : rows) EXPECT_EQ(Sha1OfFile(path), hash) << path;
+}
+
+std::string IntegrityOf(Database* db) {
   std::string result;
   sqlite_exec(
       "pragma integrity_check", db, {},
@@ -150,6 +178,7 @@ void KillRepeatedly(Work work) {
   EXPECT_EQ(IntegrityOf(dbs.system_db), "ok");
   EXPECT_EQ(IntegrityOf(dbs.bmsinfo_db), "ok");
   EXPECT_EQ(IntegrityOf(dbs.hiscore_db), "ok");
+  if (work == Work::kScanWithStatCache) ExpectStatRowsTrue(dbs.bmsinfo_db, seed);
   for (const std::string& hash : scanned) {
     BMSInfoData row;
     EXPECT_TRUE(LoadRow(&row, dbs.bmsinfo_db, hash)) << hash << " seed " << seed;
@@ -164,6 +193,10 @@ void KillRepeatedly(Work work) {
 
 TEST(CrashSafetyTest, KilledDuringScansKeepsEveryCommittedRow) {
   KillRepeatedly(Work::kScan);
+}
+
+TEST(CrashSafetyTest, KilledDuringScansWithTheStatCacheKeepsEveryCommittedRow) {
+  KillRepeatedly(Work::kScanWithStatCache);
 }
 
 TEST(CrashSafetyTest, KilledDuringHighScoreSavesKeepsEveryCommittedRow) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "library/bms_info_row.h"
+#include "library/file_stat_cache.h"
 #include "library/sqlite_exec.h"
 #include "tests/support/test_util.h"
 
@@ -20,14 +22,14 @@ int CollectRows(void* context, int count, char** values, char** names) {
   return 0;
 }
 
-std::vector<std::vector<std::string>> Query(sqlite3* db, const std::string& sql,
+std::vector<std::vector<std::string>> Query(Database* db, const std::string& sql,
                                             const SqlParams& params = {}) {
   std::vector<std::vector<std::string>> rows;
   EXPECT_TRUE(sqlite_exec(sql, db, params, CollectRows, &rows)) << sql;
   return rows;
 }
 
-std::string TableSql(sqlite3* db, const std::string& table) {
+std::string TableSql(Database* db, const std::string& table) {
   auto rows = Query(db, "select sql from sqlite_master where type = 'table' and name = ?", {table});
   return rows.size() == 1 ? rows[0][0] : "";
 }
@@ -42,7 +44,7 @@ std::string AsStored(const char* definition) {
 }
 
 // "name type pk-position" per column, in table order.
-std::vector<std::string> Columns(sqlite3* db, const std::string& table) {
+std::vector<std::string> Columns(Database* db, const std::string& table) {
   std::vector<std::string> out;
   for (const auto& row :
        Query(db, "select name, lower(type), pk from pragma_table_info(?)", {table})) {
@@ -63,10 +65,11 @@ TEST(DatabaseTest, FirstOpenCreatesTheDirectoryTheThreeFilesAndTheirTablesExactl
   EXPECT_EQ(TableSql(dbs.system_db, "system_condition"), AsStored(kSystemConditionTable));
   EXPECT_EQ(TableSql(dbs.bmsinfo_db, "bmsinfodata_001"), AsStored(kBmsInfoDataTable));
   EXPECT_EQ(TableSql(dbs.hiscore_db, "bmsscore_002"), AsStored(kBmsScoreTable));
-  // One table per file.
+  // One table per file; the chart cache file also keeps the stat cache.
+  EXPECT_EQ(TableSql(dbs.bmsinfo_db, "file_stat_001"), AsStored(kFileStatTable));
   EXPECT_EQ(Query(dbs.system_db, "select name from sqlite_master where type = 'table'").size(), 1u);
   EXPECT_EQ(Query(dbs.bmsinfo_db, "select name from sqlite_master where type = 'table'").size(),
-            1u);
+            2u);
   EXPECT_EQ(Query(dbs.hiscore_db, "select name from sqlite_master where type = 'table'").size(),
             1u);
 }
@@ -99,11 +102,11 @@ TEST(DatabaseTest, ColumnsTypesAndKeysAreAsDefined) {
         "categoryimage2_filename", "categoryimage3_filename"}) {
     info.push_back(std::string(c) + " text 0");
   }
-  for (const char* c :
-       {"difficulty integer 0", "bpm_default real 0", "bpm_min real 0", "bpm_max real 0",
-        "bpm_question_mark integer 0", "bpm_string text 0", "rank real 0", "use_random integer 0",
-        "use_mine integer 0", "use_longnote integer 0", "demo_start integer 0",
-        "demo_end integer 0", "demo_filename text 0", "update_timestamp integer 0"}) {
+  for (const char* c : {"difficulty integer 0", "bpm_default real 0", "bpm_min real 0",
+                        "bpm_max real 0", "bpm_question_mark integer 0", "bpm_string text 0",
+                        "rank real 0", "use_random integer 0", "use_mine integer 0",
+                        "use_longnote integer 0", "demo_start integer 0", "demo_end integer 0",
+                        "demo_filename text 0", "update_timestamp integer 0", "layout text 0"}) {
     info.push_back(c);
   }
   EXPECT_EQ(Columns(dbs.bmsinfo_db, "bmsinfodata_001"), info);
@@ -131,7 +134,7 @@ TEST(DatabaseTest, SecondOpenKeepsEveryRow) {
 // those charts again; rows of the current rules, and the scores, stay.
 TEST(DatabaseTest, ChartRowsOfOlderScanRulesAreDroppedOnce) {
   q2test::ScratchDir root;
-  auto insert_chart = [](sqlite3* db, const char* hash) {
+  auto insert_chart = [](Database* db, const char* hash) {
     return sqlite_exec("insert into bmsinfodata_001(bms_hash,bms_filename) values(?,?);", db,
                        {hash, "a.bms"});
   };
@@ -156,6 +159,38 @@ TEST(DatabaseTest, ChartRowsOfOlderScanRulesAreDroppedOnce) {
   auto rows = Query(dbs.bmsinfo_db, "select bms_hash from bmsinfodata_001");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][0], "new");
+}
+
+// A file made before the layout column has the column added when its rows
+// are dropped; the scores stay, and the rows written next keep their layout.
+TEST(DatabaseTest, FileWithoutTheLayoutColumnGainsIt) {
+  q2test::ScratchDir root;
+  {
+    DatabaseSet dbs;
+    ASSERT_TRUE(dbs.Open(root.path()));
+    ASSERT_TRUE(sqlite_exec("drop table bmsinfodata_001;", dbs.bmsinfo_db));
+    std::string old_table = kBmsInfoDataTable;
+    old_table.replace(old_table.find(",layout text"), std::string(",layout text").size(), "");
+    ASSERT_TRUE(sqlite_exec(old_table, dbs.bmsinfo_db));
+    ASSERT_TRUE(sqlite_exec("insert into bmsinfodata_001(bms_hash,bms_filename) values(?,?);",
+                            dbs.bmsinfo_db, {"old", "a.bms"}));
+    ASSERT_TRUE(sqlite_exec("insert into bmsscore_002(bms_hash,player_key) values(?,?);",
+                            dbs.hiscore_db, {"old", "p"}));
+    ASSERT_TRUE(sqlite_exec("pragma user_version = 3;", dbs.bmsinfo_db));
+  }
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  EXPECT_TRUE(Query(dbs.bmsinfo_db, "select * from bmsinfodata_001").empty());
+  EXPECT_EQ(Query(dbs.hiscore_db, "select bms_hash from bmsscore_002").size(), 1u);
+  BMSInfoData info;
+  info.bms_hash = "new";
+  info.bms_directory = "/charts";
+  info.bms_filename = "b.bme";
+  info.layout = GameLayout::k14Key;
+  ASSERT_TRUE(InsertRow(info, dbs.bmsinfo_db, 1));
+  BMSInfoData read;
+  ASSERT_TRUE(LoadRow(&read, dbs.bmsinfo_db, "new"));
+  EXPECT_EQ(read.layout, GameLayout::k14Key);
 }
 
 TEST(DatabaseTest, ValuesAreBoundSoQuotesAndStatementTextStayData) {
@@ -200,7 +235,7 @@ TEST(DatabaseTest, KeptStatementsSurviveNestingSchemaChangesAndReopening) {
     sqlite_exec("insert into system_condition values(?,?);", dbs.system_db, {"k", reopen});
     // The same text again from inside its own callback.
     struct Nested {
-      sqlite3* db;
+      Database* db;
       const std::string* sql;
       std::string inner;
     } nested{dbs.system_db, &select, ""};
@@ -235,9 +270,9 @@ TEST(DatabaseTest, TransactionCommitsABatchAndJoinsAnOuterOne) {
       EXPECT_FALSE(inner.active());
       sqlite_exec("insert into system_condition values(?,?);", dbs.system_db, {"a", 1});
     }
-    EXPECT_FALSE(sqlite3_get_autocommit(dbs.system_db));  // still inside the outer one
+    EXPECT_FALSE(sqlite3_get_autocommit(dbs.system_db->handle()));  // still inside the outer one
   }
-  EXPECT_TRUE(sqlite3_get_autocommit(dbs.system_db));
+  EXPECT_TRUE(sqlite3_get_autocommit(dbs.system_db->handle()));
   EXPECT_EQ(Query(dbs.system_db, "select * from system_condition").size(), 1u);
 }
 

@@ -33,6 +33,7 @@ TEST(GameSettingsTest, EverySettingReadsBackAsSaved) {
   ASSERT_TRUE(wanted.Set(SettingId::kFullScreen, 1));
   ASSERT_TRUE(wanted.Set(SettingId::kMaxFps, 144));
   ASSERT_TRUE(wanted.Set(SettingId::kVsync, 1));
+  ASSERT_TRUE(wanted.Set(SettingId::kBga, 0));
   std::string error;
   ASSERT_TRUE(SaveGameSettings(path, wanted, AllIds(), &error)) << error;
 
@@ -46,6 +47,7 @@ TEST(GameSettingsTest, EverySettingReadsBackAsSaved) {
   ASSERT_TRUE(LoadDisplaySettings(path, &display));
   EXPECT_EQ(display.max_fps, 144);
   EXPECT_TRUE(display.vsync);
+  EXPECT_FALSE(display.bga);
   // No temporary file is left beside it.
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {

@@ -14,7 +14,7 @@
 namespace q2 {
 namespace {
 
-std::map<std::string, std::string> StoredRows(sqlite3* db) {
+std::map<std::string, std::string> StoredRows(Database* db) {
   std::map<std::string, std::string> rows;
   sqlite_exec(
       "select condition_key, condition_value, typeof(condition_value) from system_condition", db,

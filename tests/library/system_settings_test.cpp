@@ -266,14 +266,25 @@ TEST(DisplaySettingsTest, FrameRateAndVsyncWithBadValuesIgnored) {
 }
 
 TEST(DisplaySettingsTest, BgaIsOnUnlessTheFileTurnsItOff) {
-  const std::pair<const char*, bool> cases[] = {
-      {"", true}, {"<bga>true</bga>", true}, {"<bga>false</bga>", false}, {"<bga/>", false}};
+  struct Case {
+    const char* body;
+    bool on;
+    bool warned;
+  };
+  const Case cases[] = {{"", true, false},
+                        {"<bga>true</bga>", true, false},
+                        {"<bga> false </bga>", false, false},
+                        {"<bga/>", true, true},
+                        {"<bga>off</bga>", true, true}};
   q2test::ScratchDir dir;
-  for (const auto& [body, on] : cases) {
+  for (const Case& c : cases) {
     DisplaySettings settings;
-    ASSERT_TRUE(LoadDisplaySettings(
-        dir.Write("system.xml", std::string("<system>") + body + "</system>"), &settings));
-    EXPECT_EQ(settings.bga, on) << body;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(
+        LoadDisplaySettings(dir.Write("system.xml", std::string("<system>") + c.body + "</system>"),
+                            &settings, &warnings));
+    EXPECT_EQ(settings.bga, c.on) << c.body;
+    EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u) << c.body;
   }
 }
 

@@ -89,6 +89,46 @@ TEST_F(RenderScreens, SelectListsTheSearchedChartsAroundTheCursor) {
   EXPECT_EQ(image.at(305, 5), Cell(2));
 }
 
+// Folder view, orders and search, shown by the play-level column: the
+// selected row's number at x 300, one row above at 100, one below at 200
+// (a folder row shows its chart count there).
+TEST_F(RenderScreens, SelectFoldersOrdersAndSearchArrangeTheRows) {
+  dir_.Write("charts/x/a.bms", "#TITLE Alpha\n#PLAYLEVEL 3\n#00111:01\n");
+  dir_.Write("charts/x/b.bms", "#TITLE Beta\n#PLAYLEVEL 1\n#00111:01\n");
+  dir_.Write("charts/y/c.bms", "#TITLE Gamma\n#PLAYLEVEL 2\n#00111:01\n");
+  dir_.Write("charts/z.bms", "#TITLE Delta\n#PLAYLEVEL 4\n#00111:01\n");
+  const std::string skin = dir_.Write(
+      "skin/select.xml",
+      SkinXml(Number("num_playlevel_list_selected", 300, 0) + "<num_playlevel_list1>" +
+              Number("num_playlevel", 100, 0) + "</num_playlevel_list1><num_playlevel_list2>" +
+              Number("num_playlevel", 200, 0) + "</num_playlevel_list2>"));
+  auto levels = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"select", "--skin", skin, "--search", dir_.Path("charts")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const q2::ArgbImage image = Render(args);
+    return std::vector<uint32_t>{image.at(105, 5), image.at(305, 5), image.at(205, 5)};
+  };
+  using V = std::vector<uint32_t>;
+  // Flat, in list order x/a, x/b, y/c, z: levels 3, 1, 2, 4.
+  EXPECT_EQ(levels({}), (V{Cell(4), Cell(3), Cell(1)}));
+  // Folders x (2 charts) and y (1), then the chart z (level 4).
+  EXPECT_EQ(levels({"--view", "folders"}), (V{Cell(4), Cell(2), Cell(1)}));
+  // Inside x: a (3), b (1).
+  EXPECT_EQ(levels({"--view", "enter"}), (V{Cell(1), Cell(3), Cell(1)}));
+  // By level: 1, 2, 3, 4, the cursor kept on a (3).
+  EXPECT_EQ(levels({"--sort", "level"}), (V{Cell(2), Cell(3), Cell(4)}));
+  // By title: Alpha, Beta, Delta, Gamma.
+  EXPECT_EQ(levels({"--sort", "title", "--cursor", "2"}), (V{Cell(1), Cell(4), Cell(2)}));
+  // Searching "ta": Beta and Delta (the only rows, so they repeat).
+  EXPECT_EQ(levels({"--find", "ta"}), (V{Cell(4), Cell(1), Cell(4)}));
+  EXPECT_EQ(levels({"--find", "ta", "--sort", "level", "--cursor", "1"}),
+            (V{Cell(1), Cell(4), Cell(1)}));
+  const ToolResult usage =
+      RunQ2Tool({"render", "select", "--skin", skin, "--search", dir_.Path("charts"), "--sort",
+                 "loudness", "-o", dir_.Path("out.png")});
+  EXPECT_EQ(usage.exit_code, 2);
+}
+
 TEST_F(RenderScreens, SelectShowsTheBestResultsStoredUnderARoot) {
   // Chart b is played (allcool, rank ssss) under the root; a never is.
   dir_.Write("charts/a.bms", "#00111:01\n");

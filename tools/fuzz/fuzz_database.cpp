@@ -1,6 +1,8 @@
 // Fuzz target: database files of arbitrary content opened through
 // DatabaseSet::Open on a scratch data root, followed by the readers of the
-// three tables (SystemCondition::Load, BMSHiScore::Load, LoadRow).
+// three tables (SystemCondition::Load, BMSHiScore::Load, LoadRow), the
+// bulk readers of a library scan (LoadAllRows, LoadPlayerScores), the stat
+// cache and the stored select cursor.
 //
 // The first byte selects the input form: even = the rest, after one byte
 // choosing the file, is the content of that database file (the other two
@@ -22,13 +24,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "chart/bms_info_data.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_row.h"
 #include "library/database.h"
+#include "library/file_stat_cache.h"
+#include "library/select_cursor.h"
 #include "library/system_condition.h"
 
 namespace fs = std::filesystem;
@@ -69,10 +76,27 @@ void ReadAll(const q2::DatabaseSet& set) {
     score.Load(set.hiscore_db, kHash, q2::kPlayerKey);
     score.Load(set.hiscore_db, "", "");
   }
+  if (set.hiscore_db != nullptr) {
+    std::unordered_map<std::string, q2::BMSHiScore> scores;
+    q2::LoadPlayerScores(set.hiscore_db, q2::kPlayerKey, &scores);
+  }
   if (set.bmsinfo_db != nullptr) {
     q2::BMSInfoData info;
     q2::LoadRow(&info, set.bmsinfo_db, kHash);
+    std::vector<std::unique_ptr<q2::BMSInfoData>> rows;
+    q2::LoadAllRows(
+        set.bmsinfo_db,
+        [&]() -> q2::BMSInfoData& {
+          rows.push_back(std::make_unique<q2::BMSInfoData>());
+          return *rows.back();
+        },
+        [](int64_t) {});
+    q2::FileStatSnapshot stats;
+    stats.LoadAll(set.bmsinfo_db);
+    stats.Load(set.bmsinfo_db, {"/a/b.bms", kHash});
+    stats.Find("/a/b.bms", q2::FileIdentity{});
   }
+  if (set.system_db != nullptr) q2::LoadSelectCursor(set.system_db);
 }
 
 class Reader {
@@ -197,18 +221,18 @@ void WriteSeeds(const fs::path& dir) {
   {
     q2::DatabaseSet set;
     if (set.Open(root.string())) {
-      sqlite3_exec(set.system_db,
+      sqlite3_exec(set.system_db->handle(),
                    "insert into system_condition values('launch_count',3);"
                    "insert into system_condition values('total_minutes',99);",
                    nullptr, nullptr, nullptr);
       std::string info = std::string("insert into bmsinfodata_001(bms_hash,bms_directory,") +
                          "bms_filename,title,playlevel,bpm_default,difficulty) values('" + kHash +
                          "','dir','a.bms','T','7',150.5,3)";
-      sqlite3_exec(set.bmsinfo_db, info.c_str(), nullptr, nullptr, nullptr);
+      sqlite3_exec(set.bmsinfo_db->handle(), info.c_str(), nullptr, nullptr, nullptr);
       std::string score = std::string("insert into bmsscore_002(bms_hash,player_key,score_hash,") +
                           "result,score,play_rate) values('" + kHash + "','" + q2::kPlayerKey +
                           "','00',2,1000,0.5)";
-      sqlite3_exec(set.hiscore_db, score.c_str(), nullptr, nullptr, nullptr);
+      sqlite3_exec(set.hiscore_db->handle(), score.c_str(), nullptr, nullptr, nullptr);
     }
   }
   for (int file = 0; file < 3; ++file) {
@@ -254,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFile(path, bytes);
     q2::DatabaseSet set;
     const bool opened = set.Open(root.string());
-    sqlite3* const connections[] = {set.system_db, set.bmsinfo_db, set.hiscore_db};
+    q2::Database* const connections[] = {set.system_db, set.bmsinfo_db, set.hiscore_db};
     ReadAll(set);
     if (!opened && connections[file] == nullptr) {
       // The refused file is the fuzzed one: it must be left as it was.

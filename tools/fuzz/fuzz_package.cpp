@@ -2,7 +2,7 @@
 // files separated by NUL bytes: "package.xml", then "standard.xml" and
 // "free.xml" beside it (which a package names to be read). The package is
 // loaded, its menu moved both ways, and its modes started and left. The
-// menu cursor must always be on an item that exists.
+// menu cursor must always be on an item that exists (settings included).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +17,7 @@ namespace {
 
 void CheckCursor(const q2::Package& package) {
   const int c = package.menu_cursor;
-  if (c < 0 || c > 2) std::abort();
+  if (c < 0 || c > q2::kMenuSettings) std::abort();
   if (c == q2::kMenuStandard && !package.standard) std::abort();
   if (c == q2::kMenuFreeMode && !package.free_mode) std::abort();
 }

@@ -2,11 +2,17 @@
 // around a play, each drawn once at time 0 (every animation on its first
 // frame).
 //
-//   select  --search DIR [--cursor N] [--root DIR]
+//   select  --search DIR [--cursor N] [--root DIR] [--view flat|folders|enter]
+//           [--sort ORDER] [--find TEXT]
 //           the charts under DIR, the cursor on chart N (wrapping), with
 //           the best results stored under the runtime tree --root (its
 //           library is updated as the game's scan does); without it a
-//           fresh library of the tool's own (no best results)
+//           fresh library of the tool's own (no best results). --view
+//           folders lists the first-level folders, enter enters the first
+//           of them (the cursor then moves by N in it); flat (the default)
+//           every chart; --sort
+//           list|title|level|clear|score|added|played orders the rows;
+//           --find shows the charts whose texts contain TEXT
 //   loading --chart FILE [--panel options|loading]
 //           the loading screen of the chart; with --panel the play option
 //           panel over it, or the chart-load step ("LOADING...")
@@ -15,6 +21,7 @@
 //           file), compared with a previous best of that score and EX score
 //   total                               the total result of a sample course
 //   menu    --cursor N                  the package menu, item N selected
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +34,9 @@
 #include "chart/chart_timing.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
+#include "library/chart_list_view.h"
 #include "library/database.h"
+#include "library/select_view.h"
 #include "library/system_settings.h"
 #include "platform/font.h"
 #include "play/headless_play.h"
@@ -42,6 +51,11 @@
 
 namespace q2tool {
 namespace {
+
+std::string ToLower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 // A whole number option; false when malformed.
 bool ParseCursor(const std::string& text, long* value) {
@@ -81,12 +95,29 @@ int RenderSelect(RenderRequest& request) {
     std::fprintf(stderr, "q2tool render: warning: no charts under %s\n",
                  request.Get("--search").c_str());
   } else {
-    list.cursor = int(((cursor % list.Count()) + list.Count()) % list.Count());
-    list.Current()->info.LoadImages(request.device);
+  }
+  const std::string mode = request.Has("--view") ? request.Get("--view") : "flat";
+  if (mode != "flat" && mode != "folders" && mode != "enter") return 2;
+  q2::SelectView view;
+  view.Attach(&list, mode == "flat");
+  if (request.Has("--sort")) {
+    int order = 0;
+    while (order < q2::kChartOrderCount &&
+           ToLower(q2::ChartOrderName(q2::ChartOrder(order))) != request.Get("--sort")) {
+      ++order;
+    }
+    if (order == q2::kChartOrderCount) return 2;
+    view.SetOrder(q2::ChartOrder(order));
+  }
+  if (request.Has("--find")) view.SetQuery(request.Get("--find"));
+  if (mode == "enter") view.EnterFolder();
+  if (view.Count() > 0) {
+    view.Move(int(cursor % view.Count()));
+    if (!view.CurrentIsFolder()) list.Current()->info.LoadImages(request.device);
   }
   q2::StandardBMSSelectSkin skin(request.skin, request.work_dir, request.device);
   ReportSkinLoad(request.skin, skin.common());
-  skin.DrawSelectScreen(list, -1);
+  skin.DrawSelectScreen(view, -1);
   return 0;
 }
 
@@ -188,8 +219,12 @@ int RenderMenu(RenderRequest& request) {
   return 0;
 }
 
-Q2TOOL_RENDER_SCREEN(select, "select", "--search DIR [--cursor N] [--root DIR]",
-                     (std::vector<std::string>{"--search", "--cursor", "--root"}), RenderSelect);
+Q2TOOL_RENDER_SCREEN(select, "select",
+                     "--search DIR [--cursor N] [--root DIR] [--view flat|folders|enter] "
+                     "[--sort ORDER] [--find TEXT]",
+                     (std::vector<std::string>{"--search", "--cursor", "--root", "--view", "--sort",
+                                               "--find"}),
+                     RenderSelect);
 Q2TOOL_RENDER_SCREEN(loading, "loading", "--chart FILE [--panel options|loading]",
                      (std::vector<std::string>{"--chart", "--panel"}), RenderLoading);
 Q2TOOL_RENDER_SCREEN(
