@@ -288,7 +288,8 @@ void BuildChartObjectsFromRecords(BMSChannelRecords* records, const BMSParseTabl
   for (int side = 0; side < 2; ++side) {
     for (int l = 0; l < kLaneCount; ++l) {
       const LaneRecords& lane = lists.lanes[side][l];
-      if (!lane.visible.empty() || !lane.long_notes.empty() || !lane.mines.empty())
+      if (!lane.visible.empty() || !lane.long_notes.empty() || !lane.mines.empty() ||
+          !lane.paired_long_notes.empty())
         use.Mark(side + 1, l);
     }
   }

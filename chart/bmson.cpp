@@ -337,8 +337,11 @@ void BmsonToInfo(const BmsonDocument& d, BMSInfoData* info) {
       if (note.l > 0) info->use_longnote = true;
     }
   }
-  // As the full load finds it from the same lanes.
-  info->layout = DetectGameLayout(use, false);
+  // The layout the mode hint names, else as the full load finds it from the
+  // same lanes.
+  if (!ParseGameLayout(BmsonLayoutName(d.mode_hint), &info->layout)) {
+    info->layout = DetectGameLayout(use, false);
+  }
 }
 
 void BuildBmsonChart(const BmsonDocument& d, BMSPlayData* data,
@@ -408,6 +411,8 @@ void BuildBmsonChart(const BmsonDocument& d, BMSPlayData* data,
     }
   }
   BuildChartObjectsFromRecords(&records, tables, data);
+  GameLayout hinted = GameLayout::k7Key;
+  if (ParseGameLayout(BmsonLayoutName(d.mode_hint), &hinted)) data->info.layout = hinted;
 
   // The stretches of sound, timed by the chart's own clock.
   const ChartTimeMap times(*data);

@@ -275,12 +275,11 @@ std::vector<BMSHiScore> StoredScores(Database* db) {
 
 class GameRun : public ::testing::Test {
  protected:
-  // The content tool makes one runtime tree per test binary; each test
-  // plays in a copy of it.
+  // The content tool's runtime tree (made once per build); each test plays
+  // in a copy of it.
   static void SetUpTestSuite() {
     tree_ = new q2test::ScratchDir;
-    const std::string command = std::string(Q2CONTENT_PATH) + " '" + tree_->path() + "' >/dev/null";
-    tree_made_ = std::system(command.c_str()) == 0;
+    tree_made_ = q2test::CopyContentTree(tree_->path());
   }
   static void TearDownTestSuite() {
     delete tree_;

@@ -25,9 +25,7 @@ class DefaultPackageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     tree_ = new q2test::ScratchDir;
-    const std::string command =
-        std::string("'") + Q2_BINARY_DIR + "/q2content' '" + tree_->path() + "' >/dev/null";
-    generated_ = std::system(command.c_str()) == 0;
+    generated_ = q2test::CopyContentTree(tree_->path());
   }
   static void TearDownTestSuite() {
     delete tree_;

@@ -1,6 +1,7 @@
 #include "tests/support/test_util.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,39 @@ ThreadLimit::~ThreadLimit() {
 
 int ThreadLimit::refused() const {
   return g_threads_refused.load();
+}
+
+bool CopyContentTree(const std::string& dest) {
+#ifdef Q2CONTENT_PATH
+  namespace fs = std::filesystem;
+  const fs::path tool = Q2CONTENT_PATH;
+  const fs::path tree = fs::path(Q2_BINARY_DIR) / "test_content_tree";
+  const fs::path stamp = tree / ".made";
+  const int lock = ::open((tree.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+    if (lock >= 0) ::close(lock);
+    return false;
+  }
+  std::error_code ec;
+  const bool fresh = fs::exists(stamp, ec) &&
+                     fs::last_write_time(stamp, ec) >= fs::last_write_time(tool, ec) && !ec;
+  bool made = fresh;
+  if (!fresh) {
+    fs::remove_all(tree, ec);
+    const std::string command = "'" + tool.string() + "' '" + tree.string() + "' >/dev/null";
+    made = std::system(command.c_str()) == 0;
+    if (made) std::ofstream(stamp).put('\n');
+  }
+  ::flock(lock, LOCK_UN);
+  ::close(lock);
+  if (!made) return false;
+  fs::copy(tree, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  fs::remove(fs::path(dest) / ".made", ec);
+  return fs::exists(fs::path(dest) / "quorel2_data");
+#else
+  (void)dest;
+  return false;
+#endif
 }
 
 }  // namespace q2test

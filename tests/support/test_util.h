@@ -32,6 +32,12 @@ class ScratchDir {
 
 std::string ReadFileBytes(const std::string& path);
 
+// Copies the runtime tree of the content tool built with the tests into
+// `dest`. The tree is made once per build directory and reused by every test
+// process while the tool is unchanged (made under a file lock, so test
+// processes running at once make it once). False when the tool fails.
+bool CopyContentTree(const std::string& dest);
+
 struct ToolResult {
   int exit_code = -1;
   std::string out;  // standard output

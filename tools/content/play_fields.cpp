@@ -148,6 +148,16 @@ ArgbImage MakeFieldFrame(const PlayField& field) {
     FillRect(&frame, lane.x, 0, lane.x + 1, kJudgeY, Hex(0x3A4070), 0.8);
     FillRect(&frame, lane.x + lane.width - 1, 0, lane.x + lane.width, kJudgeY, Hex(0x3A4070), 0.8);
   }
+  // The lanes (not their edges) let a chart's back picture (#BACKBMP, drawn
+  // behind the frame) show through, dimmed.
+  for (const FieldLane& lane : field.lanes) {
+    for (int y = 0; y < kJudgeY; ++y) {
+      for (int x = lane.x + 1; x < lane.x + lane.width - 1; ++x) {
+        uint32_t& pixel = frame.at(x, y);
+        pixel = (pixel & 0x00FFFFFFu) | 0xB4000000u;
+      }
+    }
+  }
   FillRect(&frame, 0, 0, kFieldLeft, 768, Hex(0x20244A), 1.0);
   FillRect(&frame, field.width - kFieldLeft, 0, field.width, 768, Hex(0x20244A), 1.0);
   // The deck under the judge line: a turntable for each scratch, the keys

@@ -461,8 +461,9 @@ std::string SelectSkin(const Art& art, bool course) {
 
   // Finding a chart: the order, the search text, the folder entered and the
   // lamps of the selected folder.
-  d.Line(SkinDocument::Text("text_select_order", small, Rect{760, 6, 1010, 28}, kSoft, "right"));
-  d.Line(SkinDocument::Text("text_select_folder", small, Rect{540, 6, 756, 28}, kWhite));
+  d.Line(SkinDocument::Text("text_select_order", small, Rect{864, 6, 1010, 28}, kSoft, "right"));
+  // Beside the mode's badge (516..716), not over it.
+  d.Line(SkinDocument::Text("text_select_folder", small, Rect{724, 6, 860, 28}, kWhite));
   d.Line(SkinDocument::Text("text_select_search", row, Rect{540, 736, 1010, 764}, kWhite));
   d.Line(SkinDocument::Text("text_folder_lamps", small, Rect{28, 740, 520, 762}, kSoft));
 
