@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 #include "base/sha1.h"
 #include "library/database.h"
@@ -194,6 +195,37 @@ TEST_F(BMSHiScoreTest, ARowChangedByHandReadsAsNeverPlayed) {
     EXPECT_EQ(healed.result, 5) << edit;
     EXPECT_EQ(healed.TotalPlays(), 1) << edit;
   }
+}
+
+// The seal is made and checked with the secrets given: a row sealed with a
+// tree's own salts or offset reads back with them (one load and the bulk
+// read alike), and as never played with any other.
+TEST_F(BMSHiScoreTest, RowsReadBackOnlyWithTheSecretsTheyWereSealedWith) {
+  SecretSettings own;
+  own.seal_salt_1 = std::string(20, 'c');
+  SecretSettings other_offset;
+  other_offset.seal_offset = "111111";
+  BMSHiScore r;
+  ASSERT_TRUE(r.Save(Play(4, 5000), dbs_.hiscore_db, own, kHash, kPlayerKey));
+  EXPECT_NE(r.ComputeSeal(own), r.ComputeSeal(SecretSettings()));
+  EXPECT_NE(r.ComputeSeal(other_offset), r.ComputeSeal(SecretSettings()));
+
+  BMSHiScore mine;
+  ASSERT_TRUE(mine.Load(dbs_.hiscore_db, own, kHash, kPlayerKey));
+  EXPECT_EQ(mine.result, 4);
+  EXPECT_EQ(mine.score, 5000);
+  for (const SecretSettings& wrong : {SecretSettings(), other_offset}) {
+    BMSHiScore read;
+    ASSERT_TRUE(read.Load(dbs_.hiscore_db, wrong, kHash, kPlayerKey));
+    EXPECT_EQ(read.result, 7);
+    EXPECT_EQ(read.TotalPlays(), 0);
+  }
+  std::unordered_map<std::string, BMSHiScore> all;
+  ASSERT_TRUE(LoadPlayerScores(dbs_.hiscore_db, own, kPlayerKey, &all));
+  EXPECT_EQ(all[kHash].score, 5000);
+  all.clear();
+  ASSERT_TRUE(LoadPlayerScores(dbs_.hiscore_db, SecretSettings(), kPlayerKey, &all));
+  EXPECT_EQ(all[kHash].result, 7);
 }
 
 TEST_F(BMSHiScoreTest, TheUnsealedTimestampMayChange) {
