@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_writer.h"
 #include "library/package_file.h"
 #include "library/system_settings.h"
 #include "tools/q2tool/command.h"
@@ -27,10 +28,11 @@ int RunPack(const std::vector<std::string>& args) {
     }
   }
   if (paths.size() < 2) return UsageError("pack");
-  LoadSettingsBesideTool();
   const std::vector<std::string> inputs(paths.begin() + 1, paths.end());
   std::string error;
-  if (!q2::ravo::PackArchive(paths.front(), inputs, plain, &error)) {
+  const q2::ravo::ArchiveSecrets secrets =
+      plain ? q2::ravo::ArchiveSecrets() : q2::ravo::ArchiveSecretsOf(SettingsBesideTool());
+  if (!q2::ravo::PackArchive(paths.front(), inputs, secrets, &error)) {
     std::fprintf(stderr, "q2tool pack: %s\n", error.c_str());
     return 1;
   }

@@ -28,9 +28,9 @@ int RunUnpack(const std::vector<std::string>& args) {
     std::fprintf(stderr, "q2tool unpack: cannot create '%s'\n", destination.c_str());
     return 1;
   }
-  LoadSettingsBesideTool();
   size_t skipped = 0;
-  const std::string path = q2::ExtractPackageFile(archive, destination, &skipped);
+  const std::string path = q2::ExtractPackageFile(
+      archive, destination, q2::ravo::ArchiveSecretsOf(SettingsBesideTool()), &skipped);
   if (path.empty() || path.back() == '/') {
     std::fprintf(stderr, "q2tool unpack: no file unpacked from '%s'\n", archive.c_str());
     return 1;

@@ -97,6 +97,13 @@ std::string ToolRuntimeRoot() {
   return module_dir;
 }
 
+q2::SecretSettings SettingsBesideTool() {
+  q2::SecretSettings secrets;
+  const std::string root = ToolRuntimeRoot();
+  if (!root.empty()) q2::ReadSecretSettings(root + "/quorel2_data/settings/system.xml", &secrets);
+  return secrets;
+}
+
 void LoadSettingsBesideTool() {
   const std::string root = ToolRuntimeRoot();
   if (root.empty()) return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "library/system_settings.h"
 #include "tools/q2tool/json_writer.h"
 
 namespace q2 {
@@ -55,11 +56,13 @@ class TempDirectory {
   std::string work_;
 };
 
-// Loads the secret settings of the runtime tree the tool sits in, as the
-// game beside it does (built-in values when there is no settings file).
 // The runtime tree the tool belongs to: its own folder, or for an installed
 // tool the player's data folder (platform/data_home.h); empty when unknown.
 std::string ToolRuntimeRoot();
+// The secret settings of the runtime tree the tool sits in, as the game
+// beside it reads them (built-in values when there is no settings file).
+q2::SecretSettings SettingsBesideTool();
+// The same, put in force for the readers of packed skins and mode files.
 void LoadSettingsBesideTool();
 
 // Seeds the process generator (with `*seed`, or the clock when `seeded` is
