@@ -34,7 +34,7 @@ echo "== ThreadSanitizer: play threads, mixer, worker pool, list builds, scene m
 cmake -S . -B build/tsan "${san_flags[@]}" -DQUOREL2_SANITIZE=thread \
   -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target play_tsan_tests mixer_tsan_tests pool_tsan_tests \
-  scan_tsan_tests app_tsan_tests bga_tsan_tests
+  scan_tsan_tests app_tsan_tests bga_tsan_tests video_tsan_tests
 (cd build/tsan && ctest -L tsan -j "$jobs" --output-on-failure --timeout 300) || status=$?
 echo "== Debian package: built in build/release, unpacked into a temporary root, started headless"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUOREL2_TESTS=OFF \

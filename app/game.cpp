@@ -142,7 +142,7 @@ bool Game::StartUp() {
   // The launch is on record at once, not only at shutdown.
   system_condition.SaveAll(databases.system_db, WallClockSeconds());
 
-  play_key_assign.Load(kKeyAssignFile);
+  layout_key_assign.Load(kKeyAssignDir);
   return StartSceneMachine();
 }
 
@@ -163,7 +163,7 @@ bool Game::StartSceneMachine() {
   services.hiscore_db = databases.hiscore_db;
   services.counters = &system_condition;
   services.options = &play_option;
-  services.keys = &play_key_assign;
+  services.keys = &layout_key_assign;
   services.work_dir = work_dir;
   std::error_code ec;
   services.start_dir = std::filesystem::current_path(ec).string();
@@ -202,9 +202,9 @@ void Game::ApplySettings(const GameSettings& changed) {
   if (changed.max_fps != before.max_fps) {
     loop.SetFrameRateCap(platform.FrameRateCap(changed.max_fps));
   }
-  // The key file may have changed: read it again into a clean assignment.
-  play_key_assign = PlayKeyAssign();
-  play_key_assign.Load(kKeyAssignFile);
+  // The key files may have changed: read them again, each into a clean
+  // assignment.
+  layout_key_assign.Load(kKeyAssignDir);
 }
 
 void Game::PaintFrame(GraphicsDevice& device) {
@@ -234,6 +234,7 @@ bool Game::Update(uint32_t now_ms) {
 }
 
 void Game::Pass(uint32_t now_ms) {
+  platform.input.UpdateTurntables(now_ms);
   if (scene_machine_) scene_machine_->Pass(now_ms);
   if (hooks_.pass_observer) hooks_.pass_observer(*this, now_ms);
 }

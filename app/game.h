@@ -34,7 +34,7 @@
 #include "library/system_condition.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
-#include "play/play_key_assign.h"
+#include "play/layout_key_assign.h"
 #include "play/play_option.h"
 
 namespace q2 {
@@ -67,7 +67,8 @@ class Game {
  public:
   // The data root, relative to the program directory.
   static constexpr const char* kDataRoot = "quorel2_data";
-  static constexpr const char* kKeyAssignFile = "quorel2_data/settings/input/9BUTTON.xml";
+  // The key files of the game layouts ("9BUTTON.xml", "7KEY.xml" ...).
+  static constexpr const char* kKeyAssignDir = "quorel2_data/settings/input";
 
   Game(std::string_view command_text, PlatformKind platform_kind = PlatformKind::kReal,
        GameHooks hooks = {});
@@ -124,7 +125,7 @@ class Game {
   DatabaseSet databases;                          // g_system_db, g_bmsinfo_db, g_hiscore_db
   SystemCondition system_condition;               // g_system_condition
   PlayOption play_option;                         // g_play_option
-  PlayKeyAssign play_key_assign;                  // g_play_key_assign
+  LayoutKeyAssign layout_key_assign;              // one key assignment per game layout
   // Absolute path of "quorel2_data/work" (temporary files; emptied after
   // use); g_work_dir.
   std::string work_dir;

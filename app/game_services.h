@@ -23,7 +23,7 @@ class Database;
 class GraphicsDevice;
 class KeyChangeSource;
 class OggDecoder;
-class PlayKeyAssign;
+class LayoutKeyAssign;
 class PlayOption;
 class SceneContentFactory;
 class SoundDevice;
@@ -55,7 +55,8 @@ struct GameServices {
   SystemCondition* counters = nullptr;
 
   PlayOption* options = nullptr;
-  const PlayKeyAssign* keys = nullptr;
+  // The key assignment of each game layout; a play takes its chart's.
+  const LayoutKeyAssign* keys = nullptr;
 
   // Paths: the directory the game runs in (its data root and package sit
   // there) and the work directory for temporary files.

@@ -1,8 +1,14 @@
 #include "app/package_content.h"
 
+#include <array>
+#include <functional>
+
 #include "base/smart_change_directory.h"
+#include "base/text_util.h"
+#include "chart/game_layout.h"
 #include "library/bms_info_list.h"
 #include "modes/package.h"
+#include "platform/paths.h"
 #include "play/bms_play_status.h"
 #include "play/play_option.h"
 #include "skin/loading_skin.h"
@@ -38,6 +44,10 @@ class ScreenSkins final : public ModeSkins {
   void UpdateLoading(uint32_t now) override {
     if (loading) loading->Update(now);
   }
+  void SelectPlayLayout(const BMSPlayData& chart) override {
+    if (play_for) play = play_for(chart.info.layout);
+    if (play) play->FitLanesTo(chart.info.layout, &chart);
+  }
   void ResetPlay(int difficulty, int game_level) override {
     if (play) play->ResetForPlay(difficulty, game_level);
   }
@@ -62,6 +72,7 @@ class ScreenSkins final : public ModeSkins {
 
   // Forgets the borrowed skins of a mode.
   void Borrow() {
+    play_for = nullptr;
     select = nullptr;
     loading = nullptr;
     result = nullptr;
@@ -76,10 +87,13 @@ class ScreenSkins final : public ModeSkins {
   StandardResultSkin* result = nullptr;
   TotalResultSkin* total = nullptr;
   PlaySkin* play = nullptr;
+  // The play skin of each layout; empty: `play` for every layout.
+  std::function<PlaySkin*(GameLayout)> play_for;
   const Standard* course = nullptr;
   std::unique_ptr<StandardLoadingSkin> own_loading;
   std::unique_ptr<StandardResultSkin> own_result;
   std::unique_ptr<PlaySkin> own_play;
+  std::array<std::unique_ptr<PlaySkin>, kGameLayoutCount> own_layout_play;
 };
 
 class CourseScene final : public SceneMode {
@@ -93,6 +107,7 @@ class CourseScene final : public SceneMode {
     skins_.result = course_.result_skin.get();
     skins_.total = course_.total_result_skin.get();
     skins_.play = course_.play_skin.get();
+    skins_.play_for = [this](GameLayout layout) { return course_.PlaySkinFor(layout); };
     skins_.course = &course_;
   }
   void End() override {
@@ -139,6 +154,7 @@ class FreeScene final : public SceneMode {
     skins_.loading = mode_.loading_skin.get();
     skins_.result = mode_.result_skin.get();
     skins_.play = mode_.play_skin.get();
+    skins_.play_for = [this](GameLayout layout) { return mode_.PlaySkinFor(layout); };
   }
   void End() override {
     mode_.End();
@@ -237,6 +253,21 @@ std::unique_ptr<ModeSkins> PackageContentFactory::MakeDirectPlaySkins(
   skins->loading = skins->own_loading.get();
   skins->result = skins->own_result.get();
   skins->play = skins->own_play.get();
+  // Beside "playview.xml": "playview_5k.xml" .. "playview_14k.xml" for the
+  // other layouts, each used when its file is there.
+  const size_t dot = play_skin.rfind('.');
+  for (GameLayout layout : AllGameLayouts()) {
+    if (layout == skins->own_play->layout() || dot == std::string::npos) continue;
+    const std::string file =
+        play_skin.substr(0, dot) + "_" + GameLayoutName(layout) + play_skin.substr(dot);
+    if (!FileExists(ResolvePath(file))) continue;
+    skins->own_layout_play[size_t(layout)] = std::make_unique<PlaySkin>(file, work_dir, device);
+  }
+  ScreenSkins* owner = skins.get();
+  skins->play_for = [owner](GameLayout layout) {
+    PlaySkin* own = owner->own_layout_play[size_t(layout)].get();
+    return own ? own : owner->own_play.get();
+  };
   return skins;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "chart/game_layout.h"
 #include "skin/loading_skin.h"
 
 namespace q2 {
@@ -56,6 +57,11 @@ class ModeSkins {
   // over it.
   virtual void DrawLoading(const BMSInfoData& chart, const LoadingScreenPanel& panel) = 0;
   virtual void UpdateLoading(uint32_t now_ms) = 0;
+
+  // Picks the play skin for `chart` (the mode's skin for the chart's
+  // layout, else its one play skin) and lays its lanes out for the chart;
+  // called before ResetPlay.
+  virtual void SelectPlayLayout(const BMSPlayData&) {}
 
   // Per-play reset of the play skin (difficulty of the chart, game level
   // index).

@@ -11,6 +11,7 @@
 #include "app/scenes.h"
 #include "base/smart_change_directory.h"
 #include "base/text_util.h"
+#include "chart/game_layout.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/list_build_job.h"
@@ -273,7 +274,8 @@ bool LoadChartForPlay(const GameServices& services, const ChartLoadRequest& requ
   if (!resolved.empty()) {
     chart->bga_enabled = services.bga;
     ok = chart->Load(resolved, directory, services.device, services.sound, services.ogg,
-                     services.options ? services.options->shuffle : 0, *services.random);
+                     services.options ? services.options->shuffle : 0, *services.random,
+                     IsNineButtonFileName(chart_file));
   }
   ClearWorkDirectory(services.work_dir);
   return ok;

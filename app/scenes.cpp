@@ -17,8 +17,10 @@
 #include "platform/input.h"
 #include "platform/trace.h"
 #include "play/green_number.h"
+#include "play/layout_key_assign.h"
 #include "play/play_frame.h"
 #include "play/play_option.h"
+#include "skin/autoplay_mark.h"
 
 namespace q2 {
 
@@ -577,7 +579,7 @@ bool PlayScene::Enter(SceneId from) {
   setup.skins = m_.skins();
   setup.input = s.input;
   setup.key_changes = s.key_changes;
-  setup.keys = s.keys;
+  setup.keys = s.keys ? &s.keys->For(chart_.info.layout) : nullptr;
   setup.clock = s.clock;
   setup.autoplay = s.autoplay;
   setup.judge_offset_ms = s.judge_offset_ms;
@@ -591,7 +593,10 @@ void PlayScene::Start(const PlaySetup& setup) {
   session_.Stop();
   setup.status->PrepareForPlay(&chart_, setup.options);
   const int game_level = setup.options ? setup.options->game_level : 0;
-  if (setup.skins) setup.skins->ResetPlay(chart_.info.difficulty, game_level);
+  if (setup.skins) {
+    setup.skins->SelectPlayLayout(chart_);
+    setup.skins->ResetPlay(chart_.info.difficulty, game_level);
+  }
   play_.Reset(&chart_, setup.status);
   play_.judge_offset_ms = setup.autoplay ? 0 : setup.judge_offset_ms;
   // After the last judgement the player is not kept waiting for the
@@ -694,6 +699,7 @@ void PlayScene::Paint(uint32_t now) {
   frame_.show_timing_ms = m_.services().show_timing_ms;
   frame_.green_number_until_ms = green_number_until_;
   m_.skins()->DrawPlay(frame_);
+  if (m_.services().autoplay) DrawAutoplayMark(m_.services().font);
 }
 
 std::optional<SceneId> PlayScene::Key(int key, uint32_t now) {

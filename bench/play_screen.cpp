@@ -27,8 +27,8 @@
 
 #include "chart/bms_play_data.h"
 #include "platform/graphics.h"
+#include "platform/video_clip.h"
 #include "platform/video_fixtures.h"
-#include "platform/video_stream.h"
 #include "play/bms_play_status.h"
 #include "play/play_context.h"
 #include "play/play_frame.h"

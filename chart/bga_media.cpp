@@ -7,7 +7,7 @@
 #include "platform/graphics.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
-#include "platform/video_stream.h"
+#include "platform/video_clip.h"
 
 namespace q2 {
 namespace {
@@ -73,7 +73,7 @@ void BgaMedia::Start(const BMSBgaData& bga, bool videos) {
     if (!used[id]) continue;
     const std::string* file = bga.FileOf(static_cast<int>(id));
     if (!file) continue;
-    if (IsVideoFileName(*file) && !videos) continue;
+    if (VideoClip::IsVideoFile(*file) && !videos) continue;
     int index = -1;
     for (size_t r = 0; r < resources_.size(); ++r) {
       if (resources_[r].file == *file) index = static_cast<int>(r);
@@ -83,7 +83,7 @@ void BgaMedia::Start(const BMSBgaData& bga, bool videos) {
       resources_.emplace_back();
       resources_.back().file = *file;
       pending_.emplace_back();
-      pending_.back().video = IsVideoFileName(*file);
+      pending_.back().video = VideoClip::IsVideoFile(*file);
     }
     resource_of_id_[id] = index;
     if (on_layer[id]) pending_[static_cast<size_t>(index)].keyed = true;
@@ -95,7 +95,7 @@ void BgaMedia::Start(const BMSBgaData& bga, bool videos) {
     Pending& p = pending_[i];
     const std::string& file = resources_[i].file;
     if (p.video) {
-      p.stream = VideoStream::Open(ResolvePath(file), &p.error);
+      p.stream = VideoClip::Open(ResolvePath(file), &p.error);
     } else if (LoadImageFile(FindImageFile(file), &p.image) != 0) {
       p.image = ArgbImage();
     }
@@ -110,7 +110,7 @@ void BgaMedia::Finish(GraphicsDevice* device) {
     BgaResource& r = resources_[i];
     if (p.video) {
       if (!p.stream) {
-        std::fprintf(stderr, "bga: cannot play %s: %s\n", r.file.c_str(), p.error.c_str());
+        std::fprintf(stderr, "%s\n", p.error.c_str());  // "<path>: <reason>"
         continue;
       }
       r.width = p.stream->width();

@@ -4,7 +4,7 @@
 // system's own reader, PNG and JPEG through SDL2_image, with the image
 // bounds of platform/texture_image.h) are decoded on the worker pool while
 // the chart loads and become textures on the calling thread at the end;
-// videos (platform/video_stream.h) are opened the same way and decode only
+// videos (platform/video_clip.h) are opened the same way and decode only
 // when played. A picture that the layer track shows also gets a copy with
 // black made transparent. A file that cannot be read shows nothing; a video
 // that does not open is said once on standard error.
@@ -29,14 +29,14 @@ namespace q2 {
 
 class GraphicsDevice;
 class Texture;
-class VideoStream;
+class VideoClip;
 
 // What one BGA file became.
 struct BgaResource {
   std::string file;
   std::unique_ptr<Texture> texture;  // the picture as it is
   std::unique_ptr<Texture> keyed;    // black transparent (for the layer)
-  std::unique_ptr<VideoStream> video;
+  std::unique_ptr<VideoClip> video;
   int width = 0;
   int height = 0;
   bool is_video() const { return video != nullptr; }
@@ -69,7 +69,7 @@ class BgaMedia {
     bool video = false;
     bool keyed = false;
     ArgbImage image;
-    std::unique_ptr<VideoStream> stream;
+    std::unique_ptr<VideoClip> stream;
     std::string error;
   };
   std::vector<int> resource_of_id_;  // -1: none

@@ -34,6 +34,7 @@ constexpr KeywordName kKeywordNames[] = {
     {"#DEFJUDGERANGE", HeaderKeyword::kDefJudgeRange},
     {"#DEMO", HeaderKeyword::kDemo},
     {"#DEMOFILE", HeaderKeyword::kDemoFile},
+    {"#PLAYER", HeaderKeyword::kPlayer},
     {"#RANDOM", HeaderKeyword::kRandom},
     {"#SETRANDOM", HeaderKeyword::kSetRandom},
     {"#SWITCH", HeaderKeyword::kSwitch},

@@ -37,6 +37,7 @@ enum class HeaderKeyword {
   kDefJudgeRange,  // "#DEFJUDGERANGE": judge-window text
   kDemo,           // "#DEMO": start or "start,end"
   kDemoFile,       // "#DEMOFILE": file name
+  kPlayer,         // "#PLAYER": integer, 3 for both sides
   // Branch commands; their presence marks a chart as having branches.
   kRandom,        // "#RANDOM"
   kSetRandom,     // "#SETRANDOM"

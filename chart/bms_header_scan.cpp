@@ -91,6 +91,7 @@ bool IsActiveWord(HeaderKeyword word) {
     case HeaderKeyword::kDefExRank:
     case HeaderKeyword::kDemo:
     case HeaderKeyword::kDemoFile:
+    case HeaderKeyword::kPlayer:
       return true;
     default:
       return IsBranchKeyword(word);
@@ -162,6 +163,7 @@ class HeaderScan {
     for (std::string_view line : lines) Line(line);
     Finish();
     StartTempoInRange();
+    info_.layout = DetectGameLayout(lane_use_, IsNineButtonFileName(info_.bms_filename));
   }
 
   void Run(const std::vector<std::string>& lines) {
@@ -327,6 +329,10 @@ class HeaderScan {
         info_.demo_filename = value;
         return;
       }
+      case HeaderKeyword::kPlayer: {
+        if (has_value) lane_use_.player = ReadChartInt(first);
+        return;
+      }
       default:
         break;
     }
@@ -384,6 +390,9 @@ class HeaderScan {
     const size_t end = std::min(line.find(':', begin), line.size());
     const std::string_view data = line.substr(begin, end - begin);
 
+    if (high == '1' || high == '2' || high == '5' || high == '6' || high == 'D' || high == 'E') {
+      MarkLaneUse(high, low, data);
+    }
     if (high == '0' && low == '3') {
       // Hex digits read the same in either case.
       for (size_t i = 0; i + 2 <= data.size(); i += 2) {
@@ -403,6 +412,20 @@ class HeaderScan {
     } else if (high == 'D' || high == 'E') {
       info_.use_mine = true;
       DebugTrace("use_mine\n");
+    }
+  }
+
+  // A note channel whose data holds an object (any slot digit but 0) marks
+  // its lane as used for the layout.
+  void MarkLaneUse(char high, char low, std::string_view data) {
+    const int side = high == '1' || high == '5' || high == 'D' ? 1 : 2;
+    const int lane = low >= '0' && low <= '9' ? low - '0' : low - 'A' + 10;
+    if (lane_use_.Used(side, lane)) return;
+    for (char c : data) {
+      if (c != '0' && IsBase36Digit(UpperAscii(c))) {
+        lane_use_.Mark(side, lane);
+        return;
+      }
     }
   }
 
@@ -441,6 +464,7 @@ class HeaderScan {
   // into lines read in place, copies of upper-cased lines otherwise.
   std::vector<std::string_view> pending_notes_;
   std::vector<std::string> pending_upper_notes_;
+  ChartLaneUse lane_use_;
 };
 
 std::string DirectoryPart(const std::string& path) {

@@ -64,6 +64,7 @@ void BMSInfoData::CopyFieldsFrom(const BMSInfoData& o) {
   demo_start = o.demo_start;
   demo_end = o.demo_end;
   demo_filename = o.demo_filename;
+  layout = o.layout;
 }
 
 }  // namespace q2

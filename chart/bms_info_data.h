@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/game_layout.h"
+
 namespace q2 {
 
 class GraphicsDevice;
@@ -113,6 +115,9 @@ class BMSInfoData {
   int demo_start = -1;
   int demo_end = -1;
   std::string demo_filename;
+  // The game layout the chart's notes ask for (chart/game_layout.h): set
+  // by the header scan and by the full load alike.
+  GameLayout layout = GameLayout::kNineButton;
 };
 
 }  // namespace q2

@@ -36,7 +36,7 @@ void BMSPlayData::StartBgaMedia(GraphicsDevice* graphics) {
 
 bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_dir,
                        GraphicsDevice* graphics, SoundDevice* sound_device, OggDecoder* ogg,
-                       int shuffle, RandomSource& random) {
+                       int shuffle, RandomSource& random, bool pms_file) {
   DebugTrace("BMSPlayData::Load\n");
   DebugTrace("_filename = %s\n", chart_path.c_str());
   DebugTrace("_data_dir = %s\n", data_dir.c_str());
@@ -71,7 +71,7 @@ bool BMSPlayData::Load(const std::string& chart_path, const std::string& data_di
     if (bmson) {
       LoadBmson(document, graphics, sound_device, ogg, shuffle, random);
     } else {
-      LoadChartText(file, graphics, sound_device, ogg, shuffle, random);
+      LoadChartText(file, graphics, sound_device, ogg, shuffle, random, pms_file);
     }
     // Header images named relative to the data directory (no chart
     // directory recorded, as for a chart given on the command line) load
@@ -99,10 +99,11 @@ void BMSPlayData::LoadBmson(const BmsonDocument& document, GraphicsDevice* graph
 
 void BMSPlayData::LoadChartText(const TextFileBuffer& file, GraphicsDevice* graphics,
                                 SoundDevice* sound_device, OggDecoder* ogg, int shuffle,
-                                RandomSource& random) {
+                                RandomSource& random, bool pms_file) {
   BMSParseTables tables;
   tables.DetectIdMode(file.lines());
   tables.Reset();
+  tables.pms_file = pms_file;
   id_capacity = tables.id_capacity;
   initial_bpm = 130.0;
   initial_rank = 1.0;

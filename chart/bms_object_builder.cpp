@@ -2,6 +2,7 @@
 #include "chart/bms_object_builder.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -232,32 +233,35 @@ const std::array<ButtonLane, 9> kNineButtonLanes = {
     {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 2}, {2, 3}, {2, 4}, {2, 5}}};
 
 void ApplyLaneShuffle(int shuffle, BMSPlayData* data, RandomSource& random) {
-  auto lane = [data](int button) -> PlayLane& {
-    return data->lane(kNineButtonLanes[static_cast<size_t>(button)].side,
-                      kNineButtonLanes[static_cast<size_t>(button)].lane);
-  };
-  auto mines = [data](int button) -> MineLane& {
-    return data->mine_lane(kNineButtonLanes[static_cast<size_t>(button)].side,
-                           kNineButtonLanes[static_cast<size_t>(button)].lane);
-  };
-  if (shuffle == 1) {
-    for (int button = 0; button < 4; ++button) {
-      std::swap(lane(button), lane(8 - button));
-      std::swap(mines(button), mines(8 - button));
+  if (shuffle != 1 && shuffle != 2) return;
+  for (std::span<const LayoutLane> group : GameLayoutShuffleGroups(data->info.layout)) {
+    const int n = static_cast<int>(group.size());
+    auto lane = [&](int key) -> PlayLane& {
+      return data->lane(group[static_cast<size_t>(key)].side, group[static_cast<size_t>(key)].lane);
+    };
+    auto mines = [&](int key) -> MineLane& {
+      return data->mine_lane(group[static_cast<size_t>(key)].side,
+                             group[static_cast<size_t>(key)].lane);
+    };
+    if (shuffle == 1) {
+      for (int key = 0; key < n / 2; ++key) {
+        std::swap(lane(key), lane(n - 1 - key));
+        std::swap(mines(key), mines(n - 1 - key));
+      }
+      continue;
     }
-  } else if (shuffle == 2) {
-    std::array<PlayLane, 9> lane_copy;
-    std::array<MineLane, 9> mine_copy;
-    std::array<int, 9> draw;
-    for (int button = 0; button < 9; ++button) {
-      lane_copy[static_cast<size_t>(button)] = std::move(lane(button));
-      mine_copy[static_cast<size_t>(button)] = std::move(mines(button));
-      draw[static_cast<size_t>(button)] = random.Next();
+    std::vector<PlayLane> lane_copy(static_cast<size_t>(n));
+    std::vector<MineLane> mine_copy(static_cast<size_t>(n));
+    std::vector<int> draw(static_cast<size_t>(n));
+    for (int key = 0; key < n; ++key) {
+      lane_copy[static_cast<size_t>(key)] = std::move(lane(key));
+      mine_copy[static_cast<size_t>(key)] = std::move(mines(key));
+      draw[static_cast<size_t>(key)] = random.Next();
     }
-    std::array<bool, 9> used{};
-    for (int destination = 0; destination < 9; ++destination) {
+    std::vector<bool> used(static_cast<size_t>(n), false);
+    for (int destination = 0; destination < n; ++destination) {
       int best = -1;
-      for (int source = 0; source < 9; ++source) {
+      for (int source = 0; source < n; ++source) {
         if (used[static_cast<size_t>(source)]) continue;
         if (best < 0 || draw[static_cast<size_t>(source)] > draw[static_cast<size_t>(best)])
           best = source;
@@ -279,6 +283,17 @@ void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTabl
 void BuildChartObjectsFromRecords(BMSChannelRecords* records, const BMSParseTables& tables,
                                   BMSPlayData* data) {
   ChannelLists& lists = *records;
+  ChartLaneUse use;
+  use.player = tables.player;
+  for (int side = 0; side < 2; ++side) {
+    for (int l = 0; l < kLaneCount; ++l) {
+      const LaneRecords& lane = lists.lanes[side][l];
+      if (!lane.visible.empty() || !lane.long_notes.empty() || !lane.mines.empty() ||
+          !lane.paired_long_notes.empty())
+        use.Mark(side + 1, l);
+    }
+  }
+  data->info.layout = DetectGameLayout(use, tables.pms_file);
 
   // Alignment.
   data->measure_start[0] = 0;

@@ -38,6 +38,8 @@ struct BMSParseTables {
   std::vector<uint32_t> argb;              // #ARGBxx, all bits set each
   std::vector<int> seek;                   // #SEEKxx
   std::vector<std::array<int, 3>> cursor;  // #SETCURSORxx
+  int player = 0;                          // #PLAYER, 0 when absent
+  bool pms_file = false;                   // the chart is a ".pms" file (not reset)
 
   // The id mode of `lines`: the first "#" line that upper-cased is exactly
   // "#DICIMALMODE" (4 decimal digits, 9999 ids) or "#HEXMODE" (2 base-36
@@ -88,7 +90,8 @@ struct BMSChannelRecords {
 // objects on the tick axis, sorts and de-duplicates every list, pairs long
 // notes, removes overlapping objects and fills the final arrays, the start
 // and end positions and the counts of `data`. Needs the measure lengths and
-// initial tempo of the header pass.
+// initial tempo of the header pass. Also finds the chart's game layout
+// (info.layout) from the lanes its note and mine channels use.
 void BuildChartObjects(const std::vector<std::string>& lines, const BMSParseTables& tables,
                        BMSPlayData* data);
 
@@ -115,9 +118,15 @@ struct ButtonLane {
 };
 extern const std::array<ButtonLane, 9> kNineButtonLanes;
 
-// Applies the play option's shuffle to the nine-button lanes of `data`:
-// 1 mirror, 2 line random (nine draws of `random`, one per button in button
-// order), anything else none. A lane moves whole: its objects and its mines.
+// Applies the play option's shuffle to the lanes of `data`'s layout
+// (info.layout), group by group (GameLayoutShuffleGroups: the keys of each
+// side, never a scratch; the nine buttons as one group): 1 mirror (each
+// group reversed), 2 line random (one draw of `random` per lane of the
+// group in key order, group after group; each destination in key order
+// takes the source with the largest remaining draw, the lowest key on a
+// tie), anything else none. A lane moves whole: its objects and its mines.
+// For the nine buttons this is buttons 1<->9, 2<->8, 3<->7, 4<->6 and nine
+// draws.
 void ApplyLaneShuffle(int shuffle, BMSPlayData* data, RandomSource& random = ProcessRandomSource());
 
 }  // namespace q2

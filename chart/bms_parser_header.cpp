@@ -173,6 +173,11 @@ class HeaderParser {
         // Read by nothing.
         break;
       }
+      case HeaderKeyword::kPlayer: {
+        if (!has_value_) return true;
+        tables_.player = ReadChartInt(v);
+        break;
+      }
       case HeaderKeyword::kDefJudgeRange: {
         if (!has_value_) return true;
         data_.default_judge_range.Parse(tokens_[1]);
@@ -315,6 +320,7 @@ void BMSParseTables::DetectIdMode(const std::vector<std::string>& lines) {
 void BMSParseTables::Reset() {
   const size_t n = static_cast<size_t>(id_capacity);
   lnobj = 0;
+  player = 0;
   ex_bpm.assign(n, 130.0);
   stop_value.assign(n, 0.0);
   ex_rank.assign(n, 1.0);

@@ -123,10 +123,13 @@ class BMSPlayData {
   // against it. A chart path inside the work directory
   // ("quorel2_data/work") is the branch-resolved copy and is deleted after
   // a successful load; any other file is left alone. False when the file cannot be read or
-  // `data_dir` cannot be entered; the model is then as it was. Main thread.
+  // `data_dir` cannot be entered; the model is then as it was. The game
+  // layout (info.layout) is found from the chart's lanes before the
+  // shuffle; `pms_file` (the chart came from a ".pms" file) makes it the
+  // nine buttons. Main thread.
   bool Load(const std::string& chart_path, const std::string& data_dir, GraphicsDevice* graphics,
             SoundDevice* sound_device, OggDecoder* ogg, int shuffle,
-            RandomSource& random = ProcessRandomSource());
+            RandomSource& random = ProcessRandomSource(), bool pms_file = false);
 
   // Releases sounds and object lists and resets the numbers; with
   // `also_header` also the header's image names and textures.
@@ -190,7 +193,8 @@ class BMSPlayData {
   void LoadBmson(const BmsonDocument& document, GraphicsDevice* graphics, SoundDevice* sound_device,
                  OggDecoder* ogg, int shuffle, RandomSource& random);
   void LoadChartText(const TextFileBuffer& file, GraphicsDevice* graphics,
-                     SoundDevice* sound_device, OggDecoder* ogg, int shuffle, RandomSource& random);
+                     SoundDevice* sound_device, OggDecoder* ogg, int shuffle, RandomSource& random,
+                     bool pms_file);
   // Starts reading the BGA files (see bga_enabled) on the worker pool.
   void StartBgaMedia(GraphicsDevice* graphics);
 };

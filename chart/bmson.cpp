@@ -328,11 +328,19 @@ void BmsonToInfo(const BmsonDocument& d, BMSInfoData* info) {
       info->bpm_max = std::max(info->bpm_max, e.value);
     }
   }
+  ChartLaneUse use;
   for (const BmsonChannel& channel : d.sound_channels) {
     for (const BmsonNote& note : channel.notes) {
       int side = 0, lane = 0;
-      if (note.l > 0 && BmsonLane(d.mode_hint, note.x, &side, &lane)) info->use_longnote = true;
+      if (!BmsonLane(d.mode_hint, note.x, &side, &lane)) continue;
+      use.Mark(side, lane);
+      if (note.l > 0) info->use_longnote = true;
     }
+  }
+  // The layout the mode hint names, else as the full load finds it from the
+  // same lanes.
+  if (!ParseGameLayout(BmsonLayoutName(d.mode_hint), &info->layout)) {
+    info->layout = DetectGameLayout(use, false);
   }
 }
 
@@ -403,6 +411,8 @@ void BuildBmsonChart(const BmsonDocument& d, BMSPlayData* data,
     }
   }
   BuildChartObjectsFromRecords(&records, tables, data);
+  GameLayout hinted = GameLayout::k7Key;
+  if (ParseGameLayout(BmsonLayoutName(d.mode_hint), &hinted)) data->info.layout = hinted;
 
   // The stretches of sound, timed by the chart's own clock.
   const ChartTimeMap times(*data);

@@ -55,7 +55,8 @@ enum class Slot {
   kRandom,
   kMine,
   kLongNote,
-  kUpdated
+  kUpdated,
+  kLayout
 };
 
 // Integers as a row callback reads them from their text (the leading
@@ -95,7 +96,8 @@ Slots SlotsOf(sqlite3_stmt* row) {
                                                          {"use_random", Slot::kRandom},
                                                          {"use_mine", Slot::kMine},
                                                          {"use_longnote", Slot::kLongNote},
-                                                         {"update_timestamp", Slot::kUpdated}};
+                                                         {"update_timestamp", Slot::kUpdated},
+                                                         {"layout", Slot::kLayout}};
   Slots slots;
   const int count = sqlite3_column_count(row);
   for (int i = 0; i < count; ++i) {
@@ -163,6 +165,11 @@ void ReadRow(sqlite3_stmt* row, const Slots& slots, BMSInfoData& d, int64_t* upd
       case Slot::kUpdated:
         *updated = IntegerColumn(row, i);
         break;
+      case Slot::kLayout: {
+        GameLayout layout;
+        if (ParseGameLayout(TextColumnOf(row, i), &layout)) d.layout = layout;
+        break;
+      }
     }
   }
 }
@@ -221,8 +228,8 @@ bool InsertRow(const BMSInfoData& d, Database* db, int64_t now) {
       "stagefile_filename,banner_filename,backbmp_filename,categoryimage1_filename,"
       "categoryimage2_filename,categoryimage3_filename,difficulty,bpm_default,bpm_min,bpm_max,"
       "bpm_question_mark,bpm_string,rank,use_random,use_mine,use_longnote,demo_start,demo_end,"
-      "demo_filename,update_timestamp) "
-      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+      "demo_filename,update_timestamp,layout) "
+      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
       db,
       {d.bms_hash,
        d.bms_directory,
@@ -257,7 +264,8 @@ bool InsertRow(const BMSInfoData& d, Database* db, int64_t now) {
        d.demo_start,
        d.demo_end,
        d.demo_filename,
-       now});
+       now,
+       std::string(GameLayoutName(d.layout))});
 }
 
 }  // namespace q2

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "library/file_stat_cache.h"
 #include "library/sqlite_exec.h"
@@ -31,7 +33,7 @@ const char kBmsInfoDataTable[] =
     "text,categoryimage2_filename text,categoryimage3_filename text,difficulty "
     "integer,bpm_default real,bpm_min real,bpm_max real,bpm_question_mark integer,bpm_string "
     "text,rank real,use_random integer,use_mine integer,use_longnote integer,demo_start "
-    "integer,demo_end integer,demo_filename text,update_timestamp integer,primary "
+    "integer,demo_end integer,demo_filename text,update_timestamp integer,layout text,primary "
     "key(bms_hash));";
 
 namespace {
@@ -45,11 +47,30 @@ constexpr int kBusyTimeoutMs = 5000;
 // next library scan reads those charts again. 2: the scan reads numbers as
 // the chart parser does (a #BPM the play cannot use shows as 130). 3: the
 // start tempo is part of the tempo range of a chart whose tempo changes.
-constexpr int64_t kChartInfoRulesVersion = 3;
+// 4: every row holds the chart's game layout (column "layout", added to
+// files made before it).
+constexpr int64_t kChartInfoRulesVersion = 4;
 
 int StoreVersion(void* context, int count, char** values, char**) {
   if (count >= 1) *static_cast<int64_t*>(context) = ColumnInteger(values[0]);
   return 0;
+}
+
+int FindColumnName(void* context, int count, char** values, char** names) {
+  auto* wanted = static_cast<std::pair<std::string, bool>*>(context);
+  for (int i = 0; i < count; ++i) {
+    if (names[i] && std::string_view(names[i]) == "name" && values[i] &&
+        wanted->first == values[i]) {
+      wanted->second = true;
+    }
+  }
+  return 0;
+}
+
+bool HasColumn(Database* db, const char* table, const char* column) {
+  std::pair<std::string, bool> wanted{column, false};
+  sqlite_exec(std::string("pragma table_info(") + table + ");", db, {}, &FindColumnName, &wanted);
+  return wanted.second;
 }
 
 // Drops the cached rows of older header-scan rules (a file of newer rules is
@@ -59,6 +80,11 @@ void RenewChartInfoCache(Database* db) {
   if (!sqlite_exec("pragma user_version;", db, {}, &StoreVersion, &version)) return;
   if (version >= kChartInfoRulesVersion) return;
   if (!sqlite_exec("begin immediate;", db)) return;
+  if (!HasColumn(db, "bmsinfodata_001", "layout") &&
+      !sqlite_exec("alter table bmsinfodata_001 add column layout text;", db)) {
+    sqlite_exec("rollback;", db);
+    return;
+  }
   if (sqlite_exec("delete from bmsinfodata_001;", db) &&
       sqlite_exec("pragma user_version = " + std::to_string(kChartInfoRulesVersion) + ";", db) &&
       sqlite_exec("commit;", db)) {

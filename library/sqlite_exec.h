@@ -10,8 +10,9 @@
 // column arrives as a null pointer; the Column* helpers below read it as "".
 // Callbacks match columns by name, never by position.
 //
-// Thread use: a connection is used by one thread at a time (the main thread
-// during start-up, library scans and the change from play to result).
+// Thread use: a connection is used by one thread at a time (the main thread,
+// or a list build job while it owns the connection); a Database guards its
+// kept statements and last failure itself.
 #pragma once
 
 #include <sqlite3.h>

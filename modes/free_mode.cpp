@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include "base/smart_change_directory.h"
+#include "modes/layout_play_skins.h"
 #include "modes/mode_files.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
@@ -29,7 +30,8 @@ FreeMode::FreeMode(const std::string& path, const std::string& app_dir, const st
     title = comment;
     DebugTrace("comment: %s\n", title.c_str());
   }
-  skin_bmsplay = ElementTextOf(root, "skin_bmsplay");
+  skin_bmsplay = ModePlaySkinText(root);
+  layout_play_skins.Read(root);
   DebugTrace("skin_bmsplay: %s\n", skin_bmsplay.c_str());
   skin_bmsloading = ElementTextOf(root, "skin_bmsloading");
   DebugTrace("skin_bmsloading: %s\n", skin_bmsloading.c_str());
@@ -47,6 +49,7 @@ void FreeMode::Start(GraphicsDevice* device, const std::string& work_dir) {
   SmartChangeDirectory guard;
   if (freemode_dir.empty() || !ChangeDirectoryStepwise(freemode_dir)) return;
   MakeSkin(skin_bmsplay, work_dir, device, &play_skin_file, &play_skin);
+  layout_play_skins.Make(work_dir, device);
   MakeSkin(skin_bmsloading, work_dir, device, &loading_skin_file, &loading_skin);
   MakeSkin(skin_bmsresult, work_dir, device, &result_skin_file, &result_skin);
   MakeSkin(skin_bmsselect, work_dir, device, &select_skin_file, &select_skin);
@@ -57,8 +60,14 @@ void FreeMode::End() {
   list.Clear();
 }
 
+PlaySkin* FreeMode::PlaySkinFor(GameLayout layout) const {
+  PlaySkin* own = layout_play_skins.For(layout);
+  return own ? own : play_skin.get();
+}
+
 void FreeMode::FreeSkins() {
   play_skin.reset();
+  layout_play_skins.Free();
   loading_skin.reset();
   result_skin.reset();
   select_skin.reset();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/bms_info_list.h"
+#include "modes/layout_play_skins.h"
 #include "play/bms_play_status.h"
 #include "skin/loading_skin.h"
 #include "skin/play_skin.h"
@@ -40,6 +41,10 @@ class FreeMode {
   // Frees the skins and clears the list.
   void End();
 
+  // The play skin for a chart of `layout`: the one the mode names for it,
+  // else the mode's one play skin (null when neither is made).
+  PlaySkin* PlaySkinFor(GameLayout layout) const;
+
   std::string skin_bmsplay, skin_bmsloading, skin_bmsresult, skin_bmsselect;
   std::string title;
   std::string freemode_dir;
@@ -50,6 +55,7 @@ class FreeMode {
   // none or does not run) and the skins made from them.
   std::string play_skin_file, loading_skin_file, result_skin_file, select_skin_file;
   std::unique_ptr<PlaySkin> play_skin;
+  LayoutPlaySkins layout_play_skins;
   std::unique_ptr<StandardLoadingSkin> loading_skin;
   std::unique_ptr<StandardResultSkin> result_skin;
   std::unique_ptr<StandardBMSSelectSkin> select_skin;

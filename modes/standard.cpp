@@ -152,6 +152,7 @@ StandardStageData::StandardStageData(const tinyxml2::XMLElement* stage, const st
     }
   }
   list.Configure(stage->FirstChildElement("list"), app_dir, package_dir);
+  layout_play_skins.Read(stage);
   finalstage = stage->FirstChildElement("finalstage") != nullptr;
 }
 
@@ -184,7 +185,8 @@ Standard::Standard(const std::string& path, const std::string& app_dir, const st
   if (standard_dir.empty()) return;
 
   if (std::string comment = ElementTextOf(root, "comment"); !comment.empty()) title = comment;
-  skin_bmsplay = ElementTextOf(root, "skin_bmsplay");
+  skin_bmsplay = ModePlaySkinText(root);
+  layout_play_skins.Read(root);
   skin_bmsloading = ElementTextOf(root, "skin_bmsloading");
   skin_bmsresult = ElementTextOf(root, "skin_bmsresult");
   skin_bmsselect = ElementTextOf(root, "skin_bmsselect");
@@ -209,6 +211,8 @@ void Standard::Start(GraphicsDevice* device, const std::string& work_dir) {
   SmartChangeDirectory guard;
   if (standard_dir.empty() || !ChangeDirectoryStepwise(standard_dir)) return;
   MakeSkin(skin_bmsplay, work_dir, device, &play_skin_file, &play_skin);
+  layout_play_skins.Make(work_dir, device);
+  for (auto& stage : stages) stage->layout_play_skins.Make(work_dir, device);
   MakeSkin(skin_bmsloading, work_dir, device, &loading_skin_file, &loading_skin);
   MakeSkin(skin_bmsresult, work_dir, device, &result_skin_file, &result_skin);
   MakeSkin(skin_bmsselect, work_dir, device, &select_skin_file, &select_skin);
@@ -333,8 +337,17 @@ void Standard::End() {
   FreeSkins();
 }
 
+PlaySkin* Standard::PlaySkinFor(GameLayout layout) {
+  const StandardStageData* stage = CurrentStage();
+  if (PlaySkin* own = stage ? stage->layout_play_skins.For(layout) : nullptr) return own;
+  if (PlaySkin* own = layout_play_skins.For(layout)) return own;
+  return play_skin.get();
+}
+
 void Standard::FreeSkins() {
   play_skin.reset();
+  layout_play_skins.Free();
+  for (auto& stage : stages) stage->layout_play_skins.Free();
   loading_skin.reset();
   result_skin.reset();
   select_skin.reset();

@@ -15,6 +15,7 @@
 
 #include "base/text_util.h"
 #include "library/bms_info_list.h"
+#include "modes/layout_play_skins.h"
 #include "play/bms_play_status.h"
 #include "skin/loading_skin.h"
 #include "skin/play_skin.h"
@@ -106,6 +107,8 @@ class StandardStageData {
   int shuffle = -1;      // -1 free, 0 none, 1 mirror, 2 line-random
   int gamelevel = -1;    // -1 free, 0 normal, 1 easy, 2 hard
   bool finalstage = false;
+  // The play skins the stage names per layout (made with the course's).
+  LayoutPlaySkins layout_play_skins;
 };
 
 // The totals over the whole course for the total result screen.
@@ -160,6 +163,11 @@ class Standard {
   // stage.
   TotalResultState TotalResultView() const;
 
+  // The play skin for a chart of `layout` in the current stage: the one the
+  // stage names for it, else the one the course names for it, else the
+  // course's one play skin (null when none is made).
+  PlaySkin* PlaySkinFor(GameLayout layout);
+
   // Leaves the course: back to the first stage, every list cleared, the
   // skins freed. The stages' plays keep their values.
   void End();
@@ -181,6 +189,7 @@ class Standard {
   std::string play_skin_file, loading_skin_file, result_skin_file, select_skin_file,
       total_result_skin_file;
   std::unique_ptr<PlaySkin> play_skin;
+  LayoutPlaySkins layout_play_skins;
   std::unique_ptr<StandardLoadingSkin> loading_skin;
   std::unique_ptr<StandardResultSkin> result_skin;
   std::unique_ptr<StandardBMSSelectSkin> select_skin;

@@ -12,10 +12,20 @@ int ScaleAxis(int value) {
   return value >= 0 ? value * 10000 / 32767 : value * 10000 / 32768;
 }
 
-// Codes that can ever be active: 256..269 never are.
+// Codes that can ever be active: 260..269 never are.
 bool IsCode(int code) {
   return (code >= 0 && code < kKeyboardCodeCount) ||
+         (code >= kTurntableCodeBase && code < kTurntableCodeBase + kMaxControllers) ||
          (code >= kControllerCodeBase && code < kInputCodeCount);
+}
+
+// The step of a turntable axis from `from` to `to` (-10000..10000), taking
+// a jump of more than half the range as the axis wrapping around.
+int TurntableStep(int from, int to) {
+  int step = to - from;
+  if (step > 10000) step -= 20001;
+  if (step < -10000) step += 20001;
+  return step;
 }
 
 }  // namespace
@@ -109,10 +119,13 @@ void CDirectInput::CloseController(int slot, uint32_t ms) {
   for (int s = 0; s < kCodesPerController; ++s) {
     SetCode(kControllerCodeBase + kCodesPerController * slot + s, false, ms);
   }
+  SetCode(TurntableCode(slot), false, ms);
   SDL_JoystickClose(controller.joystick);
   controller.joystick = nullptr;
   controller.id = -1;
   controller.axis.fill(0);
+  controller.turn_direction = 0;
+  controller.repress_pending = false;
 }
 
 void CDirectInput::Calibrate() {
@@ -137,6 +150,44 @@ void CDirectInput::UpdateAxisCodes(int slot, uint32_t ms) {
     const int deviation = controller.axis[axis] - controller.neutral[axis];
     SetCode(ControllerAxisCode(slot, axis, true), deviation > 0, ms);
     SetCode(ControllerAxisCode(slot, axis, false), deviation < 0, ms);
+  }
+}
+
+void CDirectInput::TurntableMoved(int slot, int old_value, int new_value, uint32_t ms) {
+  Controller& controller = controllers_[slot];
+  const int step = TurntableStep(old_value, new_value);
+  if (step == 0) return;
+  const int direction = step > 0 ? 1 : -1;
+  controller.last_turn_ms = ms;
+  if (direction == controller.turn_direction) return;
+  const int code = TurntableCode(slot);
+  if (controller.turn_direction != 0 || controller.repress_pending) {
+    // A turn the other way: released now, pressed again at the next update.
+    SetCode(code, false, ms);
+    controller.repress_pending = true;
+    controller.repress_ms = ms;
+  } else {
+    SetCode(code, true, ms);
+  }
+  controller.turn_direction = direction;
+}
+
+void CDirectInput::UpdateTurntables(uint32_t now_ms) {
+  for (int slot = 0; slot < kMaxControllers; ++slot) {
+    Controller& controller = controllers_[slot];
+    if (!controller.joystick || controller.turn_direction == 0) continue;
+    const int code = TurntableCode(slot);
+    if (static_cast<int32_t>(now_ms - controller.last_turn_ms) >=
+        static_cast<int32_t>(kTurntableStopMs)) {
+      SetCode(code, false, now_ms);
+      controller.turn_direction = 0;
+      controller.repress_pending = false;
+      continue;
+    }
+    if (controller.repress_pending && now_ms != controller.repress_ms) {
+      SetCode(code, true, controller.repress_ms);
+      controller.repress_pending = false;
+    }
   }
 }
 
@@ -165,8 +216,13 @@ void CDirectInput::OnSdlEvent(const SDL_Event& event) {
     case SDL_JOYAXISMOTION: {
       const int slot = SlotOf(event.jaxis.which);
       if (slot < 0 || event.jaxis.axis >= kControllerAxes) return;
+      const uint32_t now = TimeGetTime();
+      const int old_value = controllers_[slot].axis[event.jaxis.axis];
       controllers_[slot].axis[event.jaxis.axis] = ScaleAxis(event.jaxis.value);
-      UpdateAxisCodes(slot, TimeGetTime());
+      if (event.jaxis.axis == 0) {
+        TurntableMoved(slot, old_value, controllers_[slot].axis[0], now);
+      }
+      UpdateAxisCodes(slot, now);
       return;
     }
     case SDL_JOYBUTTONDOWN:

@@ -40,6 +40,8 @@ class CDirectInput {
   // states instead (the stamps of the lost changes are gone, the states are
   // right).
   static constexpr size_t kQueueCapacity = 4096;
+  // A turntable that stands still this long is released (ms).
+  static constexpr uint32_t kTurntableStopMs = 80;
 
   CDirectInput();
   virtual ~CDirectInput();
@@ -65,6 +67,12 @@ class CDirectInput {
   // Takes each present controller's current axis values as its neutral
   // position ("DefAxis").
   void Calibrate();
+  // The turntables' timed part: a turntable that has not moved for
+  // kTurntableStopMs is released, and the press that follows a turn the
+  // other way is made here, stamped at the turn (so the consumer has seen
+  // the release first). Called at every pass of the main loop with the
+  // TimeGetTime() value of the pass.
+  void UpdateTurntables(uint32_t now_ms);
   // A change as if it came from a device, with its own stamp (tests, tools,
   // scripted play). Ignored when the code already has that state or is not
   // a valid code.
@@ -94,11 +102,18 @@ class CDirectInput {
     SDL_JoystickID id = -1;
     std::array<int, kControllerAxes> axis{};     // -10000..10000
     std::array<int, kControllerAxes> neutral{};  // recorded by Calibrate
+    // Turntable (first axis): the direction it turns (-1, 0, 1), when it
+    // last moved, and a press waiting after a turn the other way.
+    int turn_direction = 0;
+    uint32_t last_turn_ms = 0;
+    bool repress_pending = false;
+    uint32_t repress_ms = 0;
   };
 
   // Producer side.
   void SetCode(int code, bool down, uint32_t ms);
   void UpdateAxisCodes(int slot, uint32_t ms);
+  void TurntableMoved(int slot, int old_value, int new_value, uint32_t ms);
   void OpenController(int device_index);
   void CloseController(int slot, uint32_t ms);
   int SlotOf(SDL_JoystickID id) const;

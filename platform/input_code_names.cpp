@@ -12,6 +12,8 @@ std::string InputCodeName(int code) {
     const int scancode = DikToScancode(code);
     const char* name = scancode ? SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode)) : "";
     if (name && *name) return name;
+  } else if (code >= kTurntableCodeBase && code < kTurntableCodeBase + kMaxControllers) {
+    return "Pad " + std::to_string(code - kTurntableCodeBase + 1) + " Turntable";
   } else if (code >= kControllerCodeBase && code < kInputCodeCount) {
     const int controller = (code - kControllerCodeBase) / kCodesPerController;
     const int slot = (code - kControllerCodeBase) % kCodesPerController;

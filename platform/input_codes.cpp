@@ -177,6 +177,11 @@ int ControllerAxisCode(int controller, int axis, bool positive) {
   return kControllerCodeBase + kCodesPerController * controller + axis * 2 + (positive ? 0 : 1);
 }
 
+int TurntableCode(int controller) {
+  if (controller < 0 || controller >= kMaxControllers) return -1;
+  return kTurntableCodeBase + controller;
+}
+
 int ControllerButtonCode(int controller, int button) {
   if (controller < 0 || controller >= kMaxControllers || button < 0 ||
       button >= kControllerButtons) {

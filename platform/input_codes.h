@@ -3,7 +3,11 @@
 //
 //   0..255     keyboard key with that DIK key code (PC scan code set 1, with
 //              0x80 added for the extended keys) is down
-//   256..269   never active
+//   256..259   turntable of controller c = code - 256 (its first axis, X):
+//              active while the axis keeps moving in one direction; a stop
+//              or a turn the other way releases it, and the turn the other
+//              way presses it again (see CDirectInput)
+//   260..269   never active
 //   270 + 44c + s, c = 0..3: controller c; s = 0 X > 0, 1 X < 0, 2 Y > 0,
 //              3 Y < 0, 4 Z > 0, 5 Z < 0, 6 X rotation > 0, 7 X rotation < 0,
 //              8 Y rotation > 0, 9 Y rotation < 0, 10 Z rotation > 0,
@@ -29,6 +33,9 @@ constexpr int kInputCodeCount = kControllerCodeBase + kCodesPerController * kMax
 int ControllerAxisCode(int controller, int axis, bool positive);
 // Code of button `button` (0..31) of controller `controller`; -1 outside.
 int ControllerButtonCode(int controller, int button);
+// Code of the turntable of controller `controller`; -1 outside.
+constexpr int kTurntableCodeBase = 256;
+int TurntableCode(int controller);
 
 // The SDL scancode (an SDL_Scancode value) of a DIK key code; 0
 // (SDL_SCANCODE_UNKNOWN) for codes no keyboard SDL knows produces.
@@ -41,6 +48,9 @@ constexpr int kDikEscape = 0x01;
 constexpr int kDikBackspace = 0x0E;
 constexpr int kDikReturn = 0x1C;
 constexpr int kDikLeftShift = 0x2A;
+constexpr int kDikLeftControl = 0x1D;
+constexpr int kDikRightShift = 0x36;
+constexpr int kDikRightControl = 0x9D;
 constexpr int kDikZ = 0x2C;
 constexpr int kDikSpace = 0x39;
 constexpr int kDikUp = 0xC8;

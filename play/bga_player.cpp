@@ -1,11 +1,13 @@
 #include "play/bga_player.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "chart/bga_media.h"
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
-#include "platform/video_stream.h"
+#include "platform/video_clip.h"
 
 namespace q2 {
 
@@ -15,9 +17,8 @@ struct BgaPlayer::Video {
   const BgaResource* resource = nullptr;
   double origin_ms = 0;  // chart time of the video's start
   bool origin_set = false;
-  int64_t serial = -1;
-  ArgbImage frame;
-  std::unique_ptr<Texture> texture;
+  VideoTexture texture;  // the frame for the chart time, refilled in place
+  bool failure_said = false;
 };
 
 BgaPlayer::BgaPlayer() = default;
@@ -90,16 +91,13 @@ void BgaPlayer::UpdateVideo(int id, double chart_ms, GraphicsDevice* device) {
   if (!resource || !resource->video) return;
   Video* video = VideoOf(resource);
   const double video_ms = chart_ms - video->origin_ms;
-  int64_t serial = video->serial;
-  if (threaded_) {
-    serial = resource->video->FrameAt(video_ms, &video->frame, video->serial);
-  } else if (resource->video->DecodeFrameAt(video_ms, &video->frame)) {
-    serial = video->serial + 1;
-  }
-  if (serial == video->serial || serial < 0) return;
-  video->serial = serial;
-  if (!video->texture || !UpdateTextureFromImage(video->texture.get(), video->frame)) {
-    video->texture = CreateTextureFromImage(device, video->frame);
+  // Without the decoder threads (threaded_ false) the clip decodes here.
+  if (!video->texture.Update(device, *resource->video, video_ms) && !video->failure_said &&
+      resource->video->finished()) {
+    // A file that opened but decodes nothing is said once.
+    const std::string failure = resource->video->decode_error();
+    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+    video->failure_said = true;
   }
 }
 
@@ -131,7 +129,7 @@ void BgaPlayer::DrawPicture(GraphicsDevice* device, const Rect& area, int id, bo
   Texture* texture = nullptr;
   if (resource->video) {
     for (const auto& video : videos_) {
-      if (video->resource == resource) texture = video->texture.get();
+      if (video->resource == resource) texture = video->texture.texture();
     }
   } else {
     texture = layer && resource->keyed ? resource->keyed.get() : resource->texture.get();

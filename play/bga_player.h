@@ -19,7 +19,7 @@
 // poor picture. A #BGA crop draws its rectangle at its place of the square.
 //
 // Threads: main thread (it owns the textures). The videos decode on their
-// own threads (platform/video_stream.h).
+// own threads (platform/video_clip.h).
 #pragma once
 
 #include <cstdint>

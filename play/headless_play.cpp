@@ -8,7 +8,9 @@
 #include "platform/mixer.h"
 #include "platform/sound.h"
 #include "play/input_judge.h"
+#include "play/lane_key_mapper.h"
 #include "play/play_option.h"
+#include "play/play_session.h"
 #include "play/play_timeline.h"
 
 namespace q2 {
@@ -24,6 +26,13 @@ HeadlessPlayer::HeadlessPlayer(const BMSPlayData& chart, const PlayOption& optio
   play_.Reset(&chart_, &status_);
   play_.judgement_log = &judgements_;
   lead_in_ms_ = play_.time_map.TimeAtPosition(0);
+}
+
+HeadlessPlayer::~HeadlessPlayer() = default;
+
+void HeadlessPlayer::SetKeySource(KeyChangeSource* source, const PlayKeyAssign& keys) {
+  key_source_ = source;
+  key_mapper_ = source ? std::make_unique<LaneKeyMapper>(keys) : nullptr;
 }
 
 double HeadlessPlayer::ChartMs(uint32_t clock_ms) const {
@@ -58,6 +67,10 @@ void HeadlessPlayer::Step() {
   while (next_change_ < pending_.size() &&
          static_cast<int32_t>(pending_[next_change_].ms - now_) <= 0) {
     batch_.push_back(pending_[next_change_++]);
+  }
+  if (key_source_) {
+    InputChange change;
+    while (key_source_->NextChange(&change)) key_mapper_->Map(change, &batch_);
   }
   InputPass(play_, now_, batch_);
   if (now_ == next_pass_) {

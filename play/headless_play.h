@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 namespace q2 {
 
 class BMSPlayData;
+class KeyChangeSource;
+class LaneKeyMapper;
+class PlayKeyAssign;
 class PlayOption;
 class SoundDevice;
 
@@ -34,6 +38,7 @@ class HeadlessPlayer {
 
   HeadlessPlayer(const BMSPlayData& chart, const PlayOption& options,
                  uint32_t start_clock_ms = 100000);
+  ~HeadlessPlayer();
   HeadlessPlayer(const HeadlessPlayer&) = delete;
   HeadlessPlayer& operator=(const HeadlessPlayer&) = delete;
 
@@ -69,6 +74,12 @@ class HeadlessPlayer {
     play_.TakeFrame(now_ms, note_ms, frame);
   }
 
+  // Also takes the key changes of `source` (input codes, stamped in clock
+  // time) at every millisecond step, after the step hook, mapped to lanes
+  // through `keys` as the input thread maps them. `source` and `keys` must
+  // outlive the player; a null source takes none.
+  void SetKeySource(KeyChangeSource* source, const PlayKeyAssign& keys);
+
   bool ended() const { return play_.finished; }
   double now_chart_ms() const { return ChartMs(now_); }
   double lead_in_ms() const { return lead_in_ms_; }
@@ -99,6 +110,8 @@ class HeadlessPlayer {
   std::vector<LaneChange> batch_;
   std::function<void(uint32_t)> step_hook_;
   std::function<void(uint32_t)> pass_hook_;
+  KeyChangeSource* key_source_ = nullptr;
+  std::unique_ptr<LaneKeyMapper> key_mapper_;
 };
 
 struct HeadlessPlaySettings {

@@ -12,8 +12,9 @@
 // `ch` is a channel: its first character the side ("1" or "2"), the rest
 // the lane in base 36.
 //
-// The game owns one (Game::play_key_assign, g_play_key_assign). Loaded on
-// the main thread before play; the input thread only reads it.
+// The game owns one per game layout (Game::layout_key_assign,
+// play/layout_key_assign.h). Loaded on the main thread before play; the
+// input thread only reads it.
 #pragma once
 
 #include <array>

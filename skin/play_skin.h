@@ -13,11 +13,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/bms_play_data.h"
+#include "chart/game_layout.h"
 #include "play/bga_player.h"
 #include "play/play_frame.h"
+#include "skin/play_lane_fit.h"
 #include "skin/play_timing.h"
 #include "skin/skin_common.h"
 
@@ -59,8 +62,8 @@ constexpr uint32_t kPlayAnimationTickMs = 16;
 class PlaySkin final {
  public:
   // Loads the skin file (an empty skin when it cannot be read). The lane
-  // lists start as the nine-button layout: side 1 lanes 1..5, side 2 lanes
-  // 2..5.
+  // lists start as those of the skin's layout (the nine buttons: side 1
+  // lanes 1..5, side 2 lanes 2..5, unless the skin names another).
   PlaySkin(const std::string& skin_path, const std::string& work_dir, GraphicsDevice* device);
   ~PlaySkin();
   PlaySkin(const PlaySkin&) = delete;
@@ -69,6 +72,22 @@ class PlaySkin final {
   // The lanes this play shows and animates, in drawing order (lanes outside
   // 0..35 are ignored). Main thread, outside play.
   void SetLaneLists(const std::vector<int>& side1, const std::vector<int>& side2);
+  // The lane lists of `layout` (chart/game_layout.h), in its drawing order.
+  void UseLayoutLanes(GameLayout layout);
+
+  // The game layout the skin is drawn for, named by its root "line_type":
+  // a layout name ("5k", "7k", "10k", "14k", "9b") or a key file's name
+  // without its extension ("5KEY" .. "14KEY", "9BUTTON"), any case. Without
+  // it, or for any other text, the nine buttons. The lane lists start as
+  // this layout's.
+  GameLayout layout() const { return layout_; }
+  // Lays the lanes out for a chart of `layout` (skin/play_lane_fit.h): the
+  // skin's own for its own layout, or when it draws every lane `chart`'s
+  // notes and mines use; fitted into its playfield otherwise.
+  void FitLanesTo(GameLayout layout, const BMSPlayData* chart = nullptr) {
+    lane_fit_.Apply(this, layout, chart);
+  }
+  static GameLayout LayoutOfLineType(std::string_view line_type);
 
   // Resets the run-time state for a new play: `difficulty` of the chart
   // (1..5 shows a difficulty image), gauge kind 0 normal, 1 easy, 2 hard.
@@ -221,6 +240,8 @@ class PlaySkin final {
   std::array<std::array<PlayLaneSkin, kLaneCount>, kPlaySides> lanes_{};
   std::vector<int> lane_list_[kPlaySides];
 
+  GameLayout layout_ = GameLayout::kNineButton;
+  PlayLaneFit lane_fit_;
   PlayTimingSkin timing_skin_;
   // The judge line is drawn this much higher (the lift), set per frame.
   float lift_px_ = 0;

@@ -82,8 +82,7 @@ void ForEachChild(const tinyxml2::XMLElement* parent, const char* name, Fn fn) {
 PlaySkin::PlaySkin(const std::string& skin_path, const std::string& work_dir,
                    GraphicsDevice* device)
     : common_(device) {
-  lane_list_[0] = {1, 2, 3, 4, 5};
-  lane_list_[1] = {2, 3, 4, 5};
+  UseLayoutLanes(GameLayout::kNineButton);
   tinyxml2::XMLDocument document;
   const tinyxml2::XMLElement* root =
       common_.Load(skin_path, work_dir, SkinLoadOptions{"PlaySkin", true, true}, &document);
@@ -95,11 +94,39 @@ PlaySkin::PlaySkin(const std::string& skin_path, const std::string& work_dir,
   if (HasChild(root, "line_type")) {
     const std::string line_type(ChildText(root, "line_type"));
     DebugTrace("line_type: %s\n", line_type.c_str());
+    layout_ = LayoutOfLineType(line_type);
+    UseLayoutLanes(layout_);
   }
   ReadLayout(root->FirstChildElement("layout"));
 }
 
 PlaySkin::~PlaySkin() = default;
+
+GameLayout PlaySkin::LayoutOfLineType(std::string_view line_type) {
+  GameLayout layout = GameLayout::kNineButton;
+  if (ParseGameLayout(line_type, &layout)) return layout;
+  for (GameLayout candidate : AllGameLayouts()) {
+    // The key file's name without ".xml": "5KEY" .. "14KEY", "9BUTTON".
+    std::string_view file = GameLayoutKeyFile(candidate);
+    file.remove_suffix(4);
+    if (file.size() != line_type.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < file.size(); ++i) {
+      const char c = line_type[i];
+      same = same && (c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) == file[i];
+    }
+    if (same) return candidate;
+  }
+  return GameLayout::kNineButton;
+}
+
+void PlaySkin::UseLayoutLanes(GameLayout layout) {
+  lane_list_[0].clear();
+  lane_list_[1].clear();
+  for (const LayoutLane& lane : GameLayoutLanes(layout)) {
+    lane_list_[size_t(lane.side - 1)].push_back(lane.lane);
+  }
+}
 
 void PlaySkin::SetLaneLists(const std::vector<int>& side1, const std::vector<int>& side2) {
   lane_list_[0].clear();

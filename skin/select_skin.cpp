@@ -134,6 +134,7 @@ void StandardBMSSelectSkin::ReadLayout(const tinyxml2::XMLElement* layout) {
   tempo_.Read(layout);
   texts_.Read(layout, true);
   ReadTextObject(SkinChild(layout, "playlevel_text"), &playlevel_text_);
+  ReadTextObject(SkinChild(layout, "text_layout"), &layout_text_);
   ReadNumberObject(SkinChild(layout, "playlevel_num"), &playlevel_num_);
 
   ReadNumberObject(SkinChild(layout, "num_hiscore_score"), &hiscore_score_);
@@ -290,6 +291,7 @@ void StandardBMSSelectSkin::DrawPanel(const SelectRows& list, const ChartEntry& 
   const BMSInfoData& info = entry.info;
   const BMSHiScore& best = entry.hiscore;
   tempo_.Draw(&common_, info);
+  common_.DrawTextObject(&layout_text_, nullptr, GameLayoutTitle(info.layout));
   if (info.playlevel < 0) {
     common_.DrawTextObject(&playlevel_text_, nullptr, info.playlevel_text);
     common_.DrawTextObject(&playlevel_text_rows_.selected, nullptr, info.playlevel_text);

@@ -126,6 +126,7 @@ class StandardBMSSelectSkin {
   SkinTempoPanel tempo_;
   SkinChartTexts texts_;
   SkinTextObject playlevel_text_;
+  SkinTextObject layout_text_;  // "text_layout": the selected chart's game layout
   SkinNumberObject playlevel_num_;
   SkinNumberObject num_stage_;
   SkinNumberObject hiscore_score_, hiscore_exscore_, hiscore_maxcombo_, hiscore_notes_;

@@ -33,11 +33,13 @@
 #include "base/sha1.h"
 #include "chart/bms_play_data.h"
 #include "library/bms_hi_score.h"
+#include "library/bms_info_row.h"
 #include "library/database.h"
 #include "library/system_condition.h"
 #include "platform/clock.h"
 #include "platform/input_codes.h"
 #include "platform/random.h"
+#include "play/layout_key_assign.h"
 #include "play/play_context.h"
 #include "play/play_key_assign.h"
 #include "play/play_session.h"
@@ -98,7 +100,8 @@ class GameScript {
         if (!key_file_.empty()) {
           EXPECT_TRUE(from_file.Load(key_file_)) << key_file_;
         }
-        PlanPresses(*m, key_file_.empty() ? game.play_key_assign : from_file);
+        PlanPresses(
+            *m, key_file_.empty() ? game.layout_key_assign.For(m->chart().info.layout) : from_file);
       }
     }
     if (scene_ == SceneId::kPlay) {
@@ -146,6 +149,7 @@ class GameScript {
     bool down;
   };
 
+  // `keys`: the assignment of the chart's layout the play uses.
   void PlanPresses(SceneMachine& m, const PlayKeyAssign& keys) {
     PlayContext& play = m.play();
     // The play threads run already: the chart is read under the play lock.
@@ -239,7 +243,10 @@ void ShortenCharts(const std::string& package_dir) {
     const std::string title = entry.path().stem().string();
     std::ofstream(entry.path(), std::ios::binary | std::ios::trunc)
         << "#PLAYER 1\n#TITLE " << title << "\n#BPM 240\n#PLAYLEVEL 3\n#DIFFICULTY 2\n"
-        << "#00111:01000000\n#00112:00010000\n#00113:00000100\n#00114:00000001\n";
+        << "#00111:01000000\n#00112:00010000\n#00113:00000100\n#00114:00000001\n"
+        // A mine on side 2's lane 2 keeps the chart a nine-button one (its
+        // key file is the one the settings screen edits); nothing presses it.
+        << "#001E2:00000001\n";
   }
 }
 
@@ -427,6 +434,50 @@ TEST_F(GameRun, FreeModeFromTheMenuToAResultAndBack) {
   counters.Load(dbs.system_db);
   EXPECT_EQ(counters.total_playcount, 1);
   EXPECT_EQ(counters.notes_total, 4);
+}
+
+// A 7-key chart, the only one left in the free mode (the bonus chart
+// removed too), from the
+// select screen to its result: its notes on the turntable and keys 1-7 are
+// pressed on the keys of the 7-key file (the script takes the key of each
+// lane from the assignment the play uses), and every one is perfect.
+TEST_F(GameRun, FreeModeSevenKeyChartFromSelectToResult) {
+  const std::string charts = dir_.Path("Paper Parade 3/charts");
+  for (const auto& entry : std::filesystem::directory_iterator(charts)) {
+    if (entry.path().filename() != "rail_lights") std::filesystem::remove_all(entry.path());
+  }
+  std::filesystem::remove_all(dir_.Path("Paper Parade 3/bonus"));
+  dir_.Write("Paper Parade 3/charts/rail_lights/rail_lights.bme",
+             "#PLAYER 1\n#TITLE Rail Lights\n#BPM 240\n#PLAYLEVEL 3\n#DIFFICULTY 2\n"
+             "#00116:01000000\n#00111:00010000\n#00112:00000100\n#00113:00000001\n"
+             "#00214:01000000\n#00215:00010000\n#00218:00000100\n#00219:00000001\n"
+             "#00256:01000100\n");
+  const std::string log = Run("", {
+                                      {SceneId::kPackageMenu, SDLK_DOWN},
+                                      {SceneId::kPackageMenu, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_RETURN},  // into the first folder
+                                      {SceneId::kSelect, SDLK_RETURN},
+                                      {SceneId::kLoading, SDLK_RETURN},
+                                      {SceneId::kResult, SDLK_RETURN},
+                                      {SceneId::kSelect, SDLK_ESCAPE},  // out of the folder
+                                      {SceneId::kSelect, SDLK_ESCAPE},
+                                      {SceneId::kPackageMenu, SDLK_ESCAPE},
+                                  });
+  EXPECT_THAT(log, ::testing::HasSubstr("scene 7 -> 8"));
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(dir_.path()));
+  const std::vector<BMSHiScore> scores = StoredScores(dbs.hiscore_db);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].result, 0);  // all cool
+  SystemCondition counters;
+  counters.Load(dbs.system_db);
+  EXPECT_EQ(counters.notes_total, 9);
+  EXPECT_EQ(counters.judge_total1, 9);
+  // The library row holds the layout.
+  BMSInfoData row;
+  ASSERT_TRUE(LoadRow(&row, dbs.bmsinfo_db,
+                      Sha1OfFile(dir_.Path("Paper Parade 3/charts/rail_lights/rail_lights.bme"))));
+  EXPECT_EQ(row.layout, GameLayout::k7Key);
 }
 
 TEST_F(GameRun, AKeyReboundOnTheSettingsScreenIsSavedAndPlaysItsLane) {

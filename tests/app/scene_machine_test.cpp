@@ -22,6 +22,7 @@
 #include "library/package_file.h"
 #include "library/select_view.h"
 #include "library/system_condition.h"
+#include "play/layout_key_assign.h"
 #include "play/play_frame.h"
 #include "play/play_option.h"
 #include "tests/support/test_util.h"
@@ -253,7 +254,7 @@ class SceneMachineTest : public ::testing::Test {
   DatabaseSet dbs_;
   SystemCondition counters_;
   PlayOption options_;
-  PlayKeyAssign keys_;
+  LayoutKeyAssign keys_;
   ManualClock clock_{100000};
   Log log_;
   TestContent content_{&log_};

@@ -11,6 +11,7 @@
 #include "app/game.h"
 #include "library/database.h"
 #include "library/system_condition.h"
+#include "play/layout_key_assign.h"
 #include "tests/support/test_util.h"
 
 namespace q2 {
@@ -53,7 +54,8 @@ TEST_F(StartUpTest, MakesTheRuntimeObjectsAndCountsTheLaunchAtOnce) {
     EXPECT_NE(game.databases.bmsinfo_db, nullptr);
     EXPECT_NE(game.databases.hiscore_db, nullptr);
     EXPECT_EQ(game.system_condition.launch_count, launch);
-    EXPECT_EQ(game.play_key_assign.Codes(1, 1)[0], 30);
+    EXPECT_EQ(game.layout_key_assign.For(GameLayout::kNineButton).Codes(1, 1)[0], 30);
+    EXPECT_EQ(game.layout_key_assign.For(GameLayout::k7Key).Codes(1, 1)[0], -1);  // no file
     EXPECT_EQ(game.work_dir, dir_.path() + "/quorel2_data/work");
     EXPECT_TRUE(std::filesystem::is_directory(game.work_dir));
     EXPECT_NE(game.platform.sound, nullptr);

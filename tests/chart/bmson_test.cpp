@@ -11,6 +11,7 @@
 #include "chart/bms_load_sounds.h"
 #include "chart/bms_play_data.h"
 #include "chart/chart_timing.h"
+#include "chart/game_layout.h"
 #include "platform/sound.h"
 #include "platform/sound_fixtures.h"
 #include "tests/chart/load_chart_text.h"
@@ -137,6 +138,40 @@ TEST(BmsonTest, ModeHintNamesTheLayout) {
   EXPECT_STREQ(BmsonLayoutName("popn-9k"), "9b");
   EXPECT_STREQ(BmsonLayoutName("keyboard-24k"), "");
   EXPECT_STREQ(BmsonLayoutName(""), "");
+}
+
+TEST(BmsonTest, ModeHintChoosesTheLayoutElseTheLanesDo) {
+  struct Case {
+    const char* hint;
+    const char* notes;
+    GameLayout layout;
+  };
+  const Case cases[] = {
+      {"beat-7k", R"({"x": 1, "y": 0})", GameLayout::k7Key},
+      {"beat-5k", R"({"x": 1, "y": 0})", GameLayout::k5Key},
+      {"beat-14k", R"({"x": 1, "y": 0})", GameLayout::k14Key},
+      {"beat-10k", R"({"x": 1, "y": 0})", GameLayout::k10Key},
+      {"popn-5k", R"({"x": 1, "y": 0})", GameLayout::kNineButton},
+      {"popn-9k", R"({"x": 9, "y": 0})", GameLayout::kNineButton},
+      // No hint: found from the lanes (a long note on key 6 makes it 7 keys).
+      {"", R"({"x": 1, "y": 0}, {"x": 6, "y": 240, "l": 240})", GameLayout::k7Key},
+      {"", R"({"x": 1, "y": 0}, {"x": 8, "y": 240})", GameLayout::k5Key},
+      {"", R"({"x": 1, "y": 0}, {"x": 7, "y": 240})", GameLayout::k7Key},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(R"({"info": {"mode_hint": ")") + c.hint +
+                             R"("}, "sound_channels": [{"name": "s", "notes": [)" + c.notes +
+                             "]}]}";
+    ScratchDir dir;
+    BMSPlayData data;
+    ASSERT_TRUE(LoadBmsonText(dir, text, &data)) << text;
+    EXPECT_EQ(data.info.layout, c.layout) << c.hint << " " << c.notes;
+    BmsonDocument d;
+    ASSERT_TRUE(ParseBmson(text, &d, nullptr));
+    BMSInfoData info;
+    BmsonToInfo(d, &info);
+    EXPECT_EQ(info.layout, c.layout) << c.hint << " " << c.notes;
+  }
 }
 
 TEST(BmsonTest, HeaderMapsRankTotalAndDifficulty) {

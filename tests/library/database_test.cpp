@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/bms_info_row.h"
 #include "library/file_stat_cache.h"
 #include "library/sqlite_exec.h"
 #include "tests/support/test_util.h"
@@ -101,11 +102,11 @@ TEST(DatabaseTest, ColumnsTypesAndKeysAreAsDefined) {
         "categoryimage2_filename", "categoryimage3_filename"}) {
     info.push_back(std::string(c) + " text 0");
   }
-  for (const char* c :
-       {"difficulty integer 0", "bpm_default real 0", "bpm_min real 0", "bpm_max real 0",
-        "bpm_question_mark integer 0", "bpm_string text 0", "rank real 0", "use_random integer 0",
-        "use_mine integer 0", "use_longnote integer 0", "demo_start integer 0",
-        "demo_end integer 0", "demo_filename text 0", "update_timestamp integer 0"}) {
+  for (const char* c : {"difficulty integer 0", "bpm_default real 0", "bpm_min real 0",
+                        "bpm_max real 0", "bpm_question_mark integer 0", "bpm_string text 0",
+                        "rank real 0", "use_random integer 0", "use_mine integer 0",
+                        "use_longnote integer 0", "demo_start integer 0", "demo_end integer 0",
+                        "demo_filename text 0", "update_timestamp integer 0", "layout text 0"}) {
     info.push_back(c);
   }
   EXPECT_EQ(Columns(dbs.bmsinfo_db, "bmsinfodata_001"), info);
@@ -158,6 +159,38 @@ TEST(DatabaseTest, ChartRowsOfOlderScanRulesAreDroppedOnce) {
   auto rows = Query(dbs.bmsinfo_db, "select bms_hash from bmsinfodata_001");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][0], "new");
+}
+
+// A file made before the layout column has the column added when its rows
+// are dropped; the scores stay, and the rows written next keep their layout.
+TEST(DatabaseTest, FileWithoutTheLayoutColumnGainsIt) {
+  q2test::ScratchDir root;
+  {
+    DatabaseSet dbs;
+    ASSERT_TRUE(dbs.Open(root.path()));
+    ASSERT_TRUE(sqlite_exec("drop table bmsinfodata_001;", dbs.bmsinfo_db));
+    std::string old_table = kBmsInfoDataTable;
+    old_table.replace(old_table.find(",layout text"), std::string(",layout text").size(), "");
+    ASSERT_TRUE(sqlite_exec(old_table, dbs.bmsinfo_db));
+    ASSERT_TRUE(sqlite_exec("insert into bmsinfodata_001(bms_hash,bms_filename) values(?,?);",
+                            dbs.bmsinfo_db, {"old", "a.bms"}));
+    ASSERT_TRUE(sqlite_exec("insert into bmsscore_002(bms_hash,player_key) values(?,?);",
+                            dbs.hiscore_db, {"old", "p"}));
+    ASSERT_TRUE(sqlite_exec("pragma user_version = 3;", dbs.bmsinfo_db));
+  }
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  EXPECT_TRUE(Query(dbs.bmsinfo_db, "select * from bmsinfodata_001").empty());
+  EXPECT_EQ(Query(dbs.hiscore_db, "select bms_hash from bmsscore_002").size(), 1u);
+  BMSInfoData info;
+  info.bms_hash = "new";
+  info.bms_directory = "/charts";
+  info.bms_filename = "b.bme";
+  info.layout = GameLayout::k14Key;
+  ASSERT_TRUE(InsertRow(info, dbs.bmsinfo_db, 1));
+  BMSInfoData read;
+  ASSERT_TRUE(LoadRow(&read, dbs.bmsinfo_db, "new"));
+  EXPECT_EQ(read.layout, GameLayout::k14Key);
 }
 
 TEST(DatabaseTest, ValuesAreBoundSoQuotesAndStatementTextStayData) {

@@ -149,7 +149,19 @@ TEST_F(DefaultPackageTest, FreeModeListsTheSearchedChartsAndKeepsTheBonusLocked)
     mode.Start(device_.get(), work_);
     EXPECT_NE(mode.select_skin, nullptr);
     Build(&mode.list, mode.freemode_dir, nullptr);
-    EXPECT_EQ(mode.list.Count(), 6) << "entry " << entry;
+    EXPECT_EQ(mode.list.Count(), 9) << "entry " << entry;
+    // A play skin of the package's for every layout.
+    for (GameLayout layout : AllGameLayouts()) {
+      ASSERT_NE(mode.PlaySkinFor(layout), nullptr);
+      EXPECT_EQ(mode.PlaySkinFor(layout)->layout(), layout);
+    }
+    int seven = 0, fourteen = 0;
+    for (const auto& entry_chart : mode.list.entries) {
+      seven += entry_chart->info.layout == GameLayout::k7Key;
+      fourteen += entry_chart->info.layout == GameLayout::k14Key;
+    }
+    EXPECT_EQ(seven, 2);
+    EXPECT_EQ(fourteen, 1);
     for (const std::string& title : Titles(mode.list))
       EXPECT_EQ(title.find("Encore"), std::string::npos);
     mode.End();
@@ -158,7 +170,7 @@ TEST_F(DefaultPackageTest, FreeModeListsTheSearchedChartsAndKeepsTheBonusLocked)
   counters_.total_playcount = 10;
   mode.Start(device_.get(), work_);
   Build(&mode.list, mode.freemode_dir, nullptr);
-  EXPECT_EQ(mode.list.Count(), 7);
+  EXPECT_EQ(mode.list.Count(), 10);
   mode.End();
 }
 

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "platform/input_code_names.h"
+
 namespace q2 {
 namespace {
 
@@ -50,6 +52,20 @@ TEST(InputCodesTest, ControllerCodesFollowTheTable) {
   EXPECT_EQ(ControllerButtonCode(4, 0), -1);
   EXPECT_EQ(ControllerButtonCode(0, 32), -1);
   EXPECT_EQ(ControllerAxisCode(0, 6, true), -1);
+}
+
+TEST(InputCodesTest, NamesShownToThePlayer) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {0x2C, "Z"},
+      {0x2A, "Left Shift"},
+      {TurntableCode(0), "Pad 1 Turntable"},
+      {TurntableCode(1), "Pad 2 Turntable"},
+      {ControllerAxisCode(0, 0, false), "Pad 1 X-"},
+      {ControllerButtonCode(1, 6), "Pad 2 Button 6"},
+      {265, "Code 265"},
+  };
+  for (const auto& [code, name] : cases) EXPECT_EQ(InputCodeName(code), name) << code;
+  EXPECT_EQ(InputCodeName(-1), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/clock.h"
 
 namespace q2 {
@@ -96,14 +98,15 @@ TEST_F(InputTest, KeyEventsAreStampedWithTheClockWhenTheyArrive) {
 }
 
 TEST_F(InputTest, CodesOutsideTheTableAreNeverActive) {
-  for (int code : {-1, 256, 269, 446, 1000}) input_.InjectChange({1, code, true});
+  for (int code : {-1, 260, 269, 446, 1000}) input_.InjectChange({1, code, true});
   input_.Poll();
   for (int code = -3; code < 1200; ++code) {
     if (code >= 256 && code < 446) continue;  // covered below
     if (code >= 0 && code < 256) continue;
     EXPECT_FALSE(input_.IsActive(code)) << code;
   }
-  // With no controller attached nothing of 270..445 ever comes on.
+  // With no controller attached nothing of 256..445 (turntables, axes and
+  // buttons) ever comes on.
   for (int code = 256; code < 446; ++code) EXPECT_FALSE(input_.IsActive(code)) << code;
   InputChange change;
   EXPECT_FALSE(input_.NextChange(&change));
@@ -217,6 +220,75 @@ TEST_F(ControllerTest, UnpluggedControllerReleasesItsCodes) {
   Pump();
   EXPECT_EQ(input_.controller_count(), 0);
   EXPECT_FALSE(input_.IsActive(ControllerButtonCode(0, 0)));
+}
+
+// The turntable (first axis) turning: each move one way keeps it pressed; a
+// turn the other way releases it at once and presses it again at the next
+// update, stamped at the turn; standing still for kTurntableStopMs releases
+// it. Every change reaches the consumer in that order.
+TEST_F(ControllerTest, TurntableTurningPressesTheScratch) {
+  ManualClock clock(5000);
+  SetClock(&clock);
+  const int turntable = TurntableCode(0);
+  std::vector<InputChange> seen;
+  auto move = [&](int value) {
+    SDL_JoystickSetVirtualAxis(joystick_, 0, static_cast<Sint16>(value));
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) input_.OnSdlEvent(event);
+  };
+  auto take = [&] {
+    InputChange change;
+    while (input_.NextChange(&change)) {
+      if (change.code == turntable) seen.push_back(change);
+    }
+  };
+  move(1000);
+  take();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].down);
+  EXPECT_EQ(seen[0].ms, 5000u);
+  clock.Set(5020);
+  move(3000);  // further the same way: still held
+  input_.UpdateTurntables(5020);
+  take();
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(input_.IsActive(turntable));
+
+  clock.Set(5040);
+  move(2000);  // the other way
+  take();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[1].down);
+  EXPECT_EQ(seen[1].ms, 5040u);
+  input_.UpdateTurntables(5041);
+  take();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen[2].down);
+  EXPECT_EQ(seen[2].ms, 5040u);
+
+  // Turning on backwards across the wrap of the axis (from -30000 to 30000
+  // the short way round) is no turn the other way.
+  clock.Set(5060);
+  move(-9000);
+  move(-30000);
+  move(30000);
+  input_.UpdateTurntables(5061);
+  take();
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(input_.IsActive(turntable));
+  const size_t before_stop = seen.size();
+  input_.UpdateTurntables(5060 + CDirectInput::kTurntableStopMs - 1);
+  take();
+  EXPECT_EQ(seen.size(), before_stop);
+  input_.UpdateTurntables(5060 + CDirectInput::kTurntableStopMs);
+  take();
+  ASSERT_EQ(seen.size(), before_stop + 1);
+  EXPECT_FALSE(seen.back().down);
+  EXPECT_FALSE(input_.IsActive(turntable));
+  // The axis codes are still the axis position.
+  EXPECT_TRUE(input_.IsActive(ControllerAxisCode(0, 0, true)));
+  SetClock(nullptr);
 }
 
 }  // namespace

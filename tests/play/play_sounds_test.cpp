@@ -14,7 +14,7 @@ using q2test::ChartBuilder;
 using q2test::OptionsWithLevel;
 using q2test::TicksAt;
 
-double At(double ms) {
+double SoundsAt(double ms) {
   return TicksAt(120, ms);
 }
 
@@ -37,7 +37,7 @@ class PlaySoundsTest : public ::testing::Test {
 
 TEST_F(PlaySoundsTest, APressPlaysTheKeySoundEvenWhenItJudgesNothing) {
   BMSPlayData chart;
-  ChartBuilder(120).Note(1, 1, At(1000), 3).Note(1, 1, At(2000), 4).Build(&chart);
+  ChartBuilder(120).Note(1, 1, SoundsAt(1000), 3).Note(1, 1, SoundsAt(2000), 4).Build(&chart);
   AddSounds(&chart);
   PlayOption options = OptionsWithLevel(0);
   HeadlessPlayer player(chart, options);
@@ -68,7 +68,7 @@ TEST_F(PlaySoundsTest, LongNoteEndsCutOrPlayTheirSounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BMSPlayData chart;
-    ChartBuilder(120).LongNote(1, 1, At(1000), At(2000), 2, c.end_sound).Build(&chart);
+    ChartBuilder(120).LongNote(1, 1, SoundsAt(1000), SoundsAt(2000), 2, c.end_sound).Build(&chart);
     AddSounds(&chart);
     PlayOption options = OptionsWithLevel(0);
     HeadlessPlayer player(chart, options);
@@ -85,7 +85,11 @@ TEST_F(PlaySoundsTest, LongNoteEndsCutOrPlayTheirSounds) {
 
 TEST_F(PlaySoundsTest, MinesAndBackgroundSounds) {
   BMSPlayData chart;
-  ChartBuilder(120).Note(1, 2, At(500)).Mine(1, 3, At(1000), 7).Bgm(At(1500), 6).Build(&chart);
+  ChartBuilder(120)
+      .Note(1, 2, SoundsAt(500))
+      .Mine(1, 3, SoundsAt(1000), 7)
+      .Bgm(SoundsAt(1500), 6)
+      .Build(&chart);
   AddSounds(&chart);
   PlayOption options = OptionsWithLevel(0);
   HeadlessPlayer player(chart, options);

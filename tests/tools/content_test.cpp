@@ -451,13 +451,13 @@ TEST_F(ContentTree, FreeModeSearchesTheChartFolderAndUnlocksOneChartByAList) {
   ASSERT_NE(nullptr, condition->Attribute("target"));
   EXPECT_TRUE(fs::is_regular_file(PackagePath(condition->Attribute("target"))));
 
-  // As the library builds the mode's list: six charts, the bonus still locked.
+  // As the library builds the mode's list: nine charts, the bonus still locked.
   ScratchDir root_dir;
   const q2test::ToolResult r =
       RunQ2Tool({"scan", "--root", root_dir.path(), "--list-file",
                  PackagePath(TextOf(list, "list_file")), "--search", PackagePath(search)});
   ASSERT_EQ(0, r.exit_code) << r.err;
-  EXPECT_EQ(q2test::Member(q2test::ParseToolJson(r.out), "count").number(), 6)
+  EXPECT_EQ(q2test::Member(q2test::ParseToolJson(r.out), "count").number(), 9)
       << r.out.substr(0, 200);
   EXPECT_EQ(r.out.find("Encore Lights"), std::string::npos);
 }

@@ -14,14 +14,16 @@ using namespace q2test;
 
 // 120 BPM (a measure is 2000 ms): side 1 lane 1 notes at measures 1 and 2,
 // a long note on lane 3 from measure 1 to 1.5, a mine on lane 4 (channel
-// D4) at measure 1.
+// D4) at measure 1; a side-2 lane-2 note far later makes it a nine-button
+// chart, the layout of the test skin.
 const char* const kRenderChart =
     "#TITLE render test\n"
     "#BPM 120\n"
     "#00111:01\n"
     "#00211:01\n"
     "#00153:0101\n"
-    "#001D4:01\n";
+    "#001D4:01\n"
+    "#00922:01\n";
 
 class RenderPlay : public ::testing::Test {
  protected:

@@ -1,4 +1,5 @@
-// Charts of the demo songs: the arrangement laid onto the nine buttons by
+// Charts of the demo songs: the arrangement laid onto the lanes of the
+// song's layout (the nine buttons, 7 keys and turntable, or both sides) by
 // difficulty, long notes, mines, tempo changes, stops and branches, written
 // as chart text.
 #include <algorithm>
@@ -14,7 +15,26 @@
 namespace q2content {
 namespace {
 
-constexpr int kButtons = 9;
+// The most lanes of any layout (14 keys and two turntables).
+constexpr int kButtons = 16;
+
+int LaneCount(ChartLayout layout) {
+  switch (layout) {
+    case ChartLayout::kNineButtons:
+      return 9;
+    case ChartLayout::kSevenKeys:
+      return 8;
+    case ChartLayout::kFourteenKeys:
+      return 16;
+  }
+  return 9;
+}
+
+// Lane indexes of the keys-and-turntable layouts: 0 side 1's turntable,
+// 1..7 side 1's keys, 8..14 side 2's keys, 15 side 2's turntable.
+bool IsScratch(ChartLayout layout, int lane) {
+  return layout != ChartLayout::kNineButtons && (lane == 0 || lane == 15);
+}
 
 // --- Arrangement onto lanes ---------------------------------------------------
 
@@ -25,10 +45,19 @@ struct ChartObject {
   std::string value;
 };
 
-std::string ButtonChannel(int button, char side_1_kind) {
+std::string ButtonChannel(ChartLayout layout, int button, char side_1_kind) {
   // Buttons 1..5: side-1 lanes 1..5; buttons 6..9: side-2 lanes 2..5.
   const char side_2_kind = char(side_1_kind + 1);
   std::string c(2, '0');
+  if (layout != ChartLayout::kNineButtons) {
+    // Keys 1..5 are lanes 1..5, keys 6 and 7 lanes 8 and 9, the turntable
+    // lane 6.
+    static const char kKeyLanes[7] = {'1', '2', '3', '4', '5', '8', '9'};
+    const bool side_2 = button >= 8;
+    c[0] = side_2 ? side_2_kind : side_1_kind;
+    c[1] = IsScratch(layout, button) ? '6' : kKeyLanes[(button - 1) % 7];
+    return c;
+  }
   if (button < 5) {
     c[0] = side_1_kind;
     c[1] = char('1' + button);
@@ -40,7 +69,11 @@ std::string ButtonChannel(int button, char side_1_kind) {
 }
 
 // Which parts the player plays at each difficulty; the rest plays itself.
-bool Playable(Part part, int step_in_bar, int difficulty) {
+// With a turntable the kick on the half bars is played on it from
+// difficulty 2.
+bool Playable(Part part, int step_in_bar, int difficulty, ChartLayout layout) {
+  if (part == Part::kKick && layout != ChartLayout::kNineButtons && difficulty >= 2)
+    return step_in_bar % 8 == 0;
   switch (part) {
     case Part::kLead:
       return difficulty >= 2 || step_in_bar % 2 == 0;
@@ -80,7 +113,7 @@ class Arranger {
       const std::string value = Base36(id);
       const int in_bar = note.step % kStepsPerMeasure;
       int button = -1;
-      if (Playable(note.part, in_bar, difficulty))
+      if (Playable(note.part, in_bar, difficulty, song_.layout))
         button = FindLane(note, difficulty, mirror, *lanes);
       if (button < 0) {
         out.push_back({note.step, "01", value});
@@ -91,16 +124,16 @@ class Arranger {
       if (long_note) {
         const int end = note.step + note.length - 2;
         if (song_.long_notes == LongNotes::kChannel) {
-          out.push_back({note.step, ButtonChannel(button, '5'), value});
-          out.push_back({end, ButtonChannel(button, '5'), value});
+          out.push_back({note.step, ButtonChannel(song_.layout, button, '5'), value});
+          out.push_back({end, ButtonChannel(song_.layout, button, '5'), value});
         } else {
-          out.push_back({note.step, ButtonChannel(button, '1'), value});
-          out.push_back({end, ButtonChannel(button, '1'), "ZZ"});
+          out.push_back({note.step, ButtonChannel(song_.layout, button, '1'), value});
+          out.push_back({end, ButtonChannel(song_.layout, button, '1'), "ZZ"});
         }
         lanes->busy_until[size_t(button)] = end + gap;
         if (figures) ++figures->long_notes;
       } else {
-        out.push_back({note.step, ButtonChannel(button, '1'), value});
+        out.push_back({note.step, ButtonChannel(song_.layout, button, '1'), value});
         lanes->busy_until[size_t(button)] = note.step + gap - 1;
       }
       if (figures) ++figures->playable_notes;
@@ -120,14 +153,15 @@ class Arranger {
     std::vector<ChartObject> out;
     for (int bar = from_step; bar < to_step; bar += kStepsPerMeasure) {
       const int step = bar + 2 + 4 * rng.Below(4);
-      for (int attempt = 0; attempt < kButtons; ++attempt) {
-        const int button = rng.Below(kButtons);
+      const int lanes = LaneCount(song_.layout);
+      for (int attempt = 0; attempt < lanes; ++attempt) {
+        const int button = rng.Below(lanes);
         bool clear = true;
         for (int s = step - 2; s <= step + 2; ++s)
           if (occupied_[size_t(button)].count(s)) clear = false;
         if (!clear) continue;
         // Damage 10: a twentieth of the gauge.
-        out.push_back({step, ButtonChannel(button, 'D'), "0A"});
+        out.push_back({step, ButtonChannel(song_.layout, button, 'D'), "0A"});
         ++figures->mines;
         break;
       }
@@ -155,6 +189,7 @@ class Arranger {
   }
 
   int PreferredButton(const MusicNote& note, int difficulty, bool mirror) const {
+    if (song_.layout != ChartLayout::kNineButtons) return PreferredKey(note, mirror);
     switch (note.part) {
       case Part::kLead: {
         // Melody lanes follow the pitch: higher notes further right.
@@ -179,18 +214,49 @@ class Arranger {
     }
   }
 
+  // Keys and turntables: the melody over the keys by pitch (side 2's keys
+  // in the double layout), the bass on the first keys, the kick on the
+  // turntable, the snare in the middle of side 1.
+  int PreferredKey(const MusicNote& note, bool mirror) const {
+    const bool both = song_.layout == ChartLayout::kFourteenKeys;
+    switch (note.part) {
+      case Part::kLead: {
+        const int pitch_class = note.pitch - song_.root;
+        const int rank = Mod7(FloorDiv(pitch_class * 7, 12));
+        const int key = mirror ? 6 - rank : rank;
+        return (both ? 8 : 1) + key;
+      }
+      case Part::kBass:
+        return (note.step / 2) % 2 == 0 ? 1 : 2;
+      case Part::kKick:
+        return 0;
+      case Part::kSnare:
+      case Part::kClap:
+        return both ? 5 : 4;
+      case Part::kHat:
+        return both ? 15 : 7;
+      default:
+        return 4;
+    }
+  }
+
   // The free lane nearest the part's own button. A lane that had a note in
   // the last two steps is taken only when no other is free, so fast repeats
   // (drum fills, repeated melody notes) spread over neighbouring buttons
   // instead of making one finger hammer.
   int FindLane(const MusicNote& note, int difficulty, bool mirror, const LaneState& lanes) const {
-    const int preferred = std::clamp(PreferredButton(note, difficulty, mirror), 0, kButtons - 1);
-    const int lo = difficulty == 1 ? 2 : 0, hi = difficulty == 1 ? 6 : kButtons - 1;
+    const int count = LaneCount(song_.layout);
+    const bool nine = song_.layout == ChartLayout::kNineButtons;
+    const int preferred = std::clamp(PreferredButton(note, difficulty, mirror), 0, count - 1);
+    const int lo = nine && difficulty == 1 ? 2 : 0, hi = nine && difficulty == 1 ? 6 : count - 1;
     for (bool allow_recent : {false, true}) {
-      for (int distance = 0; distance < kButtons; ++distance) {
+      for (int distance = 0; distance < count; ++distance) {
         for (int sign : {1, -1}) {
           const int b = preferred + sign * distance;
           if (b < lo || b > hi) continue;
+          // A turntable takes only its own part; the others spread over
+          // keys.
+          if (b != preferred && IsScratch(song_.layout, b)) continue;
           const auto& used = occupied_[size_t(b)];
           const bool recent = used.count(note.step - 1) || used.count(note.step - 2);
           if (lanes.busy_until[size_t(b)] < note.step && (allow_recent || !recent)) return b;
@@ -335,7 +401,7 @@ BuiltChart BuildChart(const SongSpec& song) {
 
   std::string text;
   text += "*---------------------- HEADER FIELD\n\n";
-  text += "#PLAYER 1\n";
+  text += song.layout == ChartLayout::kFourteenKeys ? "#PLAYER 3\n" : "#PLAYER 1\n";
   text += "#GENRE " + song.genre + "\n";
   text += "#TITLE " + song.title + "\n";
   if (!song.subtitle.empty()) text += "#SUBTITLE " + song.subtitle + "\n";

@@ -19,6 +19,9 @@ enum class Lead { kPiano, kBell, kPluck };
 enum class Groove { kBasic, kFourOnFloor, kHalfTime, kShuffle };
 enum class LongNotes { kNone, kChannel, kLnObj };  // 5x/6x pairs, or #LNOBJ ends
 enum class Branch { kNone, kRandom, kStatic };
+// The lanes a chart is written for: the nine buttons, 7 keys with the
+// turntable (side 1), or 7 keys and a turntable on each side (double).
+enum class ChartLayout { kNineButtons, kSevenKeys, kFourteenKeys };
 
 // One sounding event of the arrangement on a grid of 16 steps per measure.
 struct MusicNote {
@@ -72,6 +75,7 @@ struct SongSpec {
   Branch branch = Branch::kNone;
   int branch_section = -1;  // the section that has two versions
   bool packed = false;      // shipped as a .q2s archive holding the chart
+  ChartLayout layout = ChartLayout::kNineButtons;
 };
 
 // A chart made from a song: the chart text (exact bytes) and the sound

@@ -46,6 +46,10 @@ std::string PackageXml() {
 std::string ModeSkins(bool total_result) {
   std::string xml =
       "  <skin_bmsplay>skin/play.xml</skin_bmsplay>\n"
+      "  <skin_bmsplay layout=\"5k\">skin/play_5k.xml</skin_bmsplay>\n"
+      "  <skin_bmsplay layout=\"7k\">skin/play_7k.xml</skin_bmsplay>\n"
+      "  <skin_bmsplay layout=\"10k\">skin/play_10k.xml</skin_bmsplay>\n"
+      "  <skin_bmsplay layout=\"14k\">skin/play_14k.xml</skin_bmsplay>\n"
       "  <skin_bmsloading>skin/loading.xml</skin_bmsloading>\n"
       "  <skin_bmsresult>skin/result.xml</skin_bmsresult>\n"
       "  <skin_bmsselect>skin/" +
@@ -225,7 +229,7 @@ bool MakePackage(const std::string& dist_dir) {
   // at a play rate of 90 % or more.
   const std::vector<std::vector<ListedChart>> stages = {
       {{path("morning_tram"), ""}, {path("sealed_letter"), ""}},
-      {{path("paper_lantern"), ""}, {path("two_roads"), ""}},
+      {{path("paper_lantern"), ""}, {path("two_roads"), ""}, {path("rail_lights"), ""}},
       {{path("signal_fire"), ""}, {path("two_roads"), ""}},
       {{path("night_circuit"), ""}},
       {{path("signal_fire"), ""},

@@ -31,9 +31,14 @@ std::string Box(int left, int top, int right, int bottom) {
 
 std::string Text(const char* name, int font, int left, int top, int right, int bottom,
                  const char* colour, const char* align = "left") {
-  return "<" + std::string(name) + ">" + Element("font_index", std::to_string(font)) +
-         Element("position_range", Box(left, top, right, bottom)) + Element("color", colour) +
-         Element("align", align) + "</" + name + ">";
+  std::string text(1, '<');
+  text.append(name).push_back('>');
+  text += Element("font_index", std::to_string(font));
+  text += Element("position_range", Box(left, top, right, bottom));
+  text += Element("color", colour);
+  text += Element("align", align);
+  text.append("</").append(name).push_back('>');
+  return text;
 }
 
 std::string SettingsSkinXml() {

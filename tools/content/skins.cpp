@@ -1,8 +1,10 @@
-// The skins of every screen, for the nine-button layout:
+// The skins of every screen:
 //   Paper Parade 3/skin/   menu, select (free mode), select_course, loading,
-//                          play, result, totalresult
-//   quorel2_data/skin/     playview, standard_loading, standard_result (direct
-//                          play), the same looks as the package's
+//                          play (nine buttons) and play_5k, play_7k,
+//                          play_10k, play_14k, result, totalresult
+//   quorel2_data/skin/     playview (nine buttons) and playview_5k ..
+//                          playview_14k, standard_loading, standard_result
+//                          (direct play), the same looks as the package's
 // Each document lists its own textures, fonts, animations and number sets;
 // the textures are shared atlases drawn in skin_art.cpp.
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "tools/content/generator.h"
 #include "tools/content/package_layout.h"
+#include "tools/content/play_fields.h"
 #include "tools/content/skin_art.h"
 
 namespace q2content {
@@ -160,15 +163,10 @@ class SkinDocument {
 };
 
 struct Art {
-  Atlas common, play, menu;
+  Atlas common, play, menu, lanes;
 };
 
 const char* const kDifficultyWords[5] = {"beginner", "normal", "hyper", "extra", "append"};
-
-// The "line" attribute of button b (0..8): side-1 lanes 1..5, side-2 lanes 2..5.
-std::string LineAttribute(int b) {
-  return " line=\"" + (b < 5 ? "1" + Int(b + 1) : "2" + Int(b - 3)) + "\"";
-}
 
 void DifficultyImages(SkinDocument* d, const Art& art, int x, int y, bool base = false) {
   for (int i = 0; i < 5; ++i) {
@@ -203,20 +201,23 @@ void TempoBlock(SkinDocument* d, const Art& art, int digits, int x, int y) {
 // FAST / SLOW above the judgement, the green number mid-field, the lane
 // cover and lift over the lanes, EX score, rate and the gap to the best on
 // the side panel, and the finish prompt over the field.
-void PlayTiming(SkinDocument* d, int title, int sub) {
+// `frame_x` and `frame_width` are the playfield frame's place and width;
+// the lanes span `field_left` to `field_right` in the frame.
+void PlayTiming(SkinDocument* d, int title, int sub, int frame_x, int frame_width, int field_left,
+                int field_right) {
   std::string timing =
-      SkinDocument::Text("timing_display", sub, Rect{0, 368, kFrameWidth, 396}, kWhite, "center");
+      SkinDocument::Text("timing_display", sub, Rect{0, 368, frame_width, 396}, kWhite, "center");
   timing.insert(timing.size() - std::string("</timing_display>").size(),
                 Element("enable_base_offset", "true") + Element("color_fast", "255,110,180,255") +
                     Element("color_slow", "255,255,150,100"));
   d->Line(timing);
-  d->Line(SkinDocument::Text("text_green_number", sub, Rect{40, 300, 40 + kFrameWidth, 326},
-                             "255,120,255,140", "center", "GREEN %s"));
-  d->Line("<lane_cover>" +
-          Element("position_range",
-                  RectText(40 + kFieldLeft, 0, 40 + kFieldLeft + 9 * kLaneWidth, kJudgeY)) +
-          Element("color", "255,22,24,34") + Element("lift_color", "255,22,24,34") +
-          "</lane_cover>");
+  d->Line(SkinDocument::Text("text_green_number", sub,
+                             Rect{frame_x, 300, frame_x + frame_width, 326}, "255,120,255,140",
+                             "center", "GREEN %s"));
+  d->Line(
+      "<lane_cover>" +
+      Element("position_range", RectText(frame_x + field_left, 0, frame_x + field_right, kJudgeY)) +
+      Element("color", "255,22,24,34") + Element("lift_color", "255,22,24,34") + "</lane_cover>");
   // In the tempo panel, right of the tempo.
   d->Line(
       SkinDocument::Text("text_ex_score", sub, Rect{700, 318, 846, 340}, kWhite, "right", "EX %s"));
@@ -224,42 +225,65 @@ void PlayTiming(SkinDocument* d, int title, int sub) {
       SkinDocument::Text("text_play_rate", sub, Rect{850, 318, 1000, 340}, kWhite, "right", "%s"));
   d->Line(SkinDocument::Text("text_best_gap", sub, Rect{700, 340, 1000, 362}, kSoft, "right",
                              "BEST %s"));
-  d->Line(SkinDocument::Text("text_finish_prompt", title, Rect{40, 150, 40 + kFrameWidth, 190},
-                             kWhite, "center"));
+  d->Line(SkinDocument::Text("text_finish_prompt", title,
+                             Rect{frame_x, 150, frame_x + frame_width, 190}, kWhite, "center"));
 }
 
-std::string PlaySkin(const Art& art) {
+// The play skin of one field. The nine buttons take their lane parts from
+// the play atlas, the other layouts from the lane atlas; the panels right
+// of the field are the same for every layout.
+std::string PlaySkin(const Art& art, const PlayField& field) {
+  const bool nine = field.layout == "9b";
+  const Atlas& parts = nine ? art.play : art.lanes;
+  // The lane part `kind` ("note", "beam_0", ...) of a lane's colour, and the
+  // judge bar frame f.
+  auto part = [&](const std::string& kind, const FieldLane& lane, const std::string& frame = "") {
+    const std::string c = Int(lane.colour);
+    if (nine) return kind + "_" + c + frame;
+    return kind + "_" + c + "_" + Int(lane.note_width()) + frame;
+  };
+  auto mine = [&](const FieldLane& lane) {
+    return nine ? std::string("mine") : "mine_" + Int(lane.note_width());
+  };
+  auto judgebar = [&](int f) {
+    return nine ? "judgebar_" + Int(f)
+                : "judgebar_" + Int(field.width - 2 * kFieldLeft) + "_" + Int(f);
+  };
+  // The judgement and the combo stay centred over the field.
+  const int centre_shift = (field.width - kFrameWidth) / 2;
   SkinDocument d;
   const int bg = d.Texture("bg_play.png");
-  const int frame = d.Texture("play_frame.png");
+  const int frame = d.Texture("play_frame" + field.suffix + ".png");
   const int title = d.Font(28, 700), sub = d.Font(18, 400), small = d.Font(16, 400);
   const int big = d.Digits(art.common, "big");
   const int digits = d.Digits(art.common, "small");
   const int accent = d.Digits(art.common, "accent");
   int combo[4];
   for (int k = 0; k < 4; ++k) combo[k] = d.Digits(art.play, "combo" + Int(k));
-  const int frame_x = 40;
+  // A wide field starts further left so that it ends before the panels.
+  const int frame_x = field.width > 420 ? 456 - field.width : 40;
 
   d.Sprite("background", bg, Rect{0, 0, 1024, 768}, 0, 0);
   // A chart's back picture (640 x 480) behind the lanes, as wide as they are.
   {
-    const double scale = 9.0 * kLaneWidth / 640;
+    const int lanes_width = field.lanes.back().x + field.lanes.back().width - field.lanes.front().x;
+    const double scale = double(lanes_width) / 640;
     d.Add("    <backbmp>" + Element("range", "0,0,640,480") +
-          Element("position", Point(frame_x + kFieldLeft, int((kJudgeY - 480 * scale) / 2))) +
+          Element("position",
+                  Point(frame_x + field.lanes.front().x, int((kJudgeY - 480 * scale) / 2))) +
           Element("scale", std::to_string(scale) + "," + std::to_string(scale)) + "</backbmp>\n");
   }
-  d.Sprite("mainframe", frame, Rect{0, 0, kFrameWidth, 768}, frame_x, 0,
+  d.Sprite("mainframe", frame, Rect{0, 0, field.width, 768}, frame_x, 0,
            Element("object_start", Point(0, 0)) + Element("object_end", Point(0, kJudgeY)));
   d.Add(SkinDocument::Picture("stagefile", 640, 480, 744, 380, 0.40625));
   // The chart's background animation, over the stage picture when it has one.
   d.Line(Element("bga", Element("range", "780,376,975,571")));
   d.Add(SkinDocument::Picture("banner", 300, 80, 470, 22));
-  d.Line(SkinDocument::Image("judgebar",
-                             d.Anim(art.play, {"judgebar_0", "judgebar_1"}, 250, true, true),
+  d.Line(SkinDocument::Image("judgebar", d.Anim(parts, {judgebar(0), judgebar(1)}, 250, true, true),
                              kFieldLeft, kJudgeY));
   DifficultyImages(&d, art, 800, 30);
   // Result effects over the playfield, relative to the judge line.
-  const int effect_x = (kFrameWidth - 220) / 2;
+  const int effect_x = (field.width - 220) / 2;
   d.Line(SkinDocument::Image("effect_fullcombo", d.Anim(art.common, {"result_2"}), effect_x, -340,
                              true));
   d.Line(SkinDocument::Image("effect_allgreat", d.Anim(art.common, {"result_1"}), effect_x, -340,
@@ -271,8 +295,8 @@ std::string PlaySkin(const Art& art) {
     d.Line(
         SkinDocument::Bar(gauges[g], d.Anim(art.play, {"gauge_" + Int(g)}), 480, 684, 880, 684, 0));
   // The progress mark runs down the playfield's right rail.
-  d.Line(SkinDocument::Bar("gauge_progress", d.Anim(art.play, {"progress"}), kFrameWidth - 9, 2,
-                           kFrameWidth - 9, kJudgeY - 18, 2));
+  d.Line(SkinDocument::Bar("gauge_progress", d.Anim(art.play, {"progress"}), field.width - 9, 2,
+                           field.width - 9, kJudgeY - 18, 2));
   d.Line(SkinDocument::Bar("gauge_score_playing", d.Anim(art.play, {"rate_now"}), 580, 590, 980,
                            590, 0));
   d.Line(SkinDocument::Bar("gauge_score_mybest", d.Anim(art.play, {"rate_best"}), 580, 618, 980,
@@ -284,12 +308,13 @@ std::string PlaySkin(const Art& art) {
   for (int k = 1; k <= 6; ++k) {
     judges += SkinDocument::Image(
         "judge", d.Anim(art.play, {"judge_" + Int(k) + "_0", "judge_" + Int(k) + "_1"}, 60, true),
-        16, 400, true);
+        16 + centre_shift, 400, true);
   }
   d.Add(judges + "</judgelist>\n");
   std::string combos = "    <num_combo_list>";
   for (int k = 0; k < 4; ++k) {
-    std::string n = SkinDocument::Number("num_combo", combo[k], 226, 402, 4, false, false);
+    std::string n =
+        SkinDocument::Number("num_combo", combo[k], 226 + centre_shift, 402, 4, false, false);
     n.insert(n.size() - std::string("</num_combo>").size(), Element("enable_base_offset", "true"));
     combos += n;
   }
@@ -316,29 +341,30 @@ std::string PlaySkin(const Art& art) {
   d.Line(SkinDocument::Text("text_bmsplaylevel", sub, Rect{800, 66, 1000, 96}, kWhite, "left",
                             "LEVEL %s"));
   d.Line(SkinDocument::Text("text_songtext", sub, Rect{470, 722, 1004, 752}, kWhite, "center"));
-  PlayTiming(&d, title, sub);
+  PlayTiming(&d, title, sub, frame_x, field.width, field.lanes.front().x,
+             field.lanes.back().x + field.lanes.back().width);
 
   std::string beams = "    <line_background_list>";
   std::string normal = "    <playnotes><normalnotes>", longs = "<longnotes>", mines = "<minenotes>";
-  for (int b = 0; b < 9; ++b) {
-    const std::string c = Int(kButtonColour[b]);
-    const int lane_x = kFieldLeft + b * kLaneWidth + 1;
-    const std::string line = LineAttribute(b);
+  for (const FieldLane& lane : field.lanes) {
+    const int lane_x = lane.x + 1;
+    const std::string line = " line=\"" + lane.line + "\"";
     beams += SkinDocument::Pair(
-        "line_background", d.Anim(art.play, {"beam_" + c + "_0"}),
-        d.Anim(art.play, {"beam_" + c + "_1", "beam_" + c + "_2", "beam_" + c + "_3"}, 40), lane_x,
-        kJudgeY - kBeamHeight, true, line);
+        "line_background", d.Anim(parts, {part("beam", lane, "_0")}),
+        d.Anim(parts,
+               {part("beam", lane, "_1"), part("beam", lane, "_2"), part("beam", lane, "_3")}, 40),
+        lane_x, kJudgeY - kBeamHeight, true, line);
     normal += "<playobject" + line + ">" +
-              Element("animation_index", Int(d.Anim(art.play, {"note_" + c}))) +
+              Element("animation_index", Int(d.Anim(parts, {part("note", lane)}))) +
               Element("position_offset", Point(lane_x, -kNoteHeight)) + "</playobject>";
     longs += "<longnote" + line + ">" +
-             Element("animation_index_top", Int(d.Anim(art.play, {"ln_top_" + c}))) +
-             Element("animation_index_center", Int(d.Anim(art.play, {"ln_body_" + c}))) +
-             Element("animation_index_bottom", Int(d.Anim(art.play, {"ln_bottom_" + c}))) +
+             Element("animation_index_top", Int(d.Anim(parts, {part("ln_top", lane)}))) +
+             Element("animation_index_center", Int(d.Anim(parts, {part("ln_body", lane)}))) +
+             Element("animation_index_bottom", Int(d.Anim(parts, {part("ln_bottom", lane)}))) +
              Element("center_offset", "0") + Element("bottom_offset", Int(-kNoteHeight)) +
              Element("position_offset", Point(lane_x, -kNoteHeight)) + "</longnote>";
     mines += "<playobject" + line + ">" +
-             Element("animation_index", Int(d.Anim(art.play, {"mine"}))) +
+             Element("animation_index", Int(d.Anim(parts, {mine(lane)}))) +
              Element("position_offset", Point(lane_x, -kNoteHeight)) + "</playobject>";
   }
   d.Add(beams + "</line_background_list>\n");
@@ -360,23 +386,26 @@ std::string PlaySkin(const Art& art) {
     const int anim = burst(k);
     std::string hit = std::string("      <") + kinds[k] + ">";
     std::string held = std::string("      <") + kinds[k] + "_longnote>";
-    for (int b = 0; b < 9; ++b) {
-      const int x = kFieldLeft + b * kLaneWidth + kLaneWidth / 2 - kExplosionSize / 2;
+    for (const FieldLane& lane : field.lanes) {
+      const int x = lane.x + lane.width / 2 - kExplosionSize / 2;
       const int y = -kNoteHeight / 2 - kExplosionSize / 2;
-      hit += SkinDocument::Image("explosion", anim, x, y, true, LineAttribute(b));
-      held += SkinDocument::Pair("explosion", hold, anim, x, y, true, LineAttribute(b));
+      const std::string line = " line=\"" + lane.line + "\"";
+      hit += SkinDocument::Image("explosion", anim, x, y, true, line);
+      held += SkinDocument::Pair("explosion", hold, anim, x, y, true, line);
     }
     explosions += hit + "</" + kinds[k] + ">\n" + held + "</" + kinds[k] + "_longnote>\n";
   }
   const int mine_burst = burst(5);
   explosions += "      <mine>";
-  for (int b = 0; b < 9; ++b) {
-    const int x = kFieldLeft + b * kLaneWidth + kLaneWidth / 2 - kExplosionSize / 2;
-    explosions += SkinDocument::Image(
-        "explosion", mine_burst, x, -kNoteHeight / 2 - kExplosionSize / 2, true, LineAttribute(b));
+  for (const FieldLane& lane : field.lanes) {
+    const int x = lane.x + lane.width / 2 - kExplosionSize / 2;
+    explosions +=
+        SkinDocument::Image("explosion", mine_burst, x, -kNoteHeight / 2 - kExplosionSize / 2, true,
+                            " line=\"" + lane.line + "\"");
   }
   d.Add(explosions + "</mine>\n    </explosion_list>\n");
-  return d.Finish("  <name>Paper Parade 3</name>\n  <line_type>9BUTTON</line_type>\n");
+  return d.Finish("  <name>Paper Parade 3</name>\n  <line_type>" + field.line_type +
+                  "</line_type>\n");
 }
 
 // --- Select ---------------------------------------------------------------------
@@ -403,6 +432,7 @@ std::string SelectSkin(const Art& art, bool course) {
   d.Line(SkinDocument::Image("icon_use_random", d.Anim(art.common, {"icon_random"}), 40, 518));
   d.Line(SkinDocument::Image("icon_use_longnote", d.Anim(art.common, {"icon_longnote"}), 160, 518));
   d.Line(SkinDocument::Image("icon_use_mine", d.Anim(art.common, {"icon_mine"}), 280, 518));
+  d.Line(SkinDocument::Text("text_layout", small, Rect{380, 518, 488, 544}, kWhite, "right"));
   TempoBlock(&d, art, digits, 80, 487);
   d.Line(SkinDocument::Text("bpm_text", small, Rect{90, 486, 320, 512}, kWhite));
   d.Line(SkinDocument::Text("text_bmstitle", title, Rect{40, 378, 500, 414}, kWhite));
@@ -431,8 +461,9 @@ std::string SelectSkin(const Art& art, bool course) {
 
   // Finding a chart: the order, the search text, the folder entered and the
   // lamps of the selected folder.
-  d.Line(SkinDocument::Text("text_select_order", small, Rect{760, 6, 1010, 28}, kSoft, "right"));
-  d.Line(SkinDocument::Text("text_select_folder", small, Rect{540, 6, 756, 28}, kWhite));
+  d.Line(SkinDocument::Text("text_select_order", small, Rect{864, 6, 1010, 28}, kSoft, "right"));
+  // Beside the mode's badge (516..716), not over it.
+  d.Line(SkinDocument::Text("text_select_folder", small, Rect{724, 6, 860, 28}, kWhite));
   d.Line(SkinDocument::Text("text_select_search", row, Rect{540, 736, 1010, 764}, kWhite));
   d.Line(SkinDocument::Text("text_folder_lamps", small, Rect{28, 740, 520, 762}, kSoft));
 
@@ -652,23 +683,27 @@ std::map<std::string, std::string> EncodePictures(
 bool MakeSkins(const std::string& dist_dir) {
   TextPainter text;
   // The atlases on three threads, then everything that needs them.
-  Atlas common("", 0, 0), play("", 0, 0), menu("", 0, 0);
+  const std::vector<PlayField> fields = PlayFields();
+  Atlas common("", 0, 0), play("", 0, 0), menu("", 0, 0), lanes("", 0, 0);
   {
     std::thread a([&] { common = MakeCommonAtlas(text); });
     std::thread b([&] { play = MakePlayAtlas(text); });
     std::thread c([&] { menu = MakeMenuAtlas(text); });
+    std::thread e([&] { lanes = MakeLaneAtlas(fields); });
     a.join();
     b.join();
     c.join();
+    e.join();
   }
-  const Art art{std::move(common), std::move(play), std::move(menu)};
-  if (art.common.full() || art.play.full() || art.menu.full()) return false;
+  const Art art{std::move(common), std::move(play), std::move(menu), std::move(lanes)};
+  if (art.common.full() || art.play.full() || art.menu.full() || art.lanes.full()) return false;
   const std::string package = std::string(kPackageDir) + "/" + kSkinDir + "/";
   const std::string data = std::string(kDataSkinDir) + "/";
 
-  const std::map<std::string, std::string> shared = EncodePictures({
+  std::vector<std::pair<std::string, std::function<ArgbImage()>>> shared_pictures = {
       {art.common.file(), [&] { return art.common.image(); }},
       {art.play.file(), [&] { return art.play.image(); }},
+      {art.lanes.file(), [&] { return art.lanes.image(); }},
       {"play_frame.png", [] { return MakePlayFrame(); }},
       {"bg_play.png", [&] { return MakePlayBackground(text); }},
       {"bg_loading.png", [&] { return MakeLoadingBackground(text); }},
@@ -677,7 +712,13 @@ bool MakeSkins(const std::string& dist_dir) {
        [&] { return MakeResultBackground(text, false, ResultMood::kCleared); }},
       {"bg_result_failed.png",
        [&] { return MakeResultBackground(text, false, ResultMood::kFailed); }},
-  });
+  };
+  for (const PlayField& field : fields) {
+    if (field.suffix.empty()) continue;
+    shared_pictures.push_back(
+        {"play_frame" + field.suffix + ".png", [&field] { return MakeFieldFrame(field); }});
+  }
+  const std::map<std::string, std::string> shared = EncodePictures(shared_pictures);
   const std::map<std::string, std::string> own = EncodePictures({
       {art.menu.file(), [&] { return art.menu.image(); }},
       {"bg_select.png", [&] { return MakeSelectBackground(text); }},
@@ -693,15 +734,20 @@ bool MakeSkins(const std::string& dist_dir) {
     ok = ok && !png.empty() && WriteContentFile(dist_dir, package + name, png);
   }
 
-  const std::string play_xml = PlaySkin(art), loading = LoadingSkin(art), result = ResultSkin(art);
-  ok = ok && WriteContentFile(dist_dir, package + "play.xml", play_xml) &&
-       WriteContentFile(dist_dir, package + "loading.xml", loading) &&
+  // One play skin per layout: "play.xml" (nine buttons), "play_5k.xml" ..
+  // in the package, "playview.xml", "playview_5k.xml" .. for direct play.
+  for (const PlayField& field : fields) {
+    const std::string play_xml = PlaySkin(art, field);
+    ok = ok && WriteContentFile(dist_dir, package + "play" + field.suffix + ".xml", play_xml) &&
+         WriteContentFile(dist_dir, data + "playview" + field.suffix + ".xml", play_xml);
+  }
+  const std::string loading = LoadingSkin(art), result = ResultSkin(art);
+  ok = ok && WriteContentFile(dist_dir, package + "loading.xml", loading) &&
        WriteContentFile(dist_dir, package + "result.xml", result) &&
        WriteContentFile(dist_dir, package + "select.xml", SelectSkin(art, false)) &&
        WriteContentFile(dist_dir, package + "select_course.xml", SelectSkin(art, true)) &&
        WriteContentFile(dist_dir, package + "totalresult.xml", TotalResultSkin(art)) &&
        WriteContentFile(dist_dir, package + "menu.xml", MenuSkin(art)) &&
-       WriteContentFile(dist_dir, data + "playview.xml", play_xml) &&
        WriteContentFile(dist_dir, data + "standard_loading.xml", loading) &&
        WriteContentFile(dist_dir, data + "standard_result.xml", result);
   return ok;

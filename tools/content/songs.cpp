@@ -172,6 +172,69 @@ std::vector<SongSpec> DemoSongs() {
                   part(8, {5, 3, 0, 4}, 1, -2, 63), outro({3, 0}, 64)};
     songs.push_back(s);
   }
+  {
+    SongSpec s;
+    s.folder = "rail_lights";
+    s.comment = "Seven keys and the turntable: scratch on the kick, the tune over the keys.";
+    s.file_name = "rail_lights.bme";
+    s.title = "Rail Lights";
+    s.subtitle = "(7 keys)";
+    s.artist = artist;
+    s.genre = "CITY FUNK";
+    s.bpm = 132;
+    s.difficulty = 2;
+    s.playlevel = 4;
+    s.root = 62;  // D major
+    s.lead = Lead::kPiano;
+    s.groove = Groove::kBasic;
+    s.layout = ChartLayout::kSevenKeys;
+    s.sections = {intro({0, 4}, 81), part(8, {0, 3, 4, 0}, 1, 0, 82),
+                  part(8, {5, 3, 1, 4}, 1, 1, 83), outro({4, 0}, 84)};
+    songs.push_back(s);
+  }
+  {
+    SongSpec s;
+    s.folder = "turntable_sky";
+    s.comment = "Seven keys, long notes and a turntable that keeps the four-on-the-floor.";
+    s.file_name = "turntable_sky.bme";
+    s.title = "Turntable Sky";
+    s.subtitle = "(7 keys)";
+    s.artist = artist;
+    s.genre = "TRANCE";
+    s.bpm = 150;
+    s.difficulty = 3;
+    s.playlevel = 7;
+    s.root = 69;  // A minor
+    s.minor = true;
+    s.lead = Lead::kBell;
+    s.groove = Groove::kFourOnFloor;
+    s.long_notes = LongNotes::kChannel;
+    s.layout = ChartLayout::kSevenKeys;
+    s.sections = {intro({0, 5}, 91), part(8, {0, 5, 2, 6}, 1, 0, 92),
+                  part(8, {3, 6, 0, 4}, 2, 1, 93), part(8, {0, 5, 2, 6}, 1, 0, 94),
+                  outro({5, 0}, 95)};
+    songs.push_back(s);
+  }
+  {
+    SongSpec s;
+    s.folder = "twin_harbour";
+    s.comment = "Both sides: the bass and the turntable on the left, the tune on the right.";
+    s.file_name = "twin_harbour.bme";
+    s.title = "Twin Harbour";
+    s.subtitle = "(14 keys, double play)";
+    s.artist = artist;
+    s.genre = "SHUFFLE POP";
+    s.bpm = 124;
+    s.difficulty = 3;
+    s.playlevel = 6;
+    s.root = 65;  // F major
+    s.lead = Lead::kPluck;
+    s.groove = Groove::kShuffle;
+    s.layout = ChartLayout::kFourteenKeys;
+    s.sections = {intro({0, 4}, 101), part(8, {0, 5, 3, 4}, 1, 0, 102),
+                  part(8, {3, 4, 5, 0}, 2, 1, 103), outro({4, 0}, 104)};
+    songs.push_back(s);
+  }
   return songs;
 }
 

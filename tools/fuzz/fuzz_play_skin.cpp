@@ -71,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   q2::PlaySkin skin(file.string(), (s.dir / "work").string(), s.device.get());
   const int difficulty = size > 0 ? data[0] % 8 - 1 : 2;
+  // A chart of any layout: the skin's lanes fitted to it, then lists
+  // that also name lanes outside any layout.
+  skin.FitLanesTo(q2::AllGameLayouts()[size > 3 ? data[3] % q2::kGameLayoutCount : 0]);
   skin.SetLaneLists({0, 1, 2, 3, 4, 5, 35, 99, -1}, {2, 3, 4, 5, 9});
   skin.ResetForPlay(difficulty, size > 1 ? data[1] % 5 - 1 : 0);
   q2::PlayFrame& frame = s.frame;

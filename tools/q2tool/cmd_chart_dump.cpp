@@ -41,6 +41,7 @@ void WriteInfoFields(const q2::BMSInfoData& info, JsonWriter* json) {
   json->Field("categoryimage1_filename", q2::DisplayText(info.categoryimage1_filename));
   json->Field("categoryimage2_filename", q2::DisplayText(info.categoryimage2_filename));
   json->Field("categoryimage3_filename", q2::DisplayText(info.categoryimage3_filename));
+  json->Field("layout", q2::GameLayoutName(info.layout));
 }
 
 void WriteChart(const q2::BMSPlayData& data, JsonWriter* json) {

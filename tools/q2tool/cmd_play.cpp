@@ -135,10 +135,11 @@ class WavFileWriter {
   bool too_long() const { return too_long_; }
 };
 
-void WriteResult(const q2::HeadlessPlayResult& play, bool events, const q2::BMSHiScore* saved,
-                 JsonWriter* json) {
+void WriteResult(const q2::HeadlessPlayResult& play, q2::GameLayout layout, bool events,
+                 const q2::BMSHiScore* saved, JsonWriter* json) {
   const q2::BMSPlayStatus& s = play.status;
   json->BeginObject();
+  json->Field("layout", q2::GameLayoutName(layout));
   json->Field("notes_count", s.notes_count);
   json->Field("score", s.score);
   json->Field("ex_score", s.ex_score);
@@ -302,7 +303,7 @@ int RunPlay(const std::vector<std::string>& args) {
     }
   }
   JsonWriter json;
-  WriteResult(result, events, root.empty() ? nullptr : &saved, &json);
+  WriteResult(result, data.info.layout, events, root.empty() ? nullptr : &saved, &json);
   std::fwrite(json.text().data(), 1, json.text().size(), stdout);
   std::fputc('\n', stdout);
   return 0;

@@ -5,7 +5,8 @@
 // a lane cover and lift of N thousandths, the green number shown and the
 // gap to a best EX score of N. The screen takes a frame after every
 // timeline pass, as a display at the timeline's rate would, and the drawn
-// frame at MS.
+// frame at MS. The skin's lanes are laid out for the chart's game layout as
+// the game lays them out.
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +36,7 @@ int RenderPlay(RenderRequest& request) {
   ReportSkinLoad(request.skin, skin.common());
   // One frame is drawn: the BGA's videos decode up to it on this thread.
   skin.set_bga_threaded(false);
+  skin.FitLanesTo(chart.info.layout, &chart);
   skin.ResetForPlay(chart.info.difficulty, options.game_level);
 
   q2::HeadlessPlayer player(chart, options);

@@ -11,6 +11,7 @@
 #include "chart/bms_branch.h"
 #include "chart/bms_info_data.h"
 #include "chart/bms_play_data.h"
+#include "chart/game_layout.h"
 #include "library/system_settings.h"
 #include "platform/data_home.h"
 #include "platform/file_read.h"
@@ -130,7 +131,7 @@ bool PrepareChart(const char* command, const std::string& file, bool seeded, uin
     return false;
   }
   if (!data->Load(resolved, chart.parent_path().string(), graphics, sounds, ogg, option.shuffle,
-                  random)) {
+                  random, q2::IsNineButtonFileName(chart.string()))) {
     std::fprintf(stderr, "q2tool %s: cannot load %s\n", command, file.c_str());
     return false;
   }
@@ -174,6 +175,7 @@ void WriteInfoRecord(const q2::BMSInfoData& d, JsonWriter* json) {
   json->Field("demo_start", d.demo_start);
   json->Field("demo_end", d.demo_end);
   json->Field("demo_filename", DisplayText(d.demo_filename));
+  json->Field("layout", q2::GameLayoutName(d.layout));
   json->EndObject();
 }
 
