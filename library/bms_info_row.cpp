@@ -203,6 +203,7 @@ bool LoadRow(BMSInfoData* info, Database* db, const std::string& hash, int64_t* 
 bool LoadAllRows(Database* db, const std::function<BMSInfoData&()>& begin_row,
                  const std::function<void(int64_t)>& end_row) {
   Slots slots;
+  const SqlConnectionHold hold(db);
   return sqlite_select("select * from bmsinfodata_001", db, {}, [&](sqlite3_stmt* row) {
     if (slots.empty()) slots = SlotsOf(row);
     int64_t updated = 0;

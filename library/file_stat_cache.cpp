@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <optional>
+#include <string_view>
 
 #include "library/sqlite_exec.h"
 
@@ -46,35 +48,69 @@ bool SettledBefore(const FileIdentity& identity, int64_t read_at_ns) {
 
 namespace {
 
-int StatRowCallback(void* context, int count, char** values, char** names) {
-  auto* rows = static_cast<std::unordered_map<std::string, FileStatSnapshot::Row>*>(context);
-  std::string path;
-  FileStatSnapshot::Row row;
-  for (int i = 0; i < count; ++i) {
-    const std::string_view name = names[i] ? names[i] : "";
-    if (name == "file_path") {
-      path = ColumnText(values[i]);
-    } else if (name == "file_size") {
-      row.identity.size = ColumnInteger(values[i]);
-    } else if (name == "modified_ns") {
-      row.identity.modified_ns = ColumnInteger(values[i]);
-    } else if (name == "inode") {
-      row.identity.inode = ColumnInteger(values[i]);
-    } else if (name == "device") {
-      row.identity.device = ColumnInteger(values[i]);
-    } else if (name == "bms_hash") {
-      row.hash = ColumnText(values[i]);
+// Which column of a statement over the table holds what (-1: none).
+struct StatColumns {
+  int path = -1, size = -1, modified = -1, inode = -1, device = -1, hash = -1;
+  explicit StatColumns(sqlite3_stmt* row) {
+    const int count = sqlite3_column_count(row);
+    for (int i = 0; i < count; ++i) {
+      const char* raw = sqlite3_column_name(row, i);
+      const std::string_view name = raw ? raw : "";
+      if (name == "file_path") path = i;
+      if (name == "file_size") size = i;
+      if (name == "modified_ns") modified = i;
+      if (name == "inode") inode = i;
+      if (name == "device") device = i;
+      if (name == "bms_hash") hash = i;
     }
   }
-  if (!path.empty() && row.hash.size() == 40) (*rows)[std::move(path)] = std::move(row);
-  return 0;
+};
+
+std::string_view TextAt(sqlite3_stmt* row, int column) {
+  if (column < 0) return {};
+  const unsigned char* text = sqlite3_column_text(row, column);
+  if (!text) return {};
+  return std::string_view(reinterpret_cast<const char*>(text),
+                          static_cast<size_t>(sqlite3_column_bytes(row, column)));
+}
+
+// A stored integer as it is; anything else as its text's leading decimal
+// integer (as a text row callback reads it).
+int64_t IntegerAt(sqlite3_stmt* row, int column) {
+  if (column < 0) return 0;
+  if (sqlite3_column_type(row, column) == SQLITE_INTEGER) return sqlite3_column_int64(row, column);
+  return ColumnInteger(reinterpret_cast<const char*>(sqlite3_column_text(row, column)));
+}
+
+void ReadStatRows(Database* db, std::string_view sql, const SqlParams& params,
+                  std::unordered_map<std::string, FileStatSnapshot::Row>* rows) {
+  std::optional<StatColumns> columns;
+  sqlite_select(sql, db, params, [&](sqlite3_stmt* row) {
+    if (!columns) columns.emplace(row);
+    const std::string_view path = TextAt(row, columns->path);
+    const std::string_view hash = TextAt(row, columns->hash);
+    if (path.empty() || hash.size() != 40) return;
+    FileStatSnapshot::Row value;
+    value.identity.size = IntegerAt(row, columns->size);
+    value.identity.modified_ns = IntegerAt(row, columns->modified);
+    value.identity.inode = IntegerAt(row, columns->inode);
+    value.identity.device = IntegerAt(row, columns->device);
+    value.hash = hash;
+    rows->insert_or_assign(std::string(path), std::move(value));
+  });
 }
 
 }  // namespace
 
 void FileStatSnapshot::LoadAll(Database* db) {
   rows_.clear();
-  if (db) sqlite_exec("select * from file_stat_001", db, {}, StatRowCallback, &rows_);
+  if (!db) return;
+  const SqlConnectionHold hold(db);
+  int64_t count = 0;
+  sqlite_select("select count(*) from file_stat_001", db, {},
+                [&](sqlite3_stmt* row) { count = sqlite3_column_int64(row, 0); });
+  if (count > 0) rows_.reserve(static_cast<size_t>(count));
+  ReadStatRows(db, "select * from file_stat_001", {}, &rows_);
 }
 
 void FileStatSnapshot::Load(Database* db, const std::vector<std::string>& paths) {
@@ -85,8 +121,7 @@ void FileStatSnapshot::Load(Database* db, const std::vector<std::string>& paths)
     return;
   }
   for (const std::string& path : paths) {
-    sqlite_exec("select * from file_stat_001 where file_path = ?", db, {path}, StatRowCallback,
-                &rows_);
+    ReadStatRows(db, "select * from file_stat_001 where file_path = ?", {path}, &rows_);
   }
 }
 
@@ -99,12 +134,12 @@ const std::string* FileStatSnapshot::Find(const std::string& path,
 
 bool StoreFileStat(Database* db, const std::string& path, const FileIdentity& identity,
                    const std::string& hash) {
-  return sqlite_exec("delete from file_stat_001 where file_path = ?", db, {path}) &&
-         sqlite_exec(
-             "insert into file_stat_001(file_path,file_size,modified_ns,inode,device,bms_hash) "
-             "values(?,?,?,?,?,?);",
-             db,
-             {path, identity.size, identity.modified_ns, identity.inode, identity.device, hash});
+  // file_path is the table's key: the row of the path is replaced in one
+  // statement.
+  return sqlite_exec(
+      "insert or replace into file_stat_001(file_path,file_size,modified_ns,inode,device,"
+      "bms_hash) values(?,?,?,?,?,?);",
+      db, {path, identity.size, identity.modified_ns, identity.inode, identity.device, hash});
 }
 
 }  // namespace q2

@@ -111,6 +111,23 @@ bool sqlite_exec(std::string_view sql, Database* db, const SqlParams& params = {
 bool sqlite_select(std::string_view sql, Database* db, const SqlParams& params,
                    const std::function<void(sqlite3_stmt*)>& row);
 
+// Holds the connection's own (recursive) mutex for a run of calls made on
+// one thread, so that SQLite's locking around every column call finds it
+// held already. While it is held, the thread must not wait for another
+// thread that uses the connection. A null `db` holds nothing.
+class SqlConnectionHold {
+ public:
+  explicit SqlConnectionHold(Database* db) : mutex_(db ? sqlite3_db_mutex(db->handle()) : nullptr) {
+    sqlite3_mutex_enter(mutex_);
+  }
+  ~SqlConnectionHold() { sqlite3_mutex_leave(mutex_); }
+  SqlConnectionHold(const SqlConnectionHold&) = delete;
+  SqlConnectionHold& operator=(const SqlConnectionHold&) = delete;
+
+ private:
+  sqlite3_mutex* mutex_;
+};
+
 // db->last_failure(), or "no database" for a null `db`.
 std::string LastSqlFailure(Database* db);
 
