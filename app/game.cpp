@@ -116,9 +116,6 @@ bool Game::StartUp() {
   std::filesystem::create_directories("quorel2_data/work", ec);
   work_dir = cwd + "/quorel2_data/work";
 
-  // The archive keys for the packed skins and mode files.
-  PutSecretSettingsInForce(settings.secrets);
-
   ApplyVolumes(settings.game, platform.sound ? platform.sound->mixer().get() : nullptr);
 
   if (!platform.StartDecoderAndInput()) return false;

@@ -88,8 +88,8 @@ class Game {
 
   // The start-up sequence of scene 0's first frame, in order: the
   // option-panel texture; the shared fonts; the sound device; the work
-  // directory; the secret settings put in force; the Ogg decoder and the
-  // input system with the devices and their neutral axes; the databases;
+  // directory; the Ogg decoder and the input system with the devices and
+  // their neutral axes; the databases;
   // the system counters (this launch counted and saved at once); the key
   // assignment; then the scene machine with the package and its first
   // scene. False when the game should quit: the sound device, the decoder,

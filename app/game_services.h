@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/package_file.h"
 #include "library/system_settings.h"
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -66,6 +67,8 @@ struct GameServices {
   // there) and the work directory for temporary files.
   std::string start_dir;
   std::string work_dir;
+  // work_dir with the secrets that read the packed files unpacked there.
+  WorkFolder work_folder() const { return WorkFolder(work_dir, secrets); }
   // The package file of the start-up sequence, relative to start_dir.
   std::string package_dir = "Paper Parade 3";
 

@@ -99,7 +99,7 @@ class ScreenSkins final : public ModeSkins {
 class CourseScene final : public SceneMode {
  public:
   explicit CourseScene(Standard& course) : course_(course) {}
-  void Start(GraphicsDevice* device, const std::string& work_dir) override {
+  void Start(GraphicsDevice* device, const WorkFolder& work_dir) override {
     course_.Start(device, work_dir);
     skins_.Borrow();
     skins_.select = course_.select_skin.get();
@@ -147,7 +147,7 @@ class CourseScene final : public SceneMode {
 class FreeScene final : public SceneMode {
  public:
   explicit FreeScene(FreeMode& mode) : mode_(mode) {}
-  void Start(GraphicsDevice* device, const std::string& work_dir) override {
+  void Start(GraphicsDevice* device, const WorkFolder& work_dir) override {
     mode_.Start(device, work_dir);
     skins_.Borrow();
     skins_.select = mode_.select_skin.get();
@@ -195,7 +195,7 @@ class PackageScene final : public ScenePackage {
     free_.reset();
     package_.Release();
   }
-  void Load(const std::string& path, const std::string& start_dir, const std::string& work_dir,
+  void Load(const std::string& path, const std::string& start_dir, const WorkFolder& work_dir,
             GraphicsDevice* device, SoundDevice* sound, const OggDecoder* ogg) {
     package_.Load(path, start_dir, work_dir, device);
     if (!package_.package_dir.empty()) {
@@ -236,7 +236,7 @@ class PackageScene final : public ScenePackage {
 
 std::unique_ptr<ScenePackage> PackageContentFactory::LoadPackage(const std::string& package_path,
                                                                  const std::string& start_dir,
-                                                                 const std::string& work_dir,
+                                                                 const WorkFolder& work_dir,
                                                                  GraphicsDevice* device) {
   auto package = std::make_unique<PackageScene>();
   package->Load(package_path, start_dir, work_dir, device, sound_, ogg_);
@@ -245,7 +245,7 @@ std::unique_ptr<ScenePackage> PackageContentFactory::LoadPackage(const std::stri
 
 std::unique_ptr<ModeSkins> PackageContentFactory::MakeDirectPlaySkins(
     const std::string& loading_skin, const std::string& result_skin, const std::string& play_skin,
-    const std::string& work_dir, GraphicsDevice* device) {
+    const WorkFolder& work_dir, GraphicsDevice* device) {
   auto skins = std::make_unique<ScreenSkins>();
   skins->own_loading = std::make_unique<StandardLoadingSkin>(loading_skin, work_dir, device);
   skins->own_result = std::make_unique<StandardResultSkin>(result_skin, work_dir, device);

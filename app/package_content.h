@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/scene_content.h"
+#include "library/package_file.h"
 
 namespace q2 {
 
@@ -20,12 +21,12 @@ class PackageContentFactory final : public SceneContentFactory {
 
   std::unique_ptr<ScenePackage> LoadPackage(const std::string& package_path,
                                             const std::string& start_dir,
-                                            const std::string& work_dir,
+                                            const WorkFolder& work_dir,
                                             GraphicsDevice* device) override;
   std::unique_ptr<ModeSkins> MakeDirectPlaySkins(const std::string& loading_skin,
                                                  const std::string& result_skin,
                                                  const std::string& play_skin,
-                                                 const std::string& work_dir,
+                                                 const WorkFolder& work_dir,
                                                  GraphicsDevice* device) override;
 
  private:

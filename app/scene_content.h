@@ -13,6 +13,7 @@
 #include <string>
 
 #include "chart/game_layout.h"
+#include "library/package_file.h"
 #include "skin/loading_skin.h"
 
 namespace q2 {
@@ -88,7 +89,7 @@ class SceneMode {
 
   // Creates the mode's skins (and, for the course, restarts it). The
   // current directory is restored before it returns.
-  virtual void Start(GraphicsDevice* device, const std::string& work_dir) = 0;
+  virtual void Start(GraphicsDevice* device, const WorkFolder& work_dir) = 0;
   // Leaves the mode: skins destroyed, lists cleared.
   virtual void End() = 0;
   virtual ModeSkins& skins() = 0;
@@ -141,14 +142,14 @@ class SceneContentFactory {
   // read is an empty one (no modes, cursor on quit).
   virtual std::unique_ptr<ScenePackage> LoadPackage(const std::string& package_path,
                                                     const std::string& start_dir,
-                                                    const std::string& work_dir,
+                                                    const WorkFolder& work_dir,
                                                     GraphicsDevice* device) = 0;
   // The loading, result and play skins of direct play (play skin lanes
   // filled), from the three skin files.
   virtual std::unique_ptr<ModeSkins> MakeDirectPlaySkins(const std::string& loading_skin,
                                                          const std::string& result_skin,
                                                          const std::string& play_skin,
-                                                         const std::string& work_dir,
+                                                         const WorkFolder& work_dir,
                                                          GraphicsDevice* device) = 0;
 };
 

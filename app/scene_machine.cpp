@@ -104,7 +104,7 @@ void SceneMachine::Quit() {
 void SceneMachine::MakeDirectSkins() {
   if (services_.content) {
     direct_skins_ = services_.content->MakeDirectPlaySkins(kDirectLoadingSkin, kDirectResultSkin,
-                                                           kDirectPlaySkin, services_.work_dir,
+                                                           kDirectPlaySkin, services_.work_folder(),
                                                            services_.device);
   }
   skins_ = direct_skins_.get();
@@ -120,9 +120,9 @@ bool SceneMachine::StartUp() {
   if (services_.content) {
     const std::string archive = services_.package_dir + "/package.q2x";
     const bool packed = FileExists(archive);
-    package_ =
-        services_.content->LoadPackage(packed ? archive : services_.package_dir + "/package.xml",
-                                       services_.start_dir, services_.work_dir, services_.device);
+    package_ = services_.content->LoadPackage(
+        packed ? archive : services_.package_dir + "/package.xml", services_.start_dir,
+        services_.work_folder(), services_.device);
     if (packed) ClearWorkDirectory(services_.work_dir);
   }
   return ChangeScene(services_.direct_chart.empty() ? SceneId::kPackageMenu

@@ -168,7 +168,7 @@ bool SelectScene::EnterFromMenu() {
     return false;
   }
   m_.Music(m_.play_mode() == PlayMode::kStandard ? kMusicStandardSelect : kMusicFreeSelect);
-  mode->Start(m_.services().device, m_.services().work_dir);
+  mode->Start(m_.services().device, m_.services().work_folder());
   m_.SetCurrent(nullptr, nullptr, &mode->skins());
   m_.StartModeList(*mode, false, &job_);
   scanning_stage_ = false;

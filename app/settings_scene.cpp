@@ -52,7 +52,7 @@ bool SettingsScene::Enter(SceneId from) {
       from == SceneId::kDirectPlayOption ? SceneId::kDirectPlayOption : SceneId::kPackageMenu;
   const GameServices& services = m_.services();
   screen_ = std::make_unique<SettingsScreen>(services.start_dir + "/quorel2_data/settings");
-  skin_ = std::make_unique<SettingsSkin>(SkinPath(), services.work_dir, services.device);
+  skin_ = std::make_unique<SettingsSkin>(SkinPath(), services.work_folder(), services.device);
   if (!skin_->common().loaded()) DebugTrace("SettingsScene: the settings skin did not load\n");
   beat_ = CreateSoundBuffer(services.sound, MakeClick());
   beats_sounded_until_ = services.clock->NowMs();

@@ -1,6 +1,5 @@
 #include "library/package_file.h"
 
-#include "archive/archive_writer.h"
 #include "archive/zip_extend_archiver.h"
 #include "library/system_settings.h"
 
@@ -19,24 +18,11 @@ ArchiveSecrets ArchiveSecretsOf(const SecretSettings& secrets) {
   return made;
 }
 
-ArchiveKeys SystemArchiveKeys() {
-  return ArchiveKeysOf(Secrets());
-}
-
-ArchiveSecrets SystemArchiveSecrets() {
-  return ArchiveSecretsOf(Secrets());
-}
-
-bool PackArchive(const std::string& out_path, const std::vector<std::string>& inputs, bool plain,
-                 std::string* error) {
-  return PackArchive(out_path, inputs, plain ? ArchiveSecrets() : SystemArchiveSecrets(), error);
-}
-
 }  // namespace ravo
 
-std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination,
+std::string ExtractPackageFile(const std::string& archive_path, const WorkFolder& work,
                                size_t* skipped) {
-  return ExtractPackageFile(archive_path, destination, ravo::SystemArchiveSecrets(), skipped);
+  return ExtractPackageFile(archive_path, work.path, ravo::ArchiveSecretsOf(work.secrets), skipped);
 }
 
 }  // namespace q2

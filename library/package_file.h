@@ -1,7 +1,7 @@
-// Packed files read and written with the system's archive settings in force
-// (Secrets(), library/system_settings.h). The archive layer itself takes its
-// keys as arguments; these are the forms the game, the tool and the library
-// use.
+// Packed files read and written with the system's archive settings
+// (SecretSettings, library/system_settings.h), passed as values. The archive
+// layer itself takes its keys as arguments; these are the forms the game, the
+// tool and the library use.
 #pragma once
 
 #include <string>
@@ -9,10 +9,22 @@
 
 #include "archive/archive_format.h"
 #include "archive/zip_extend_archiver.h"
+#include "library/system_settings.h"
 
 namespace q2 {
 
-struct SecretSettings;
+// The work directory packed skins and mode files are unpacked into, with the
+// secret settings that read them. Made from a bare path, it reads with the
+// built-in values.
+struct WorkFolder {
+  WorkFolder(const std::string& folder_path) : path(folder_path) {}  // NOLINT: implicit
+  WorkFolder(const char* folder_path) : path(folder_path) {}         // NOLINT: implicit
+  WorkFolder(const std::string& folder_path, const SecretSettings& folder_secrets)
+      : path(folder_path), secrets(folder_secrets) {}
+
+  std::string path;
+  SecretSettings secrets;
+};
 
 namespace ravo {
 
@@ -22,21 +34,11 @@ ArchiveKeys ArchiveKeysOf(const SecretSettings& secrets);
 // The archive keys, pass word and bounds of `secrets`.
 ArchiveSecrets ArchiveSecretsOf(const SecretSettings& secrets);
 
-// The archive keys of the settings in force.
-ArchiveKeys SystemArchiveKeys();
-
-// The archive keys and pass word of the settings in force.
-ArchiveSecrets SystemArchiveSecrets();
-
-// PackArchive encrypted with the settings in force, or plain when `plain`.
-bool PackArchive(const std::string& out_path, const std::vector<std::string>& inputs, bool plain,
-                 std::string* error);
-
 }  // namespace ravo
 
-// ExtractPackageFile with the settings in force (ExtractPackageFile with
-// ArchiveSecretsOf(secrets) reads with given ones).
-std::string ExtractPackageFile(const std::string& archive_path, const std::string& destination,
+// ExtractPackageFile into `work.path` with the archive settings of
+// `work.secrets`.
+std::string ExtractPackageFile(const std::string& archive_path, const WorkFolder& work,
                                size_t* skipped = nullptr);
 
 }  // namespace q2

@@ -2,11 +2,7 @@
 
 #include <tinyxml2.h>
 
-#include <atomic>
 #include <charconv>
-#include <cstdio>
-#include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -17,32 +13,6 @@ namespace {
 
 SecretSettings BuiltInSecrets() {
   return SecretSettings();
-}
-
-// Every snapshot ever put in force stays alive until exit, so a reference
-// handed out by Secrets() never dangles; loads happen a handful of times.
-std::mutex g_snapshots_mutex;
-std::vector<std::unique_ptr<const SecretSettings>>& Snapshots() {
-  static std::vector<std::unique_ptr<const SecretSettings>> snapshots;
-  return snapshots;
-}
-
-const SecretSettings* BuiltInSnapshot() {
-  static const SecretSettings* const built_in = [] {
-    std::lock_guard<std::mutex> lock(g_snapshots_mutex);
-    Snapshots().push_back(std::make_unique<const SecretSettings>(BuiltInSecrets()));
-    return Snapshots().back().get();
-  }();
-  return built_in;
-}
-
-std::atomic<const SecretSettings*> g_current{nullptr};
-
-void PutInForce(const SecretSettings& settings) {
-  BuiltInSnapshot();
-  std::lock_guard<std::mutex> lock(g_snapshots_mutex);
-  Snapshots().push_back(std::make_unique<const SecretSettings>(settings));
-  g_current.store(Snapshots().back().get(), std::memory_order_release);
 }
 
 std::string_view TrimAsciiSpace(std::string_view text) {
@@ -196,11 +166,6 @@ bool DisplayFromDocument(tinyxml2::XMLError read, const tinyxml2::XMLDocument& d
 
 }  // namespace
 
-const SecretSettings& Secrets() {
-  const SecretSettings* current = g_current.load(std::memory_order_acquire);
-  return current ? *current : *BuiltInSnapshot();
-}
-
 bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out,
                         std::vector<std::string>* warnings) {
   tinyxml2::XMLDocument doc;
@@ -215,20 +180,6 @@ bool ParseSecretSettings(std::string_view xml_text, SecretSettings* out,
   std::string reason;
   const tinyxml2::XMLError read = ParseXmlText(&doc, xml_text, file_name, &reason);
   return SecretsFromDocument(read, doc, file_name, reason, out, warnings);
-}
-
-void PutSecretSettingsInForce(const SecretSettings& settings) {
-  PutInForce(settings);
-}
-
-bool LoadSecretSettings(const std::string& system_xml_path, std::vector<std::string>* warnings) {
-  SecretSettings settings;
-  std::vector<std::string> own_warnings;
-  const bool read =
-      ReadSecretSettings(system_xml_path, &settings, warnings ? warnings : &own_warnings);
-  for (const std::string& warning : own_warnings) std::fprintf(stderr, "%s\n", warning.c_str());
-  PutInForce(settings);
-  return read;
 }
 
 bool LoadDisplaySettings(const std::string& system_xml_path, DisplaySettings* settings,

@@ -42,29 +42,18 @@ struct SecretSettings {
   uint64_t archive_max_ratio = 1000;
 };
 
-// The settings in force: the built-in values until LoadSecretSettings has
-// run. Safe to call from any thread; the reference stays valid for the whole
-// process, but a later LoadSecretSettings does not change what it refers to,
-// so keep it no longer than the task at hand.
-const SecretSettings& Secrets();
-
-// Replaces the settings in force with the built-in values overlaid by the
-// elements of `system_xml_path`. Returns false, leaving the built-in values in
-// force, when the file is missing, is not well-formed XML or its root is not
-// `system`. An element that is empty, or a `seal_offset` that is not 1 to 9
-// decimal digits, or an `archive_key_text` shorter than the 16-byte key, keeps
-// its built-in value; so does an archive bound that is not 1 to 19 decimal
-// digits. Meant for start-up, before other threads read Secrets().
+// Into `*out`: the built-in values overlaid by the elements of
+// `system_xml_path`. Returns false, with the built-in values in `*out`, when
+// the file is missing, is not well-formed XML or its root is not `system`. An
+// element that is empty, or a `seal_offset` that is not 1 to 9 decimal
+// digits, or an `archive_key_text` shorter than the 16-byte key, keeps its
+// built-in value; so does an archive bound that is not 1 to 19 decimal
+// digits. Callers hand the value on to what needs it; nothing holds it for the
+// process.
 //
 // Every value kept for being unusable, and a file that is there but is not
 // XML with the root `system`, gives one warning line "file:line: ..." naming
-// the accepted form: into `*warnings` when given, else on standard error.
-bool LoadSecretSettings(const std::string& system_xml_path,
-                        std::vector<std::string>* warnings = nullptr);
-
-// What LoadSecretSettings would put in force, into `*out`, without putting
-// it in force (every call of LoadSecretSettings keeps its values until exit).
-// The warnings go into `*warnings` when given (else nowhere).
+// the accepted form, into `*warnings` when given (else nowhere).
 bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out,
                         std::vector<std::string>* warnings = nullptr);
 // The same from the text of a system.xml already read; warnings name
@@ -72,8 +61,6 @@ bool ReadSecretSettings(const std::string& system_xml_path, SecretSettings* out,
 bool ParseSecretSettings(std::string_view xml_text, SecretSettings* out,
                          const std::string& file_name = kSystemSettingsPath,
                          std::vector<std::string>* warnings = nullptr);
-// Puts `settings` in force (as LoadSecretSettings does after reading them).
-void PutSecretSettingsInForce(const SecretSettings& settings);
 
 // The frame settings of the same file, which players tune:
 //

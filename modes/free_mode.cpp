@@ -11,7 +11,7 @@
 
 namespace q2 {
 
-FreeMode::FreeMode(const std::string& path, const std::string& app_dir, const std::string& work_dir,
+FreeMode::FreeMode(const std::string& path, const std::string& app_dir, const WorkFolder& work_dir,
                    const std::string& package_dir)
     : title("フリーモード") {
   const std::string file = UnpackedPathOf(path, work_dir);
@@ -42,7 +42,7 @@ FreeMode::FreeMode(const std::string& path, const std::string& app_dir, const st
   list.Configure(root->FirstChildElement("list"), app_dir, package_dir);
 }
 
-void FreeMode::Start(GraphicsDevice* device, const std::string& work_dir) {
+void FreeMode::Start(GraphicsDevice* device, const WorkFolder& work_dir) {
   FreeSkins();
   // The list is built afresh on every entry into the mode.
   list.Clear();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/bms_info_list.h"
+#include "library/package_file.h"
 #include "modes/layout_play_skins.h"
 #include "play/bms_play_status.h"
 #include "skin/loading_skin.h"
@@ -27,7 +28,7 @@ class FreeMode {
   // `work_dir` first), relative to the current directory; the list is
   // configured with the start-up directory `app_dir` and `package_dir`. A
   // file that does not parse leaves a mode without skins or chart sources.
-  FreeMode(const std::string& path, const std::string& app_dir, const std::string& work_dir,
+  FreeMode(const std::string& path, const std::string& app_dir, const WorkFolder& work_dir,
            const std::string& package_dir);
   virtual ~FreeMode() = default;
   FreeMode(const FreeMode&) = delete;
@@ -36,7 +37,7 @@ class FreeMode {
   // Empties the list and makes the mode's skins (those whose path is not
   // empty), under freemode_dir. The caller then builds `list` with
   // freemode_dir as base.
-  void Start(GraphicsDevice* device, const std::string& work_dir);
+  void Start(GraphicsDevice* device, const WorkFolder& work_dir);
 
   // Frees the skins and clears the list.
   void End();

@@ -37,7 +37,7 @@ void LayoutPlaySkins::Read(const tinyxml2::XMLElement* parent) {
   }
 }
 
-void LayoutPlaySkins::Make(const std::string& work_dir, GraphicsDevice* device) {
+void LayoutPlaySkins::Make(const WorkFolder& work_dir, GraphicsDevice* device) {
   for (size_t i = 0; i < texts_.size(); ++i) {
     MakeSkin(texts_[i], work_dir, device, &files_[i], &skins_[i]);
   }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "chart/game_layout.h"
+#include "library/package_file.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -43,7 +44,7 @@ class LayoutPlaySkins {
   void Read(const tinyxml2::XMLElement* parent);
   // Makes the named skins, their files taken relative to the current
   // directory (a file that cannot be read gives the empty skin).
-  void Make(const std::string& work_dir, GraphicsDevice* device);
+  void Make(const WorkFolder& work_dir, GraphicsDevice* device);
   // Frees the skins (the texts stay).
   void Free();
 

@@ -54,7 +54,7 @@ bool ChangeToDirectoryOf(const std::string& path) {
   return ChangeDirectoryStepwise(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
-std::string UnpackedPathOf(const std::string& path, const std::string& work_dir) {
+std::string UnpackedPathOf(const std::string& path, const WorkFolder& work_dir) {
   if (GetPathExtension(path) != "q2x") return path;
   return ExtractPackageFile(ResolvePath(path), work_dir);
 }

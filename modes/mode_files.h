@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "library/package_file.h"
+
 namespace tinyxml2 {
 class XMLElement;
 }
@@ -32,7 +34,7 @@ class GraphicsDevice;
 // from it with `work_dir` and `device`; both stay empty for an empty text.
 // A file that cannot be read gives the skin class's empty skin.
 template <typename Skin>
-void MakeSkin(const std::string& text, const std::string& work_dir, GraphicsDevice* device,
+void MakeSkin(const std::string& text, const WorkFolder& work_dir, GraphicsDevice* device,
               std::string* file, std::unique_ptr<Skin>* skin) {
   *file = AbsoluteFileOf(text);
   skin->reset();
@@ -50,6 +52,6 @@ bool ChangeToDirectoryOf(const std::string& path);
 
 // The path to read for a mode or package file: a packed "q2x" file is
 // unpacked into `work_dir` first (its last file is then the one to read).
-std::string UnpackedPathOf(const std::string& path, const std::string& work_dir);
+std::string UnpackedPathOf(const std::string& path, const WorkFolder& work_dir);
 
 }  // namespace q2

@@ -15,7 +15,7 @@ Package::~Package() {
   Release();
 }
 
-void Package::Load(const std::string& path, const std::string& app_dir, const std::string& work_dir,
+void Package::Load(const std::string& path, const std::string& app_dir, const WorkFolder& work_dir,
                    GraphicsDevice* device) {
   const std::string file = UnpackedPathOf(path, work_dir);
   Release();

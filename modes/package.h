@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "library/package_file.h"
 #include "modes/free_mode.h"
 #include "modes/standard.h"
 #include "modes/system_sound.h"
@@ -42,7 +43,7 @@ class Package {
   // or does not parse leaves an empty package (the menu offers only quit).
   // The system sounds are loaded separately (sound.Load, from the package
   // directory). The menu cursor ends on the first item that exists.
-  void Load(const std::string& path, const std::string& app_dir, const std::string& work_dir,
+  void Load(const std::string& path, const std::string& app_dir, const WorkFolder& work_dir,
             GraphicsDevice* device);
 
   // Frees the sounds, the pictures, the menu skin and both modes; the

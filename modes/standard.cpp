@@ -167,7 +167,7 @@ const StageCondition* StandardStageData::FirstHoldingCondition(
   return nullptr;
 }
 
-Standard::Standard(const std::string& path, const std::string& app_dir, const std::string& work_dir,
+Standard::Standard(const std::string& path, const std::string& app_dir, const WorkFolder& work_dir,
                    const std::string& package_dir)
     : title("スタンダードモード") {
   const std::string file = UnpackedPathOf(path, work_dir);
@@ -197,7 +197,7 @@ Standard::Standard(const std::string& path, const std::string& app_dir, const st
   }
 }
 
-void Standard::Start(GraphicsDevice* device, const std::string& work_dir) {
+void Standard::Start(GraphicsDevice* device, const WorkFolder& work_dir) {
   current_stage = 0;
   stages_played = 0;
   previous_stage = -1;

@@ -15,6 +15,7 @@
 
 #include "base/text_util.h"
 #include "library/bms_info_list.h"
+#include "library/package_file.h"
 #include "modes/layout_play_skins.h"
 #include "play/bms_play_status.h"
 #include "skin/loading_skin.h"
@@ -131,7 +132,7 @@ class Standard {
   // not parse gives a mode without stages, which the scene flow does not
   // enter. `app_dir` is the program's start-up directory, `package_dir`
   // the package's.
-  Standard(const std::string& path, const std::string& app_dir, const std::string& work_dir,
+  Standard(const std::string& path, const std::string& app_dir, const WorkFolder& work_dir,
            const std::string& package_dir);
   virtual ~Standard() = default;
   Standard(const Standard&) = delete;
@@ -140,7 +141,7 @@ class Standard {
   // A new course from the first stage: every stage's play is reset and the
   // skins of the mode are made (those whose path is not empty), under
   // standard_dir.
-  void Start(GraphicsDevice* device, const std::string& work_dir);
+  void Start(GraphicsDevice* device, const WorkFolder& work_dir);
 
   // The stage being played; null when the mode has no stages.
   StandardStageData* CurrentStage();

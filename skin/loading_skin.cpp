@@ -99,7 +99,7 @@ void PlayOptionPanel::DrawLoading(GraphicsDevice* device, const LoadingScreenPan
            "LOADING...");
 }
 
-StandardLoadingSkin::StandardLoadingSkin(const std::string& skin_path, const std::string& work_dir,
+StandardLoadingSkin::StandardLoadingSkin(const std::string& skin_path, const WorkFolder& work_dir,
                                          GraphicsDevice* device)
     : common_(device) {
   tinyxml2::XMLDocument document;

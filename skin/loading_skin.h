@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/package_file.h"
 #include "platform/font.h"
 #include "skin/screen_parts.h"
 #include "skin/skin_common.h"
@@ -67,7 +68,7 @@ class PlayOptionPanel {
 
 class StandardLoadingSkin {
  public:
-  StandardLoadingSkin(const std::string& skin_path, const std::string& work_dir,
+  StandardLoadingSkin(const std::string& skin_path, const WorkFolder& work_dir,
                       GraphicsDevice* device);
   virtual ~StandardLoadingSkin();
   StandardLoadingSkin(const StandardLoadingSkin&) = delete;

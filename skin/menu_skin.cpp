@@ -13,7 +13,7 @@ constexpr const char* kEntryNames[PackageMenuSkin::kEntryCount] = {
 
 }  // namespace
 
-PackageMenuSkin::PackageMenuSkin(const std::string& skin_path, const std::string& work_dir,
+PackageMenuSkin::PackageMenuSkin(const std::string& skin_path, const WorkFolder& work_dir,
                                  GraphicsDevice* device)
     : common_(device) {
   tinyxml2::XMLDocument document;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/package_file.h"
 #include "skin/skin_common.h"
 
 namespace q2 {
@@ -37,8 +38,7 @@ class PackageMenuSkin {
   // The help text of the settings entry.
   static constexpr const char* kSettingsHelp = "キー、オフセット、音量、画面を設定します。";
 
-  PackageMenuSkin(const std::string& skin_path, const std::string& work_dir,
-                  GraphicsDevice* device);
+  PackageMenuSkin(const std::string& skin_path, const WorkFolder& work_dir, GraphicsDevice* device);
   virtual ~PackageMenuSkin();
   PackageMenuSkin(const PackageMenuSkin&) = delete;
   PackageMenuSkin& operator=(const PackageMenuSkin&) = delete;

@@ -18,6 +18,7 @@
 
 #include "chart/bms_play_data.h"
 #include "chart/game_layout.h"
+#include "library/package_file.h"
 #include "play/bga_player.h"
 #include "play/play_frame.h"
 #include "skin/play_lane_fit.h"
@@ -64,7 +65,7 @@ class PlaySkin final {
   // Loads the skin file (an empty skin when it cannot be read). The lane
   // lists start as those of the skin's layout (the nine buttons: side 1
   // lanes 1..5, side 2 lanes 2..5, unless the skin names another).
-  PlaySkin(const std::string& skin_path, const std::string& work_dir, GraphicsDevice* device);
+  PlaySkin(const std::string& skin_path, const WorkFolder& work_dir, GraphicsDevice* device);
   ~PlaySkin();
   PlaySkin(const PlaySkin&) = delete;
   PlaySkin& operator=(const PlaySkin&) = delete;

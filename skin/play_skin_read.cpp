@@ -79,8 +79,7 @@ void ForEachChild(const tinyxml2::XMLElement* parent, const char* name, Fn fn) {
 
 }  // namespace
 
-PlaySkin::PlaySkin(const std::string& skin_path, const std::string& work_dir,
-                   GraphicsDevice* device)
+PlaySkin::PlaySkin(const std::string& skin_path, const WorkFolder& work_dir, GraphicsDevice* device)
     : common_(device) {
   UseLayoutLanes(GameLayout::kNineButton);
   tinyxml2::XMLDocument document;

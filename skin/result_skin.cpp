@@ -86,7 +86,7 @@ void ResultNumberObjects::Draw(const SkinCommon& common, const ResultNumbers& nu
   }
 }
 
-StandardResultSkin::StandardResultSkin(const std::string& skin_path, const std::string& work_dir,
+StandardResultSkin::StandardResultSkin(const std::string& skin_path, const WorkFolder& work_dir,
                                        GraphicsDevice* device)
     : common_(device) {
   tinyxml2::XMLDocument document;
@@ -156,7 +156,7 @@ void StandardResultSkin::DrawResultScreen(const BMSPlayStatus& status, const BMS
   common_.fonts().End();
 }
 
-TotalResultSkin::TotalResultSkin(const std::string& skin_path, const std::string& work_dir,
+TotalResultSkin::TotalResultSkin(const std::string& skin_path, const WorkFolder& work_dir,
                                  GraphicsDevice* device)
     : common_(device) {
   tinyxml2::XMLDocument document;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "library/package_file.h"
 #include "skin/result_timing.h"
 #include "skin/screen_parts.h"
 #include "skin/skin_common.h"
@@ -67,7 +68,7 @@ struct ResultNumberObjects {
 
 class StandardResultSkin {
  public:
-  StandardResultSkin(const std::string& skin_path, const std::string& work_dir,
+  StandardResultSkin(const std::string& skin_path, const WorkFolder& work_dir,
                      GraphicsDevice* device);
   virtual ~StandardResultSkin();
   StandardResultSkin(const StandardResultSkin&) = delete;
@@ -116,8 +117,7 @@ class StandardResultSkin {
 
 class TotalResultSkin {
  public:
-  TotalResultSkin(const std::string& skin_path, const std::string& work_dir,
-                  GraphicsDevice* device);
+  TotalResultSkin(const std::string& skin_path, const WorkFolder& work_dir, GraphicsDevice* device);
   virtual ~TotalResultSkin();
   TotalResultSkin(const TotalResultSkin&) = delete;
   TotalResultSkin& operator=(const TotalResultSkin&) = delete;

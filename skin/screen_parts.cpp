@@ -159,7 +159,7 @@ void ReadChartPictures(const tinyxml2::XMLElement* layout, const SkinChartPictur
 }
 
 const tinyxml2::XMLElement* LoadScreenLayout(SkinCommon* common, const std::string& skin_path,
-                                             const std::string& work_dir, const char* class_name,
+                                             const WorkFolder& work_dir, const char* class_name,
                                              tinyxml2::XMLDocument* document) {
   const tinyxml2::XMLElement* root =
       common->Load(skin_path, work_dir, SkinLoadOptions{class_name, true, false}, document);

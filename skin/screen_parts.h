@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "library/package_file.h"
 #include "skin/skin_common.h"
 
 namespace q2 {
@@ -114,7 +115,7 @@ void ReadChartPictures(const tinyxml2::XMLElement* layout, const SkinChartPictur
 // Loads a screen skin (numbers read, no beat sync) into `document` and
 // returns its "layout" element; null when the file did not load or has none.
 const tinyxml2::XMLElement* LoadScreenLayout(SkinCommon* common, const std::string& skin_path,
-                                             const std::string& work_dir, const char* class_name,
+                                             const WorkFolder& work_dir, const char* class_name,
                                              tinyxml2::XMLDocument* document);
 
 }  // namespace q2

@@ -109,7 +109,7 @@ const ChartEntry* SelectRows::At(int64_t offset) const {
 }
 
 StandardBMSSelectSkin::StandardBMSSelectSkin(const std::string& skin_path,
-                                             const std::string& work_dir, GraphicsDevice* device)
+                                             const WorkFolder& work_dir, GraphicsDevice* device)
     : common_(device) {
   tinyxml2::XMLDocument document;
   ReadLayout(LoadScreenLayout(&common_, skin_path, work_dir, "StandardBMSSelectSkin", &document));

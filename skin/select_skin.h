@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "library/package_file.h"
 #include "skin/screen_parts.h"
 #include "skin/skin_common.h"
 
@@ -53,7 +54,7 @@ class StandardBMSSelectSkin {
   static constexpr int kResults = 7;       // allcool .. failed
   static constexpr int kRanks = 9;         // ssss .. e
 
-  StandardBMSSelectSkin(const std::string& skin_path, const std::string& work_dir,
+  StandardBMSSelectSkin(const std::string& skin_path, const WorkFolder& work_dir,
                         GraphicsDevice* device);
   virtual ~StandardBMSSelectSkin();
   StandardBMSSelectSkin(const StandardBMSSelectSkin&) = delete;

@@ -23,7 +23,7 @@ int ReadTextSlots(const tinyxml2::XMLElement* layout, const char* list, const ch
 
 }  // namespace
 
-SettingsSkin::SettingsSkin(const std::string& skin_path, const std::string& work_dir,
+SettingsSkin::SettingsSkin(const std::string& skin_path, const WorkFolder& work_dir,
                            GraphicsDevice* device)
     : common_(device) {
   tinyxml2::XMLDocument document;

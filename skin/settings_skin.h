@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "library/package_file.h"
 #include "skin/settings_screen.h"
 #include "skin/skin_common.h"
 
@@ -34,7 +35,7 @@ class SettingsSkin {
  public:
   static constexpr int kMaxRows = 24;
 
-  SettingsSkin(const std::string& skin_path, const std::string& work_dir, GraphicsDevice* device);
+  SettingsSkin(const std::string& skin_path, const WorkFolder& work_dir, GraphicsDevice* device);
   virtual ~SettingsSkin();
   SettingsSkin(const SettingsSkin&) = delete;
   SettingsSkin& operator=(const SettingsSkin&) = delete;

@@ -92,7 +92,7 @@ SkinCommon::~SkinCommon() {
 }
 
 const tinyxml2::XMLElement* SkinCommon::Load(const std::string& skin_path,
-                                             const std::string& work_dir,
+                                             const WorkFolder& work_dir,
                                              const SkinLoadOptions& options,
                                              tinyxml2::XMLDocument* document) {
   loaded_ = false;

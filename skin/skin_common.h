@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/package_file.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "skin/skin_objects.h"
@@ -73,7 +74,7 @@ class SkinCommon {
   // are loaded, then the fonts, the animations and the number sets are
   // read. Returns the root "skin" element for the skin's own elements (valid
   // while `document` lives), or null for an empty skin.
-  const tinyxml2::XMLElement* Load(const std::string& skin_path, const std::string& work_dir,
+  const tinyxml2::XMLElement* Load(const std::string& skin_path, const WorkFolder& work_dir,
                                    const SkinLoadOptions& options, tinyxml2::XMLDocument* document);
 
   // Loads one texture file and appends it: returns the new list size, or -1

@@ -15,6 +15,7 @@
 
 #include "app/scenes.h"
 #include "app/virtual_key.h"
+#include "archive/archive_writer.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/chart_list_view.h"
@@ -97,7 +98,7 @@ class TestMode final : public SceneMode {
         dirs_(std::move(stage_dirs)),
         skins_(log) {}
 
-  void Start(GraphicsDevice*, const std::string&) override {
+  void Start(GraphicsDevice*, const WorkFolder&) override {
     log_->push_back(name_ + " start");
     stage_ = 0;
     started_ = true;
@@ -169,12 +170,12 @@ class TestContent final : public SceneContentFactory {
  public:
   explicit TestContent(Log* log) : log_(log) {}
   std::unique_ptr<ScenePackage> LoadPackage(const std::string& path, const std::string&,
-                                            const std::string&, GraphicsDevice*) override {
+                                            const WorkFolder&, GraphicsDevice*) override {
     log_->push_back("load package " + path.substr(path.find_last_of('/') + 1));
     return std::make_unique<TestPackage>(log_, standard, free);
   }
   std::unique_ptr<ModeSkins> MakeDirectPlaySkins(const std::string& loading, const std::string&,
-                                                 const std::string&, const std::string&,
+                                                 const std::string&, const WorkFolder&,
                                                  GraphicsDevice*) override {
     log_->push_back("direct skins " + loading);
     auto skins = std::make_unique<RecordingSkins>(log_);
@@ -749,7 +750,9 @@ TEST(LoadChartForPlayTest, APackedChartIsUnpackedInDirectPlayToo) {
   const std::string chart = dir.Write("song/inner.bms", kChartA);
   std::filesystem::create_directories(dir.Path("quorel2_data/work"));
   std::string error;
-  ASSERT_TRUE(ravo::PackArchive(dir.Path("song/packed.q2s"), {chart}, false, &error)) << error;
+  ASSERT_TRUE(ravo::PackArchive(dir.Path("song/packed.q2s"), {chart},
+                                ravo::ArchiveSecretsOf(SecretSettings()), &error))
+      << error;
   GameServices services;
   services.work_dir = dir.Path("quorel2_data/work");
   BranchConditions conditions;

@@ -281,7 +281,9 @@ TEST_F(BMSInfoListTest, PackedChartIsHashedAsStoredAndReadUnpacked) {
   std::string inner = root_.Write("src/inner.bms", Chart("packed"));
   std::filesystem::create_directories(root_.Path("lib"));
   std::string error;
-  ASSERT_TRUE(ravo::PackArchive(root_.Path("lib/p.q2s"), {inner}, false, &error)) << error;
+  ASSERT_TRUE(ravo::PackArchive(root_.Path("lib/p.q2s"), {inner},
+                                ravo::ArchiveSecretsOf(SecretSettings()), &error))
+      << error;
   root_.Write("lib/broken.q2s", "not an archive");
   for (int pass = 0; pass < 2; ++pass) {  // scanned, then from the cache
     BMSInfoList list;
@@ -460,7 +462,9 @@ TEST_F(BMSInfoListTest, PackedChartListIsUnpackedIntoTheWorkDirectoryAndReadFrom
   std::string list =
       root_.Write("src/list.xml", "<bmslist><bms><file>../a.bms</file></bms></bmslist>");
   std::string error;
-  ASSERT_TRUE(ravo::PackArchive(root_.Path("list.q2x"), {list}, false, &error)) << error;
+  ASSERT_TRUE(ravo::PackArchive(root_.Path("list.q2x"), {list},
+                                ravo::ArchiveSecretsOf(SecretSettings()), &error))
+      << error;
   BMSInfoList packed;
   packed.LoadChartList(root_.Path("list.q2x"), work_, dbs_.bmsinfo_db, dbs_.hiscore_db, kPlayerKey,
                        nullptr, nullptr);

@@ -594,9 +594,9 @@ TEST(RavoArchiveMembers, TwoArchivesIntoOneDestinationKeepBoth) {
   q2test::ScratchDir dir;
   const std::string dest = dir.Path("work");
   fs::create_directories(dest);
-  ArchiveWriter first(SystemArchiveKeys(), Secrets().archive_pass_word);
+  ArchiveWriter first(ArchiveKeysOf(SecretSettings()), SecretSettings().archive_pass_word);
   first.AddFile("one.xml", "1");
-  ArchiveWriter second(SystemArchiveKeys(), Secrets().archive_pass_word);
+  ArchiveWriter second(ArchiveKeysOf(SecretSettings()), SecretSettings().archive_pass_word);
   second.AddFile("two.xml", "2");
   EXPECT_EQ(ExtractPackageFile(dir.Write("1.q2x", Finish(first)), dest), dest + "/one.xml");
   EXPECT_EQ(ExtractPackageFile(dir.Write("2.q2x", Finish(second)), dest + "/"), dest + "/two.xml");
@@ -607,21 +607,20 @@ TEST(RavoArchiveMembers, TwoArchivesIntoOneDestinationKeepBoth) {
   EXPECT_EQ(ExtractPackageFile(dir.Path("missing.q2x"), dest), dest + "/");
 }
 
-TEST(RavoArchiveMembers, ExtractPackageFileFollowsTheSettingsInForce) {
+TEST(RavoArchiveMembers, ExtractPackageFileReadsWithTheSecretsOfTheWorkFolder) {
   q2test::ScratchDir dir;
   const std::string dest = dir.Path("work");
   fs::create_directories(dest);
-  ArchiveWriter writer(SystemArchiveKeys(), Secrets().archive_pass_word);
+  ArchiveWriter writer(ArchiveKeysOf(SecretSettings()), SecretSettings().archive_pass_word);
   writer.AddFile("main.xml", "x");
   const std::string archive = dir.Write("a.q2x", Finish(writer));
-  struct RestoreBuiltIns {
-    ~RestoreBuiltIns() { LoadSecretSettings(""); }
-  } restore;
-  ASSERT_TRUE(LoadSecretSettings(dir.Write(
-      "system.xml", "<system><archive_pass_word>zzzzzzzzzzzzz</archive_pass_word></system>")));
-  EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/");
-  EXPECT_FALSE(LoadSecretSettings(dir.Path("absent.xml")));
-  EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/main.xml");
+  SecretSettings own;
+  ASSERT_TRUE(ReadSecretSettings(
+      dir.Write("system.xml",
+                "<system><archive_pass_word>zzzzzzzzzzzzz</archive_pass_word></system>"),
+      &own));
+  EXPECT_EQ(ExtractPackageFile(archive, WorkFolder(dest, own)), dest + "/");
+  EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/main.xml");  // the built-ins
 }
 
 // A truncated package: its sounds come first and its chart (the main file)
@@ -700,25 +699,23 @@ TEST(RavoArchiveMembers, ExtractPackageFileKeepsTheBoundsOfTheSettings) {
   writer.AddFile("big.bin", std::string(3 << 20, 'x'));
   writer.AddFile("main.xml", "x");
   const std::string archive = dir.Write("a.q2x", Finish(writer));
-  struct RestoreBuiltIns {
-    ~RestoreBuiltIns() { LoadSecretSettings(""); }
-  } restore;
-  EXPECT_EQ(Secrets().archive_max_ratio, 1000u);
-  EXPECT_EQ(Secrets().archive_max_total_bytes, uint64_t{1} << 30);
+  EXPECT_EQ(SecretSettings().archive_max_ratio, 1000u);
+  EXPECT_EQ(SecretSettings().archive_max_total_bytes, uint64_t{1} << 30);
   EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/main.xml");  // about 1,000-fold
+  SecretSettings own;
+  const auto read = [&](const std::string& xml) {
+    return ReadSecretSettings(dir.Write("system.xml", xml), &own);
+  };
   // 100 times the archive's few KiB stops the 3 MiB member.
-  ASSERT_TRUE(LoadSecretSettings(
-      dir.Write("system.xml", "<system><archive_max_ratio>100</archive_max_ratio></system>")));
-  EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/");
+  ASSERT_TRUE(read("<system><archive_max_ratio>100</archive_max_ratio></system>"));
+  EXPECT_EQ(ExtractPackageFile(archive, WorkFolder(dest, own)), dest + "/");
   EXPECT_FALSE(fs::exists(dest + "/big.bin"));
-  ASSERT_TRUE(LoadSecretSettings(
-      dir.Write("system.xml", "<system><archive_max_ratio>0</archive_max_ratio></system>")));
-  EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/main.xml");
-  ASSERT_TRUE(LoadSecretSettings(
-      dir.Write("system.xml",
-                "<system><archive_max_ratio>0</archive_max_ratio><archive_max_total_bytes>"
-                "1048576</archive_max_total_bytes></system>")));
-  EXPECT_EQ(ExtractPackageFile(archive, dest), dest + "/");
+  ASSERT_TRUE(read("<system><archive_max_ratio>0</archive_max_ratio></system>"));
+  EXPECT_EQ(ExtractPackageFile(archive, WorkFolder(dest, own)), dest + "/main.xml");
+  ASSERT_TRUE(
+      read("<system><archive_max_ratio>0</archive_max_ratio><archive_max_total_bytes>"
+           "1048576</archive_max_total_bytes></system>"));
+  EXPECT_EQ(ExtractPackageFile(archive, WorkFolder(dest, own)), dest + "/");
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, RavoArchiveTest, ::testing::Bool(),

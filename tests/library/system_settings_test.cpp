@@ -11,19 +11,15 @@
 namespace q2 {
 namespace {
 
-// Puts the built-in values back in force whatever a test loaded.
+// Reads system.xml texts into `read_`; `built_in_` is a default-made value.
 class SystemSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    LoadSecretSettings(dir_.Path("absent.xml"));
-    built_in_ = Secrets();
-  }
-  void TearDown() override { LoadSecretSettings(dir_.Path("absent.xml")); }
-
-  bool Load(const std::string& xml) { return LoadSecretSettings(dir_.Write("system.xml", xml)); }
+  bool Load(const std::string& xml) { return Read(dir_.Write("system.xml", xml)); }
+  bool Read(const std::string& path) { return ReadSecretSettings(path, &read_); }
 
   q2test::ScratchDir dir_;
   SecretSettings built_in_;
+  SecretSettings read_;
 };
 
 bool AllOf(const std::string& text, const std::string& allowed) {
@@ -52,7 +48,6 @@ TEST_F(SystemSettingsTest, ReadingGivesTheValuesWithoutPuttingThemInForce) {
   EXPECT_TRUE(ReadSecretSettings(path, &read));
   EXPECT_EQ(read.seal_offset, "42");
   EXPECT_EQ(read.seal_salt_1, built_in_.seal_salt_1);
-  EXPECT_EQ(Secrets().seal_offset, built_in_.seal_offset);
   EXPECT_FALSE(ReadSecretSettings(dir_.Path("absent.xml"), &read));
   EXPECT_EQ(read.seal_offset, built_in_.seal_offset);
 }
@@ -76,7 +71,7 @@ TEST_F(SystemSettingsTest, EachElementOverridesOnlyItsOwnValue) {
                      c.value + "\n  </" + c.element + ">\n</system>\n"));
     SecretSettings expected = built_in_;
     expected.*c.field = c.value;
-    const SecretSettings& now = Secrets();
+    const SecretSettings& now = read_;
     EXPECT_EQ(now.archive_pass_word, expected.archive_pass_word);
     EXPECT_EQ(now.archive_key_text, expected.archive_key_text);
     EXPECT_EQ(now.seal_salt_1, expected.seal_salt_1);
@@ -92,11 +87,11 @@ TEST_F(SystemSettingsTest, AllElementsTogether) {
            "<seal_salt_1>cccccccccccccccccccc</seal_salt_1>"
            "<seal_salt_2>ddddddddddddddddddddddddddd</seal_salt_2>"
            "<seal_offset>123456</seal_offset></system>"));
-  EXPECT_EQ(Secrets().archive_pass_word, "aaaaaaaaaaaaa");
-  EXPECT_EQ(Secrets().archive_key_text, std::string(32, 'b'));
-  EXPECT_EQ(Secrets().seal_salt_1, std::string(20, 'c'));
-  EXPECT_EQ(Secrets().seal_salt_2, std::string(27, 'd'));
-  EXPECT_EQ(Secrets().seal_offset, "123456");
+  EXPECT_EQ(read_.archive_pass_word, "aaaaaaaaaaaaa");
+  EXPECT_EQ(read_.archive_key_text, std::string(32, 'b'));
+  EXPECT_EQ(read_.seal_salt_1, std::string(20, 'c'));
+  EXPECT_EQ(read_.seal_salt_2, std::string(27, 'd'));
+  EXPECT_EQ(read_.seal_offset, "123456");
 }
 
 TEST_F(SystemSettingsTest, UnusableFilesAndValuesKeepTheBuiltIns) {
@@ -122,14 +117,14 @@ TEST_F(SystemSettingsTest, UnusableFilesAndValuesKeepTheBuiltIns) {
     // A valid file first, so a failed load visibly goes back to the built-ins.
     ASSERT_TRUE(Load("<system><seal_salt_1>previous_value_00000</seal_salt_1></system>"));
     EXPECT_EQ(Load(c.xml), c.loads);
-    EXPECT_EQ(Secrets().archive_pass_word, built_in_.archive_pass_word);
-    EXPECT_EQ(Secrets().archive_key_text, built_in_.archive_key_text);
-    EXPECT_EQ(Secrets().seal_salt_1, built_in_.seal_salt_1);
-    EXPECT_EQ(Secrets().seal_salt_2, built_in_.seal_salt_2);
-    EXPECT_EQ(Secrets().seal_offset, built_in_.seal_offset);
+    EXPECT_EQ(read_.archive_pass_word, built_in_.archive_pass_word);
+    EXPECT_EQ(read_.archive_key_text, built_in_.archive_key_text);
+    EXPECT_EQ(read_.seal_salt_1, built_in_.seal_salt_1);
+    EXPECT_EQ(read_.seal_salt_2, built_in_.seal_salt_2);
+    EXPECT_EQ(read_.seal_offset, built_in_.seal_offset);
   }
-  EXPECT_FALSE(LoadSecretSettings(dir_.Path("missing/system.xml")));
-  EXPECT_EQ(Secrets().seal_salt_1, built_in_.seal_salt_1);
+  EXPECT_FALSE(Read(dir_.Path("missing/system.xml")));
+  EXPECT_EQ(read_.seal_salt_1, built_in_.seal_salt_1);
 }
 
 TEST_F(SystemSettingsTest, EveryUnusableValueWarnsOnceWithFileLineAndForm) {
@@ -192,20 +187,13 @@ TEST_F(SystemSettingsTest, EveryUnusableValueWarnsOnceWithFileLineAndForm) {
   };
   for (const auto& f : files) {
     const std::string path = dir_.Write("system.xml", f.xml);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(LoadSecretSettings(path));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(f.says), std::string::npos) << err;
-    EXPECT_NE(err.find("every setting keeps its default"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    std::vector<std::string> warnings;
+    EXPECT_FALSE(ReadSecretSettings(path, &read_, &warnings));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(f.says), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("every setting keeps its default"), std::string::npos)
+        << warnings[0];
   }
-}
-
-TEST_F(SystemSettingsTest, EarlierReferencesStayReadableAfterALoad) {
-  const SecretSettings& before = Secrets();
-  ASSERT_TRUE(Load("<system><seal_offset>111111</seal_offset></system>"));
-  EXPECT_EQ(before.seal_offset, built_in_.seal_offset);
-  EXPECT_EQ(Secrets().seal_offset, "111111");
 }
 
 }  // namespace

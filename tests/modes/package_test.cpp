@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_writer.h"
 #include "base/smart_change_directory.h"
 #include "library/database.h"
 #include "library/package_file.h"
@@ -130,7 +131,9 @@ TEST_F(PackageTest, PackedPackageIsReadFromTheWorkDirectory) {
   const std::string free = root_.Write("src/free.xml", "<freemode><comment>F</comment></freemode>");
   std::filesystem::create_directories(root_.Path("p"));
   std::string error;
-  ASSERT_TRUE(ravo::PackArchive(root_.Path("p/package.q2x"), {free, xml}, false, &error)) << error;
+  ASSERT_TRUE(ravo::PackArchive(root_.Path("p/package.q2x"), {free, xml},
+                                ravo::ArchiveSecretsOf(SecretSettings()), &error))
+      << error;
   Package package;
   Load(&package, "p/package.q2x");
   EXPECT_EQ(package.name, "packed");

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "archive/archive_writer.h"
 #include "library/package_file.h"
 #include "platform/graphics.h"
 #include "tests/skin/skin_test_fixtures.h"
@@ -85,12 +86,33 @@ TEST_F(SkinCommonTest, PackedSkinIsUnpackedAndItsTexturesComeFromItsFolder) {
   const std::string xml_path = dir_.Write("src/packed.xml", DigitSkin());
   std::filesystem::create_directories(dir_.Path("work"));
   std::string error;
-  ASSERT_TRUE(ravo::PackArchive(dir_.Path("skin/packed.q2x"), {xml_path}, false, &error)) << error;
+  ASSERT_TRUE(ravo::PackArchive(dir_.Path("skin/packed.q2x"), {xml_path},
+                                ravo::ArchiveSecretsOf(SecretSettings()), &error))
+      << error;
   SkinCommon skin(device_.get());
   ASSERT_NE(skin.Load(dir_.Path("skin/packed.q2x"), dir_.Path("work"), {}, &document_), nullptr);
   EXPECT_EQ(skin.parsed_path(), dir_.Path("work") + "/packed.xml");
   EXPECT_EQ(skin.textures().size(), 2u);
   EXPECT_EQ(skin.number_sets().size(), 1u);
+}
+
+TEST_F(SkinCommonTest, PackedSkinReadsWithTheSecretsOfItsWorkFolder) {
+  const std::string xml_path = dir_.Write("src/own.xml", DigitSkin());
+  std::filesystem::create_directories(dir_.Path("work"));
+  SecretSettings own;
+  own.archive_pass_word = "zzzzzzzzzzzzz";
+  std::string error;
+  ASSERT_TRUE(
+      ravo::PackArchive(dir_.Path("skin/own.q2x"), {xml_path}, ravo::ArchiveSecretsOf(own), &error))
+      << error;
+  SkinCommon built_in(device_.get());
+  EXPECT_EQ(built_in.Load(dir_.Path("skin/own.q2x"), dir_.Path("work"), {}, &document_), nullptr);
+  SkinCommon skin(device_.get());
+  ASSERT_NE(
+      skin.Load(dir_.Path("skin/own.q2x"), WorkFolder(dir_.Path("work"), own), {}, &document_),
+      nullptr);
+  EXPECT_EQ(skin.parsed_path(), dir_.Path("work") + "/own.xml");
+  EXPECT_EQ(skin.textures().size(), 2u);
 }
 
 TEST_F(SkinCommonTest, NumbersDigitsZeroFillAndRightAlignment) {

@@ -108,8 +108,7 @@ TEST_F(RavoToolTest, ErrorsGiveOneLineAndTheirExitCodes) {
 // With tracing on, unpacking an encrypted archive traces its members but
 // never the pass word, the key, the IV or the decrypted names.
 TEST_F(RavoToolTest, TraceOutputNeverCarriesSecrets) {
-  LoadSecretSettings(dir_.Path("absent.xml"));  // the tool runs on the built-ins too
-  const SecretSettings secrets = Secrets();
+  const SecretSettings secrets;  // the tool runs on the built-ins too
   const std::string archive = dir_.Path("e.q2x");
   ASSERT_EQ(
       RunQ2Tool({"pack", archive, dir_.Path("in/package"), dir_.Path("in/package.xml")}).exit_code,

@@ -61,9 +61,9 @@ bool BuildArchive(const uint8_t* data, size_t size, std::string* archive) {
   Reader in(data, size);
   const bool encrypted = (in.Byte() & 1) != 0;
   q2::ravo::ArchiveWriter writer =
-      encrypted
-          ? q2::ravo::ArchiveWriter(q2::ravo::SystemArchiveKeys(), q2::Secrets().archive_pass_word)
-          : q2::ravo::ArchiveWriter();
+      encrypted ? q2::ravo::ArchiveWriter(q2::ravo::ArchiveKeysOf(q2::SecretSettings()),
+                                          q2::SecretSettings().archive_pass_word)
+                : q2::ravo::ArchiveWriter();
   struct Mutation {
     uint16_t position;
     uint8_t value;
@@ -129,10 +129,10 @@ void WriteSeeds(const fs::path& dir) {
     WriteFile(dir / ("seed_" + std::to_string(n++)), bytes);
   };
   for (bool encrypted : {false, true}) {
-    q2::ravo::ArchiveWriter writer = encrypted
-                                         ? q2::ravo::ArchiveWriter(q2::ravo::SystemArchiveKeys(),
-                                                                   q2::Secrets().archive_pass_word)
-                                         : q2::ravo::ArchiveWriter();
+    q2::ravo::ArchiveWriter writer =
+        encrypted ? q2::ravo::ArchiveWriter(q2::ravo::ArchiveKeysOf(q2::SecretSettings()),
+                                            q2::SecretSettings().archive_pass_word)
+                  : q2::ravo::ArchiveWriter();
     writer.EnterDirectory("wav");
     writer.AddFile("a.wav", std::string(300, 'a'));
     writer.EnterDirectory("sub");

@@ -62,7 +62,7 @@ int RunRender(const std::vector<std::string>& args) {
   }
   if (request.skin.empty() || request.output.empty()) return RenderUsage();
 
-  LoadSettingsBesideTool();
+  request.secrets = SettingsBesideTool();
   TempDirectory scratch("q2tool-render");
   if (scratch.work().empty()) {
     std::fprintf(stderr, "q2tool render: cannot create a work directory\n");

@@ -30,6 +30,11 @@ struct RenderRequest {
   std::map<std::string, std::string> options;
   q2::GraphicsDevice* device = nullptr;  // cleared to black, inside the frame
   std::string work_dir;                  // a work directory of the tool's own
+  // The secret settings packed skins are read with (never traced).
+  q2::SecretSettings secrets;
+
+  // work_dir with `secrets`, for the skins.
+  q2::WorkFolder work_folder() const { return q2::WorkFolder(work_dir, secrets); }
 
   bool Has(const std::string& name) const { return options.count(name) != 0; }
   const std::string& Get(const std::string& name) const;

@@ -78,11 +78,10 @@ int RenderSelect(RenderRequest& request) {
   long cursor = 0;
   if (request.Has("--cursor") && !ParseCursor(request.Get("--cursor"), &cursor)) return 2;
   std::string root = ScratchRoot(request.work_dir);
-  q2::SecretSettings secrets = q2::Secrets();
   if (request.Has("--root")) {
     root = request.Get("--root");
-    q2::ReadSecretSettings(root + "/quorel2_data/settings/system.xml", &secrets);
-    q2::PutSecretSettingsInForce(secrets);
+    request.secrets = q2::SecretSettings();
+    q2::ReadSecretSettings(root + "/quorel2_data/settings/system.xml", &request.secrets);
   }
   q2::DatabaseSet dbs;
   if (!dbs.Open(root)) {
@@ -90,7 +89,7 @@ int RenderSelect(RenderRequest& request) {
     return 1;
   }
   q2::BMSInfoList list;
-  list.secrets = secrets;
+  list.secrets = request.secrets;
   std::error_code ec;
   const std::string dir = std::filesystem::absolute(request.Get("--search"), ec).string();
   list.Search(dir, request.work_dir, dbs.bmsinfo_db, dbs.hiscore_db, q2::kPlayerKey);
@@ -118,7 +117,7 @@ int RenderSelect(RenderRequest& request) {
     view.Move(int(cursor % view.Count()));
     if (!view.CurrentIsFolder()) list.Current()->info.LoadImages(request.device);
   }
-  q2::StandardBMSSelectSkin skin(request.skin, request.work_dir, request.device);
+  q2::StandardBMSSelectSkin skin(request.skin, request.work_folder(), request.device);
   ReportSkinLoad(request.skin, skin.common());
   skin.DrawSelectScreen(view, -1);
   return 0;
@@ -159,7 +158,7 @@ int RenderLoading(RenderRequest& request) {
   panel.option_panel_texture = option_panel_texture.get();
   panel.font = &font;
 
-  q2::StandardLoadingSkin skin(request.skin, request.work_dir, request.device);
+  q2::StandardLoadingSkin skin(request.skin, request.work_folder(), request.device);
   ReportSkinLoad(request.skin, skin.common());
   skin.SetDifficultyIndex(info.difficulty - 1);
   skin.DrawLoadingScreen(info, panel);
@@ -183,7 +182,7 @@ int RenderResult(RenderRequest& request) {
     best.ex_score = std::atoll(request.Get("--best-ex").c_str());
   }
 
-  q2::StandardResultSkin skin(request.skin, request.work_dir, request.device);
+  q2::StandardResultSkin skin(request.skin, request.work_folder(), request.device);
   ReportSkinLoad(request.skin, skin.common());
   skin.SetDifficultyIndex(chart.info.difficulty - 1);
   skin.DrawResultScreen(player.status(), chart.info);
@@ -206,7 +205,7 @@ int RenderTotal(RenderRequest& request) {
   for (size_t i = 0; i < n.judge_rate.size(); ++i) {
     n.judge_rate[i] = 100.0 * n.judge_count[i] / n.notes_count;
   }
-  q2::TotalResultSkin skin(request.skin, request.work_dir, request.device);
+  q2::TotalResultSkin skin(request.skin, request.work_folder(), request.device);
   ReportSkinLoad(request.skin, skin.common());
   skin.DrawTotalResultScreen(course);
   return 0;
@@ -215,7 +214,7 @@ int RenderTotal(RenderRequest& request) {
 int RenderMenu(RenderRequest& request) {
   long cursor = 0;
   if (!request.Has("--cursor") || !ParseCursor(request.Get("--cursor"), &cursor)) return 2;
-  q2::PackageMenuSkin skin(request.skin, request.work_dir, request.device);
+  q2::PackageMenuSkin skin(request.skin, request.work_folder(), request.device);
   ReportSkinLoad(request.skin, skin.common());
   skin.StartSelectedEntry(int(cursor), 0);
   skin.DrawPackageMenu(int(cursor), "スタンダードモードで遊びます。", "フリーモードで遊びます。");

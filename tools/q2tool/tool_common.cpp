@@ -104,12 +104,6 @@ q2::SecretSettings SettingsBesideTool() {
   return secrets;
 }
 
-void LoadSettingsBesideTool() {
-  const std::string root = ToolRuntimeRoot();
-  if (root.empty()) return;
-  q2::LoadSecretSettings(root + "/quorel2_data/settings/system.xml");
-}
-
 bool PrepareChart(const char* command, const std::string& file, bool seeded, uint32_t seed,
                   const q2::PlayOption& option, q2::BMSPlayData* data, q2::SoundDevice* sounds,
                   q2::OggDecoder* ogg, q2::GraphicsDevice* graphics) {

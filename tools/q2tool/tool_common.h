@@ -62,8 +62,6 @@ std::string ToolRuntimeRoot();
 // The secret settings of the runtime tree the tool sits in, as the game
 // beside it reads them (built-in values when there is no settings file).
 q2::SecretSettings SettingsBesideTool();
-// The same, put in force for the readers of packed skins and mode files.
-void LoadSettingsBesideTool();
 
 // Seeds the process generator (with `*seed`, or the clock when `seeded` is
 // false), resolves the chart's branches with default conditions into a
