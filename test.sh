@@ -9,10 +9,12 @@
 # folder libraries and every source against the repository's .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")"
-echo "== Include order"
+# Each step names itself with the seconds since the start.
+step() { echo "== $* (at ${SECONDS} s)"; }
+step "Include order"
 scripts/check_includes.sh
 scripts/deps.sh
-echo "== Formatting"
+step "Formatting"
 scripts/check_format.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
@@ -24,23 +26,25 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 san_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
+step "AddressSanitizer and UndefinedBehaviorSanitizer: every test"
 cmake -S . -B build/asan "${san_flags[@]}" -DQUOREL2_SANITIZE=address \
   -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 status=0
 (cd build/asan && ctest -j "$jobs" --output-on-failure --timeout 300) || status=$?
 
-echo "== ThreadSanitizer: play threads, mixer, worker pool, list builds, scene machine, headless game runs, BGA videos"
+step "ThreadSanitizer: play threads, mixer, worker pool, list builds, scene machine, headless game runs, BGA videos"
 cmake -S . -B build/tsan "${san_flags[@]}" -DQUOREL2_SANITIZE=thread \
   -DQUOREL2_WERROR=ON -DQUOREL2_TESTS=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target play_tsan_tests mixer_tsan_tests pool_tsan_tests \
   scan_tsan_tests app_tsan_tests bga_tsan_tests video_tsan_tests
 (cd build/tsan && ctest -L tsan -j "$jobs" --output-on-failure --timeout 300) || status=$?
-echo "== Debian package: built in build/release, unpacked into a temporary root, started headless"
+step "Debian package: built in build/release, unpacked into a temporary root, started headless"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUOREL2_TESTS=OFF \
   -DQ2_DIST="$PWD/build/dist" >/dev/null
 cmake --build build/release -j "$jobs" --target package >/dev/null
 scripts/check_package.sh build/release || status=1
-echo "== Fuzz targets (clang, short runs on their seed corpora and dictionaries)"
+step "Fuzz targets (clang, short runs on their seed corpora and dictionaries)"
 FUZZ_JOBS=$jobs ./fuzz.sh --smoke 500 || status=1
+step "Done, status $status"
 exit $status
