@@ -108,9 +108,6 @@ struct Item {
   FileIdentity identity;
 };
 
-// Lines of a chart's table kept by a thread for the next chart.
-constexpr size_t kKeptLines = 1u << 16;
-
 // The header from the file's bytes, as ScanHeader reads it (names recorded
 // as the list gives them, the hash of the bytes, nothing for an empty file).
 // Any thread.
@@ -127,14 +124,12 @@ void HeaderFromBytes(const ChartSource& source, const std::string& bytes, Item* 
     item->header_ok = info.ScanBmsonHeader(bytes);
     return;
   }
-  // The line table of the thread's previous chart is reused (SplitLines
-  // clears it), so a scan does not grow a fresh one for every file; one
-  // grown by a very long chart is let go.
-  thread_local std::vector<std::string_view> lines;
+  // One allocation for the line table of a typical chart (lines of about
+  // 24 bytes), not one per doubling.
+  std::vector<std::string_view> lines;
+  lines.reserve(bytes.size() / 24 + 16);
   TextFileBuffer::SplitLines(bytes, &lines);
   info.ScanHeaderLines(lines);
-  lines.clear();
-  if (lines.capacity() > kKeptLines) std::vector<std::string_view>().swap(lines);
   item->header_ok = true;
 }
 
