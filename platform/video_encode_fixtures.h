@@ -15,6 +15,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,20 +123,24 @@ inline bool EncodeVideoFile(const std::string& path, const VideoEncodeSpec& spec
 
 // The same video's bytes, through a temporary file; empty on failure.
 inline std::string EncodeVideoBytes(const VideoEncodeSpec& spec, const VideoPixelFunction& rgb) {
-  char path[] = "/tmp/q2video-XXXXXX";
-  const int fd = mkstemp(path);
+  std::error_code ec;
+  std::string name = (std::filesystem::temp_directory_path(ec) / "q2video-XXXXXX").string();
+  std::vector<char> path(name.begin(), name.end());
+  path.push_back('\0');
+  const int fd = mkstemp(path.data());
   if (fd < 0) return {};
   close(fd);
+  name = path.data();
   std::string bytes;
-  if (EncodeVideoFile(path, spec, rgb)) {
-    if (FILE* f = std::fopen(path, "rb")) {
+  if (EncodeVideoFile(name, spec, rgb)) {
+    if (FILE* f = std::fopen(name.c_str(), "rb")) {
       char buffer[1 << 14];
       size_t n;
       while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
       std::fclose(f);
     }
   }
-  std::remove(path);
+  std::remove(name.c_str());
   return bytes;
 }
 
