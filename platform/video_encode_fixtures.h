@@ -30,6 +30,7 @@ struct VideoEncodeSpec {
   const char* encoder = "mpeg1video";  // libavcodec encoder name
   const char* container = "mpeg";      // libavformat muxer name ("mpeg", "mpeg1video", "avi", ...)
   int gop = 1;                         // frames between key frames
+  int64_t bit_rate = 400000;           // bits a second
 };
 
 // 0xRRGGBB of frame `frame` at pixel x, y.
@@ -59,7 +60,7 @@ inline bool EncodeVideoFile(const std::string& path, const VideoEncodeSpec& spec
     context->pix_fmt = AV_PIX_FMT_YUV420P;
     context->gop_size = spec.gop;
     context->max_b_frames = 0;
-    context->bit_rate = 400000;
+    context->bit_rate = spec.bit_rate;
     context->thread_count = 1;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(context, codec, nullptr) < 0) break;
