@@ -11,13 +11,17 @@
 //   sort, search       every order and a typed search over the whole list
 //
 // usage: bench_library_scan [--charts N] [--threads T] [--dir PARENT]
-//                           [--min-kb A] [--max-kb B]
+//                           [--min-kb A] [--max-kb B] [--library DIR]
+//                           [--stop-after first|enter]
 // The library is written under PARENT (default: the system temporary
-// directory) and removed afterwards. Figures for a machine: run it under
-// `taskset -c 0,1` with --threads 2.
+// directory) and removed afterwards. With --library it is written into DIR
+// and kept there for later runs of the same size (the files the rescan
+// changed are written back first); the databases are made anew each run. Figures for a machine: run
+// it under `taskset -c 0,1` with --threads 2.
 #include "library/library_scan.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,6 +106,34 @@ Library Generate(const std::string& root, int charts, size_t min_bytes, size_t m
   return library;
 }
 
+// The library kept in `root` by an earlier run with the same `key`, from its
+// manifest ("<key>" then one "<size> <path>" line per chart); false when
+// there is none.
+bool ReadManifest(const std::string& root, const std::string& key, Library* library) {
+  FILE* f = std::fopen((root + "/bench-manifest.txt").c_str(), "r");
+  if (!f) return false;
+  char line[8192];
+  bool ok = std::fgets(line, sizeof line, f) && key + "\n" == line;
+  while (ok && std::fgets(line, sizeof line, f)) {
+    char* space = std::strchr(line, ' ');
+    if (!space) break;
+    std::string path(space + 1);
+    if (!path.empty() && path.back() == '\n') path.pop_back();
+    library->sizes.push_back(std::strtoull(line, nullptr, 10));
+    library->files.push_back(path);
+  }
+  std::fclose(f);
+  return ok && !library->files.empty();
+}
+
+void WriteManifest(const std::string& root, const std::string& key, const Library& library) {
+  std::string text = key + "\n";
+  for (size_t i = 0; i < library.files.size(); ++i) {
+    text += std::to_string(library.sizes[i]) + " " + library.files[i] + "\n";
+  }
+  WriteFile(root + "/bench-manifest.txt", text);
+}
+
 double HashOnce(const Library& library, int threads) {
   auto start = Clock::now();
   std::vector<std::string> hashes(library.files.size());
@@ -123,18 +155,28 @@ int64_t ResidentBytes() {
   return kb * 1024;
 }
 
+// CPU seconds (user and system) of the whole process so far.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct ScanResult {
   double seconds = 0;
+  double cpu = 0;
   int entries = 0;
 };
 
 ScanResult Scan(const std::string& library_root, const std::string& work, q2::DatabaseSet* dbs,
                 int threads, q2::BMSInfoList* list) {
   auto start = Clock::now();
+  const double cpu = CpuSeconds();
   list->Clear();
   list->scan_threads = threads;
   list->Search(library_root, work, dbs->bmsinfo_db, dbs->hiscore_db, q2::kPlayerKey);
-  return ScanResult{Seconds(start), list->Count()};
+  return ScanResult{Seconds(start), CpuSeconds() - cpu, list->Count()};
 }
 
 void ChangeTenPercent(Library* library, int variant, std::mt19937* random) {
@@ -183,6 +225,15 @@ void AgeFiles(const Library& library) {
   for (const std::string& path : library.files) std::filesystem::last_write_time(path, when);
 }
 
+// Closes the databases and removes the run's directory (a library kept with
+// --library lies elsewhere).
+int Finish(q2::DatabaseSet* dbs, const std::string& root) {
+  dbs->Close();
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,7 +241,11 @@ int main(int argc, char** argv) {
   int threads = 2;
   size_t min_kb = 4, max_kb = 16;
   std::string parent = std::filesystem::temp_directory_path().string();
+  std::string kept;
+  std::string stop_after;  // "first" or "enter": that scan is the last (for profiling)
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--library") == 0) kept = argv[i + 1];
+    if (std::strcmp(argv[i], "--stop-after") == 0) stop_after = argv[i + 1];
     if (std::strcmp(argv[i], "--charts") == 0) charts = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--threads") == 0) threads = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--dir") == 0) parent = argv[i + 1];
@@ -207,22 +262,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string root = buffer.data();
-  const std::string library_root = root + "/library";
+  const std::string library_root = kept.empty() ? root + "/library" : kept;
   const std::string work = root + "/work";
   std::filesystem::create_directories(work);
 
   std::mt19937 random(12345);
-  std::printf("generating %d charts ...\n", charts);
-  std::fflush(stdout);
-  Library library = Generate(library_root, charts, min_kb * 1024, max_kb * 1024, &random);
-  AgeFiles(library);
+  const std::string key = std::to_string(charts) + " charts of " + std::to_string(min_kb) + "-" +
+                          std::to_string(max_kb) + " KB";
+  Library library;
+  if (kept.empty() || !ReadManifest(kept, key, &library)) {
+    if (!kept.empty()) std::filesystem::remove_all(kept);
+    std::printf("generating %d charts ...\n", charts);
+    std::fflush(stdout);
+    library = Generate(library_root, charts, min_kb * 1024, max_kb * 1024, &random);
+    AgeFiles(library);
+    if (!kept.empty()) WriteManifest(kept, key, library);
+  }
   size_t total = 0;
   for (size_t s : library.sizes) total += s;
   std::printf("%zu charts, %.1f MB, %d threads\n", library.files.size(), total / 1048576.0,
               threads);
 
   HashOnce(library, threads);  // page cache warm-up
+  const double hash_cpu_before = CpuSeconds();
   const double hash = HashOnce(library, threads);
+  const double hash_cpu = CpuSeconds() - hash_cpu_before;
+  // One thread over the files, as `openssl sha1 FILE...` hashes them.
+  const double hash_one = HashOnce(library, 1);
 
   q2::DatabaseSet dbs;
   if (!dbs.Open(root)) {
@@ -230,10 +296,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto line = [&](const char* name, const ScanResult& r) {
-    std::printf("%-22s %8.3f s  %5.2fx sha1  (%d charts)\n", name, r.seconds, r.seconds / hash,
-                r.entries);
+    std::printf(
+        "%-22s %8.3f s  %5.2fx sha1  %5.2fx sha1 on one thread  (%d charts, %.2f s of CPU)\n", name,
+        r.seconds, r.seconds / hash, r.seconds / hash_one, r.entries, r.cpu);
   };
-  std::printf("%-22s %8.3f s  %5.2fx sha1\n", "sha1 (libcrypto)", hash, 1.0);
+  std::printf("%-22s %8.3f s  %5.2fx sha1  (%d threads, %.2f s of CPU)\n", "sha1 (libcrypto)", hash,
+              1.0, threads, hash_cpu);
+  std::printf("%-22s %8.3f s  %5.2fx sha1\n", "sha1 on one thread", hash_one, hash_one / hash);
 
   const int64_t baseline = ResidentBytes();
   int64_t held = 0;
@@ -241,10 +310,12 @@ int main(int argc, char** argv) {
     q2::BMSInfoList list;
     line("first scan", Scan(library_root, work, &dbs, threads, &list));
   }
+  if (stop_after == "first") return Finish(&dbs, root);
   {
     q2::BMSInfoList list;
     const ScanResult enter = Scan(library_root, work, &dbs, threads, &list);
     line("enter, unchanged", enter);
+    if (stop_after == "enter") return Finish(&dbs, root);
     held = ResidentBytes();
     std::printf("%-22s %8.2f KB per chart above the process before the list (%.1f MB)\n", "memory",
                 (held - baseline) / 1024.0 / std::max(enter.entries, 1),
@@ -258,8 +329,5 @@ int main(int argc, char** argv) {
   const double hash_after = HashOnce(library, threads);
   std::printf("%-22s %8.3f s  %5.2fx sha1\n", "sha1 again", hash_after, hash_after / hash);
 
-  dbs.Close();
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-  return 0;
+  return Finish(&dbs, root);
 }
