@@ -54,8 +54,10 @@ cmake --build build/tsan -j "$jobs" --target play_tsan_tests mixer_tsan_tests po
 built
 (cd build/tsan && ctest -L tsan -j "$jobs" --output-on-failure --timeout 300) || status=$?
 step "Debian package: built in build/release, unpacked into a temporary root, started headless"
-configure build/release -DCMAKE_BUILD_TYPE=Release -DQUOREL2_TESTS=OFF -DQ2_DIST="$PWD/build/dist"
-cmake --build build/release -j "$jobs" --target package >/dev/null
+# Warnings fail the release build too: it must compile without any.
+configure build/release -DCMAKE_BUILD_TYPE=Release -DQUOREL2_TESTS=OFF -DQUOREL2_WERROR=ON \
+  -DQ2_DIST="$PWD/build/dist"
+cmake --build build/release -j "$jobs" --target package
 built
 scripts/check_package.sh build/release || status=1
 step "Fuzz targets (clang, short runs on their seed corpora and dictionaries)"
