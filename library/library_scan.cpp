@@ -124,12 +124,7 @@ void HeaderFromBytes(const ChartSource& source, const std::string& bytes, Item* 
     item->header_ok = info.ScanBmsonHeader(bytes);
     return;
   }
-  // One allocation for the line table of a typical chart (lines of about
-  // 24 bytes), not one per doubling.
-  std::vector<std::string_view> lines;
-  lines.reserve(bytes.size() / 24 + 16);
-  TextFileBuffer::SplitLines(bytes, &lines);
-  info.ScanHeaderLines(lines);
+  info.ScanHeaderText(bytes);
   item->header_ok = true;
 }
 
