@@ -18,7 +18,8 @@
 //
 // usage: bench_header_scan [--charts N] [--rounds R] [--scan-only]
 // --scan-only runs the header scan alone (for a profiler) and prints its
-// times; Q2_BENCH_SET=library|keywords|odd limits it to one set. Figures for a machine: run it under `taskset -c <one core>`.
+// times; Q2_BENCH_SET=library|keywords|odd limits it to one set. Figures for a machine: run it
+// under `taskset -c <one core>`.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -74,14 +75,41 @@ std::string LibraryChart(std::mt19937* random, int index, size_t size) {
 // branches, definitions of other kinds, with notes between them.
 std::string KeywordChart(std::mt19937* random, int index, size_t size) {
   static const char* const kLines[] = {
-      "#TITLE a song title (long version)", "#SUBTITLE [ANOTHER]", "#ARTIST someone feat. other",
-      "#SUBARTIST obj: x", "#GENRE techno", "#PLAYLEVEL 12", "#DIFFICULTY 4", "#RANK 2",
-      "#DEFEXRANK 100", "#TOTAL 400", "#STAGEFILE stage.png", "#BANNER banner.png",
-      "#BACKBMP back.bmp", "#COMMENT \"a comment with  blanks\"", "#DISPLAYBPM 120,180",
-      "#BPM 150", "#BPM01 175.5", "#EXBPM02 90", "#STOP01 96", "#LNTYPE 1", "#DEMO 10,20",
-      "#DEMOFILE preview.ogg", "#PLAYER 1", "#RANDOM 2", "#IF 1", "#ENDIF", "#ENDRANDOM",
-      "#WAV01 kick.wav", "#BMP01 bga.png", "#00111:01000100", "#00103:7896", "#00151:0101",
-      "#OPTION x", "#POORBGA 1", "#LANETYPE 9",
+      "#TITLE a song title (long version)",
+      "#SUBTITLE [ANOTHER]",
+      "#ARTIST someone feat. other",
+      "#SUBARTIST obj: x",
+      "#GENRE techno",
+      "#PLAYLEVEL 12",
+      "#DIFFICULTY 4",
+      "#RANK 2",
+      "#DEFEXRANK 100",
+      "#TOTAL 400",
+      "#STAGEFILE stage.png",
+      "#BANNER banner.png",
+      "#BACKBMP back.bmp",
+      "#COMMENT \"a comment with  blanks\"",
+      "#DISPLAYBPM 120,180",
+      "#BPM 150",
+      "#BPM01 175.5",
+      "#EXBPM02 90",
+      "#STOP01 96",
+      "#LNTYPE 1",
+      "#DEMO 10,20",
+      "#DEMOFILE preview.ogg",
+      "#PLAYER 1",
+      "#RANDOM 2",
+      "#IF 1",
+      "#ENDIF",
+      "#ENDRANDOM",
+      "#WAV01 kick.wav",
+      "#BMP01 bga.png",
+      "#00111:01000100",
+      "#00103:7896",
+      "#00151:0101",
+      "#OPTION x",
+      "#POORBGA 1",
+      "#LANETYPE 9",
   };
   std::string text;
   while (text.size() < size) {
@@ -95,11 +123,29 @@ std::string KeywordChart(std::mt19937* random, int index, size_t size) {
 // Lines of odd forms, with line ends of every kind.
 std::string OddChart(std::mt19937* random, size_t size) {
   static const char* const kLines[] = {
-      "#title lower case", "#TiTlE mixed", "#TITLE\ttab\tseparated", "  #GENRE indented",
-      "\t#00111:0101", "#ARTIST \"quoted #hash\" x", "#WAV01 a#b.wav", "#00112:01#02",
-      "#wav0z key 1.ogg", "#bmp02 \"c  c.png\"", "#00103:78b4", "#001d1:01", "*comment line",
-      "no hash line", "#", "#00151", "#0010:3:78", "#00111:0\t1", "#\x81\x40\x83\x65",
-      "#TITLE \x83\x65\x83\x58\x83\x67", "#bpm02 200", "#lnobj zz", "#random 2",
+      "#title lower case",
+      "#TiTlE mixed",
+      "#TITLE\ttab\tseparated",
+      "  #GENRE indented",
+      "\t#00111:0101",
+      "#ARTIST \"quoted #hash\" x",
+      "#WAV01 a#b.wav",
+      "#00112:01#02",
+      "#wav0z key 1.ogg",
+      "#bmp02 \"c  c.png\"",
+      "#00103:78b4",
+      "#001d1:01",
+      "*comment line",
+      "no hash line",
+      "#",
+      "#00151",
+      "#0010:3:78",
+      "#00111:0\t1",
+      "#\x81\x40\x83\x65",
+      "#TITLE \x83\x65\x83\x58\x83\x67",
+      "#bpm02 200",
+      "#lnobj zz",
+      "#random 2",
       "#00113:0000000000000000000000000000000000000000000000000000000000000000000000ZZ",
   };
   static const char* const kEnds[] = {"\r\n", "\n", "\r", "\r\n", "\n\n"};
@@ -179,11 +225,12 @@ Figures Measure(const std::vector<std::string>& charts, int rounds, bool scan_on
 }
 
 void Report(const char* name, size_t count, const Figures& f) {
-  std::printf("%-15s %6zu charts %7.1f MB  sha1 %7.1f ms  scan %7.1f ms (%.2f x sha1)  "
-              "line-table pass %7.1f ms (%.2f x sha1)  speedup %.2f x%s\n",
-              name, count, static_cast<double>(f.bytes) / 1e6, f.sha1 * 1e3, f.scan * 1e3,
-              f.scan / f.sha1, f.reference * 1e3, f.reference / f.sha1, f.reference / f.scan,
-              f.differences ? "  RECORDS DIFFER" : "");
+  std::printf(
+      "%-15s %6zu charts %7.1f MB  sha1 %7.1f ms  scan %7.1f ms (%.2f x sha1)  "
+      "line-table pass %7.1f ms (%.2f x sha1)  speedup %.2f x%s\n",
+      name, count, static_cast<double>(f.bytes) / 1e6, f.sha1 * 1e3, f.scan * 1e3, f.scan / f.sha1,
+      f.reference * 1e3, f.reference / f.sha1, f.reference / f.scan,
+      f.differences ? "  RECORDS DIFFER" : "");
   if (f.differences) std::printf("  %d charts read differently\n", f.differences);
 }
 

@@ -97,12 +97,11 @@ bool IsActiveWord(HeaderKeyword word) {
 }
 
 // Whether a "#" line whose first token is `keyword` (no quotes in it, and no
-// other "#" in the line) can do anything but be a channel line: an active
-// word, or a tempo definition or #LNOBJ by its prefix.
-bool IsActiveKeyword(std::string_view keyword) {
-  // Every active word has a letter after its "#"; channel lines a digit.
-  if (keyword.size() < 2 || !IsAsciiLetter(keyword[1])) return false;
-  if (IsActiveWord(FindHeaderKeyword(keyword))) return true;
+// other "#" in the line), which the keyword table reads as `word`, can do
+// anything but be a channel line: an active word, or a tempo definition or
+// #LNOBJ by its prefix.
+bool IsActiveKeyword(std::string_view keyword, HeaderKeyword word) {
+  if (IsActiveWord(word)) return true;
   switch (UpperAscii(keyword[1])) {
     case 'B':
       return StartsWithUpper(keyword, header_id_prefix::kBpm);
@@ -113,6 +112,32 @@ bool IsActiveKeyword(std::string_view keyword) {
     default:
       return false;
   }
+}
+
+// ASCII letters upper-cased up to the first NUL byte, as ToUpper does.
+void UpperCaseInPlace(std::string* text) {
+  for (char& c : *text) {
+    if (c == '\0') return;
+    c = UpperAscii(c);
+  }
+}
+
+// Whether `line` upper-cased as ToUpper does it (its letters up to the
+// first NUL byte) holds `word` (upper case, not starting with a letter).
+bool UpperCasedHolds(std::string_view line, std::string_view word) {
+  for (size_t at = line.find(word[0]);
+       at != std::string_view::npos && at + word.size() <= line.size();
+       at = line.find(word[0], at + 1)) {
+    if (!EqualsUpper(line.substr(at, word.size()), word)) continue;
+    // Past a NUL byte the letters stay as they are.
+    const size_t nul = line.find('\0');
+    bool holds = true;
+    for (size_t k = 0; k < word.size() && holds; ++k) {
+      if (at + k >= nul && line[at + k] != word[k]) holds = false;
+    }
+    if (holds) return true;
+  }
+  return false;
 }
 
 bool IsTokenEnd(char c) {
@@ -200,6 +225,20 @@ bool IsSoundOrImageDefinition(std::string_view line) {
   if (line.size() < 4) return false;
   const char a = UpperAscii(line[1]), b = UpperAscii(line[2]), c = UpperAscii(line[3]);
   return (a == 'W' && b == 'A' && c == 'V') || (a == 'B' && b == 'M' && c == 'P');
+}
+
+// The first two non-empty pieces of `text` between commas (as SplitAtCommas
+// with EmptyPieces::kDrop gives them); false when there are fewer.
+bool FirstTwoPieces(std::string_view text, std::string_view* first, std::string_view* second) {
+  std::string_view* const pieces[2] = {first, second};
+  int found = 0;
+  size_t start = 0;
+  while (found < 2 && start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    if (comma > start) *pieces[found++] = text.substr(start, comma - start);
+    start = comma + 1;
+  }
+  return found == 2;
 }
 
 // #PLAYLEVEL as a number: 0 only for a written "0", otherwise the leading
@@ -309,7 +348,16 @@ class HeaderScan {
       size_t keyword_end = 1;
       while (keyword_end < line.size() && !IsTokenEnd(line[keyword_end])) ++keyword_end;
       if (keyword_end < line.size() && line[keyword_end] == '"') return FullLine(line);
-      if (letter && IsActiveKeyword(line.substr(0, keyword_end))) return FullLine(line);
+      if (letter) {
+        // The token is the line's first token as SplitHeaderTokens cuts it.
+        const std::string_view keyword = line.substr(0, keyword_end);
+        const HeaderKeyword word = FindHeaderKeyword(keyword);
+        if (IsActiveKeyword(keyword, word)) {
+          // No "#" but the first: #LNOBJ can only start the line.
+          SplitTokens(line);
+          return KeywordLine(line, word, StartsWithUpper(keyword, header_id_prefix::kLnObj));
+        }
+      }
     }
     if (line.size() >= 9 && line[6] == ':') ChannelLine<true>(line);
   }
@@ -319,15 +367,15 @@ class HeaderScan {
   // token_bytes_, valid until the next call.
   void SplitTokens(std::string_view line) {
     tokens_.clear();
-    token_bytes_.clear();
-    // Every token byte is a byte of the line: the buffer never grows below
-    // the views.
-    token_bytes_.reserve(line.size());
+    // Every token byte is a byte of the line.
+    if (token_bytes_.size() < line.size()) token_bytes_.resize(line.size());
+    char* const bytes = token_bytes_.data();
+    size_t out = 0;
     size_t i = 0;
     while (i < line.size()) {
       while (i < line.size() && IsTokenSeparator(line[i])) ++i;
       if (i >= line.size()) break;
-      const size_t begin = token_bytes_.size();
+      const size_t begin = out;
       bool quoted = false;
       for (; i < line.size(); ++i) {
         const char c = line[i];
@@ -336,10 +384,10 @@ class HeaderScan {
         } else if (!quoted && IsTokenSeparator(c)) {
           break;
         } else {
-          token_bytes_.push_back(c);
+          bytes[out++] = c;
         }
       }
-      tokens_.emplace_back(token_bytes_.data() + begin, token_bytes_.size() - begin);
+      tokens_.emplace_back(bytes + begin, out - begin);
     }
   }
 
@@ -359,16 +407,22 @@ class HeaderScan {
   // A "#" line as the definition reads it: the pre-scan step, then the
   // keyword table on its tokens.
   void FullLine(std::string_view line) {
-    upper_.assign(line);
-    ToUpperInPlace(upper_.data(), upper_.size());
     SplitTokens(line);
+    KeywordLine(line, tokens_.empty() ? HeaderKeyword::kNone : FindHeaderKeyword(tokens_[0]),
+                UpperCasedHolds(line, header_id_prefix::kLnObj));
+  }
+
+  // The full treatment of `line`, cut into tokens_, whose first token the
+  // keyword table reads as `word`; `holds_lnobj`: the upper-cased line
+  // holds "#LNOBJ".
+  void KeywordLine(std::string_view line, HeaderKeyword word, bool holds_lnobj) {
     // The tokens of the upper-cased line are those of the line upper-cased
     // (case changes no separator or quote), and the keyword table ignores
     // case, so the line's own first token tells a branch word.
-    const HeaderKeyword word =
-        tokens_.empty() ? HeaderKeyword::kNone : FindHeaderKeyword(tokens_[0]);
-    if (upper_.find(header_id_prefix::kLnObj) != std::string::npos) {
+    if (holds_lnobj) {
       // The text as the upper-cased line holds it (ToUpper stops at a NUL).
+      upper_.assign(line);
+      UpperCaseInPlace(&upper_);
       std::vector<std::string> upper_tokens;
       SplitHeaderTokens(upper_, &upper_tokens);
       if (upper_tokens.size() >= 2) longnote_end_ = upper_tokens[1];
@@ -487,10 +541,10 @@ class HeaderScan {
           info_.demo_start = ReadChartInt(first);
           info_.demo_end = -1;
         } else {
-          const std::vector<std::string_view> parts = SplitAtCommas(first, EmptyPieces::kDrop);
-          if (parts.size() >= 2) {
-            info_.demo_start = ReadChartInt(parts[0]);
-            info_.demo_end = ReadChartInt(parts[1]);
+          std::string_view start, end;
+          if (FirstTwoPieces(first, &start, &end)) {
+            info_.demo_start = ReadChartInt(start);
+            info_.demo_end = ReadChartInt(end);
           }
         }
         return;
@@ -508,7 +562,7 @@ class HeaderScan {
     }
     // The first token upper-cased as ToUpper does (up to a NUL).
     keyword_.assign(tokens_[0]);
-    ToUpperInPlace(keyword_.data(), keyword_.size());
+    UpperCaseInPlace(&keyword_);
     if ((keyword_.find(header_id_prefix::kBpm) != std::string::npos && keyword_.size() > 4) ||
         (keyword_.find(header_id_prefix::kExBpm) != std::string::npos && keyword_.size() > 6)) {
       if (!has_value || display_tempo_seen_) return;
@@ -516,6 +570,8 @@ class HeaderScan {
       DebugTrace("bpm_min/max: %lf - %lf\n", info_.bpm_min, info_.bpm_max);
     } else if (line.size() >= 9 && line[6] == ':') {
       // The upper-cased copy as it stands (ToUpper stops at a NUL byte).
+      upper_.assign(line);
+      UpperCaseInPlace(&upper_);
       ChannelLine<false>(upper_);
     }
   }
@@ -528,10 +584,10 @@ class HeaderScan {
   void DisplayTempo(std::string_view t) {
     if (t.find('?') != std::string_view::npos) info_.bpm_question_mark = true;
     if (t.find(',') != std::string_view::npos) {
-      const std::vector<std::string_view> parts = SplitAtCommas(t, EmptyPieces::kDrop);
-      if (parts.size() >= 2) {
-        info_.bpm_min = ReadChartReal(parts[0]);
-        info_.bpm_max = ReadChartReal(parts[1]);
+      std::string_view low, high;
+      if (FirstTwoPieces(t, &low, &high)) {
+        info_.bpm_min = ReadChartReal(low);
+        info_.bpm_max = ReadChartReal(high);
       } else {
         info_.bpm_string = t;
       }

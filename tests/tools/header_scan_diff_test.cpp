@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/sha1.h"
+#include "chart/bms_header_keywords.h"
 #include "chart/bms_info_data.h"
 #include "tests/support/test_util.h"
 #include "tools/fuzz/header_scan_reference.h"
@@ -96,34 +97,172 @@ bool SameAsReference(std::string_view text, const std::string& label,
 // short and malformed; branch words; #LNOBJ anywhere.
 const std::vector<std::string>& TrickyLines() {
   static const std::vector<std::string> lines = {
-      "#TITLE t", "#title lower", "#TiTlE mixed", "#TITLE\ttab\tseparated", "#TITLE",
-      "#TITLE   ", "#TITLE \"quoted  blank\" and more", "#TIT\"LE\" q", "\"#TITLE\" x",
-      "#TITLE\"\" e", "#TITLE a#b", "##TITLE twice", "#SUBTITLE s", "#GENRE g", "#GENRE\"",
-      "#ARTIST a  b", "#ARTIST \"", "#SUBARTIST", "#SUBARTIST a", "#subartist b",
-      "#SUBARTIST \"open", "#PLAYLEVEL", "#PLAYLEVEL 0", "#PLAYLEVEL 00", "#PLAYLEVEL \"0\"",
-      "#PLAYLEVEL x y", "#PLAYLEVEL 12", "#COMMENT it's", "#COMMENT\t\"a\tb\"", "#STAGEFILE s.bmp",
-      "#BANNER b.png", "#BACKBMP bb.bmp", "#CATEGORYIMAGE a", "#categoryimage b",
-      "#DISPLAYBPM", "#displaybpm ???", "#DISPLAYBPM 120,180", "#DISPLAYBPM ,180",
-      "#DISPLAYBPM 0", "#DISPLAYBPM -0", "#DISPLAYBPM a?b", "#DisplayBpm 150", "#DIFFICULTY 4",
-      "#DIFFICULTY 6", "#DIFFICULTY", "#BPM 120", "#BPM", "#bpm 0", "#BPM -1", "#BPM 1e999",
-      "#BPM01 90", "#bpmzz 200.5", "#BPM03", "#EXBPM01 300", "#exbpm 1", "#EXBPM0 5", "#A#BPM 7",
-      "#BPMX 8", "#BP 9", "#BPM: 3", "#B\"PM\"1 4", "#XEXBPM1 6", "#RANK 0", "#RANK 3", "#rank x",
-      "#DEFEXRANK 500", "#DEFEXRANK -1", "#DEFEXRANK", "#DEMO 10,20", "#DEMO 15", "#DEMO ,",
-      "#demo 1,2,3", "#DEMOFILE d.ogg", "#LANETYPE 9", "#BMSFMT_QRLSETSKIN s.xml", "#PLAYER 1",
-      "#PLAYER 3", "#player 2", "#PLAYER", "#TOTAL 300", "#LNOBJ ZZ", "#lnobj zz", "#LNOBJ",
-      "#LnObj 0Z", "#LNOBJZZ 0Z", "#LNOB J ZZ", "#\"LNOBJ\" ZZ", "#TITLE x #lnobj ZZ",
-      "#WAVZZ #LnObj 01", "#00111:01#LNOBJ", "#RANDOM", "#random 2", "#SETRANDOM 1", "#SWITCH",
-      "#setswitch 1", "#STATICBRANCH PLAY = TRUE", "#RANDOMIZE 2", "#RAN\"DOM\" 2", "#IF 1",
-      "#ENDIF", "#WAV01 a.wav", "#wav0z key 1.ogg", "#WAVZZ \"q q.wav\"", "#BMP01 b.bmp",
-      "#bmp02 c.png", "#BGA01 x", "#00103:78B4", "#00103:78b4", "#00103:00F0007", "#00103:G1F0",
-      "#00103:::78", "#00103:78:B4", "#00103 :78", "#0010:3:78", "#00111:01ZZ", "#00121:0zz0",
-      "#00131:ZZ", "#00151:", "#00151::", "#00151:00", "#00151:01", "#0026a:01", "#00261:0101",
-      "#00222:0100", "#00218:01", "#00119:0001", "#00116:01", "#001d1:01", "#001E9:01",
-      "#001e9 :01", "#00:51:0101", "#0151:0000000", "#00151", "#00111:\"0Z\"", "#001\"51:01\"",
-      "#\"00151\":01", "#00111:0\t1", "#00111:z z", "#00111: ZZ", "#00112:0000000000000001",
-      "#", "#:", "#00103", "#0010:", "#00103:", "*comment", "TITLE no hash", " #TITLE indented",
-      "\t#BPM 200", " \t #00151:01", "  *x", "#\x81\x40", "#TITLE \x83\x65\x83\x58\x83\x67",
-      "#\xe0\x40\x81:01", "#00111:\x81\x40ZZ",
+      "#TITLE t",
+      "#title lower",
+      "#TiTlE mixed",
+      "#TITLE\ttab\tseparated",
+      "#TITLE",
+      "#TITLE   ",
+      "#TITLE \"quoted  blank\" and more",
+      "#TIT\"LE\" q",
+      "\"#TITLE\" x",
+      "#TITLE\"\" e",
+      "#TITLE a#b",
+      "##TITLE twice",
+      "#SUBTITLE s",
+      "#GENRE g",
+      "#GENRE\"",
+      "#ARTIST a  b",
+      "#ARTIST \"",
+      "#SUBARTIST",
+      "#SUBARTIST a",
+      "#subartist b",
+      "#SUBARTIST \"open",
+      "#PLAYLEVEL",
+      "#PLAYLEVEL 0",
+      "#PLAYLEVEL 00",
+      "#PLAYLEVEL \"0\"",
+      "#PLAYLEVEL x y",
+      "#PLAYLEVEL 12",
+      "#COMMENT it's",
+      "#COMMENT\t\"a\tb\"",
+      "#STAGEFILE s.bmp",
+      "#BANNER b.png",
+      "#BACKBMP bb.bmp",
+      "#CATEGORYIMAGE a",
+      "#categoryimage b",
+      "#DISPLAYBPM",
+      "#displaybpm ???",
+      "#DISPLAYBPM 120,180",
+      "#DISPLAYBPM ,180",
+      "#DISPLAYBPM 0",
+      "#DISPLAYBPM -0",
+      "#DISPLAYBPM a?b",
+      "#DisplayBpm 150",
+      "#DIFFICULTY 4",
+      "#DIFFICULTY 6",
+      "#DIFFICULTY",
+      "#BPM 120",
+      "#BPM",
+      "#bpm 0",
+      "#BPM -1",
+      "#BPM 1e999",
+      "#BPM01 90",
+      "#bpmzz 200.5",
+      "#BPM03",
+      "#EXBPM01 300",
+      "#exbpm 1",
+      "#EXBPM0 5",
+      "#A#BPM 7",
+      "#BPMX 8",
+      "#BP 9",
+      "#BPM: 3",
+      "#B\"PM\"1 4",
+      "#XEXBPM1 6",
+      "#RANK 0",
+      "#RANK 3",
+      "#rank x",
+      "#DEFEXRANK 500",
+      "#DEFEXRANK -1",
+      "#DEFEXRANK",
+      "#DEMO 10,20",
+      "#DEMO 15",
+      "#DEMO ,",
+      "#demo 1,2,3",
+      "#DEMOFILE d.ogg",
+      "#LANETYPE 9",
+      "#BMSFMT_QRLSETSKIN s.xml",
+      "#PLAYER 1",
+      "#PLAYER 3",
+      "#player 2",
+      "#PLAYER",
+      "#TOTAL 300",
+      "#LNOBJ ZZ",
+      "#lnobj zz",
+      "#LNOBJ",
+      "#LnObj 0Z",
+      "#LNOBJZZ 0Z",
+      "#LNOB J ZZ",
+      "#\"LNOBJ\" ZZ",
+      "#TITLE x #lnobj ZZ",
+      "#WAVZZ #LnObj 01",
+      "#00111:01#LNOBJ",
+      "#RANDOM",
+      "#random 2",
+      "#SETRANDOM 1",
+      "#SWITCH",
+      "#setswitch 1",
+      "#STATICBRANCH PLAY = TRUE",
+      "#RANDOMIZE 2",
+      "#RAN\"DOM\" 2",
+      "#IF 1",
+      "#ENDIF",
+      "#WAV01 a.wav",
+      "#wav0z key 1.ogg",
+      "#WAVZZ \"q q.wav\"",
+      "#BMP01 b.bmp",
+      "#bmp02 c.png",
+      "#BGA01 x",
+      "#00103:78B4",
+      "#00103:78b4",
+      "#00103:00F0007",
+      "#00103:G1F0",
+      "#00103:::78",
+      "#00103:78:B4",
+      "#00103 :78",
+      "#0010:3:78",
+      "#00111:01ZZ",
+      "#00121:0zz0",
+      "#00131:ZZ",
+      "#00151:",
+      "#00151::",
+      "#00151:00",
+      "#00151:01",
+      "#0026a:01",
+      "#00261:0101",
+      "#00222:0100",
+      "#00218:01",
+      "#00119:0001",
+      "#00116:01",
+      "#001d1:01",
+      "#001E9:01",
+      "#001e9 :01",
+      "#00:51:0101",
+      "#0151:0000000",
+      "#00151",
+      "#00111:\"0Z\"",
+      "#001\"51:01\"",
+      "#\"00151\":01",
+      "#00111:0\t1",
+      "#00111:z z",
+      "#00111: ZZ",
+      "#00112:0000000000000001",
+      "#",
+      "#:",
+      "#00103",
+      "#0010:",
+      "#00103:",
+      "*comment",
+      "TITLE no hash",
+      " #TITLE indented",
+      "\t#BPM 200",
+      " \t #00151:01",
+      "  *x",
+      "#\x81\x40",
+      "#TITLE \x83\x65\x83\x58\x83\x67",
+      "#\xe0\x40\x81:01",
+      "#00111:\x81\x40ZZ",
+      // Keywords with a ":" where a channel line has its one.
+      "#BPM01: 120",
+      "#RANK :1",
+      "#TITLE:x",
+      "#lnobj:zz",
+      "#EXBPM:3 5",
+      "#GENRE :a:b",
+      "#Bpm0z:",
+      "#PLAYER:3",
+      "#WAV01:a",
+      "#BMP01:1111",
   };
   return lines;
 }
@@ -174,9 +313,9 @@ class TextGenerator {
 
   // Bytes that steer the scan, in any order.
   std::string OddBytes(int most) {
-    static const char kSteering[] = {' ', '\t', '"', '#', ':', '\0', '\r', '\n', ',', '?', 'a',
-                                     'Z', '0',  '1', '3', '5', 'd',  'L',  'n',  'B', 'P', 'M',
-                                     'e', 'x',  'O', 'j', '\x81', '\xe0', '\xff', '\xEF'};
+    static const char kSteering[] = {
+        ' ', '\t', '"', '#', ':', '\0', '\r', '\n', ',', '?', 'a', 'Z',    '0',    '1',    '3',
+        '5', 'd',  'L', 'n', 'B', 'P',  'M',  'e',  'x', 'O', 'j', '\x81', '\xe0', '\xff', '\xEF'};
     std::string out = Below(2) ? "#" : "";
     const int n = Below(most) + 1;
     for (int i = 0; i < n; ++i) out += kSteering[Below(sizeof kSteering)];
@@ -252,6 +391,71 @@ std::string LibraryChart(std::mt19937* random, size_t size) {
   return text;
 }
 
+// The keyword table's lookup against a plain walk over the table: every
+// name in any case, cut short, lengthened, and with the bytes around the
+// letters' range in its first places.
+TEST(HeaderScanDiffTest, KeywordLookups) {
+  const char* const names[] = {"#LANETYPE",
+                               "#BMSFMT_QRLSETSKIN",
+                               "#TITLE",
+                               "#SUBTITLE",
+                               "#GENRE",
+                               "#ARTIST",
+                               "#SUBARTIST",
+                               "#PLAYLEVEL",
+                               "#COMMENT",
+                               "#STAGEFILE",
+                               "#BANNER",
+                               "#BACKBMP",
+                               "#CATEGORYIMAGE",
+                               "#DISPLAYBPM",
+                               "#DIFFICULTY",
+                               "#BPM",
+                               "#TOTAL",
+                               "#RANK",
+                               "#DEFEXRANK",
+                               "#LNOBJ",
+                               "#POORBGA",
+                               "#OPTION",
+                               "#DEFJUDGERANGE",
+                               "#DEMO",
+                               "#DEMOFILE",
+                               "#PLAYER",
+                               "#RANDOM",
+                               "#SETRANDOM",
+                               "#SWITCH",
+                               "#SETSWITCH",
+                               "#STATICBRANCH",
+                               "#WAV",
+                               "#BMP",
+                               "#EXBPM",
+                               "#IF",
+                               "#STOP"};
+  std::vector<std::string> tokens = {"", "#", "##", "#0", "#@", "#[", "#`", "#{", "TITLE"};
+  for (const char* name : names) {
+    const std::string word = name;
+    std::string lower = word, mixed = word;
+    for (size_t i = 0; i < word.size(); ++i) {
+      lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+      if (i % 2) mixed[i] = lower[i];
+    }
+    for (const std::string& form : {word, lower, mixed}) {
+      for (size_t cut = 0; cut <= form.size(); ++cut) tokens.push_back(form.substr(0, cut));
+      for (const char* tail : {"1", "X", "_", " ", "\x81"}) tokens.push_back(form + tail);
+      tokens.push_back(form + std::string(1, '\0'));
+      tokens.push_back(std::string(1, '\0') + form.substr(1));
+      for (char first : {'@', '[', '`', '{', '\xc1'}) {
+        std::string changed = form;
+        if (changed.size() > 1) changed[1] = first;
+        tokens.push_back(changed);
+      }
+    }
+  }
+  for (const std::string& token : tokens) {
+    EXPECT_EQ(FindHeaderKeyword(token), reference::FindKeyword(token)) << Escaped(token);
+  }
+}
+
 TEST(HeaderScanDiffTest, TrickyLinesAloneAndAfterStateChanges) {
   for (const std::string& line : TrickyLines()) {
     SameAsReference(line, "line [" + Escaped(line) + "]");
@@ -266,8 +470,8 @@ TEST(HeaderScanDiffTest, TrickyLinesAloneAndAfterStateChanges) {
 TEST(HeaderScanDiffTest, EveryLineEndAndTextEnd) {
   // Each tricky line as the last of a text, cut at every length, after
   // every kind of line end: the scan must stop exactly at the text's end.
-  const std::string ends[] = {"", "\r", "\n", "\r\n", std::string(1, '\0'), "\n\r\n",
-                              std::string("\0\r", 2)};
+  const std::string ends[] = {
+      "", "\r", "\n", "\r\n", std::string(1, '\0'), "\n\r\n", std::string("\0\r", 2)};
   for (const std::string& line : TrickyLines()) {
     for (size_t cut = 1; cut <= line.size(); ++cut) {
       for (const std::string& end : ends) {
@@ -277,8 +481,9 @@ TEST(HeaderScanDiffTest, EveryLineEndAndTextEnd) {
       }
     }
   }
-  for (const char* text : {"", "\xEF\xBB\xBF", "\xEF\xBB", "\xEF\xBB\xBF#TITLE bom", "\r\n\r\n",
-                           "\r", " \t ", "#", "\xEF\xBB\xBF\r\n#TITLE x", "#TITLE a\rb\r\r#GENRE c"}) {
+  for (const char* text :
+       {"", "\xEF\xBB\xBF", "\xEF\xBB", "\xEF\xBB\xBF#TITLE bom", "\r\n\r\n", "\r", " \t ", "#",
+        "\xEF\xBB\xBF\r\n#TITLE x", "#TITLE a\rb\r\r#GENRE c"}) {
     SameAsReference(text, std::string("text [") + Escaped(text) + "]");
   }
 }
@@ -318,9 +523,9 @@ TEST(HeaderScanDiffTest, LinesWithAnyBytes) {
     const int count = generator.Below(30) + 1;
     for (int i = 0; i < count; ++i) {
       std::string line = generator.Line();
-      if (generator.Below(4) == 0) line.insert(static_cast<size_t>(generator.Below(
-                                                   static_cast<int>(line.size()) + 1)),
-                                               generator.End());
+      if (generator.Below(4) == 0)
+        line.insert(static_cast<size_t>(generator.Below(static_cast<int>(line.size()) + 1)),
+                    generator.End());
       lines.push_back(line);
     }
     const std::vector<std::string_view> views(lines.begin(), lines.end());
