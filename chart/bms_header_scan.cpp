@@ -267,11 +267,12 @@ void LoadSlot(GraphicsDevice* device, const std::string& file, std::unique_ptr<T
 // Most lines are channel lines ("#mmmcc:data") or definitions the pass
 // ignores (#WAVxx, #BMPxx). The text is read in one pass that finds each
 // line's end and, on the way, whether it holds a "#" after its first byte
-// or a quote. A line without them is classified without copying it: its
-// first token decides whether it is a keyword, and a channel line is read
-// in place. Every other "#" line (keywords, branch words, #LNOBJ, and any
-// line with an odd byte) gets the full treatment of upper-casing and
-// tokenising, into buffers the scan keeps for its next lines.
+// or a quote, and its colons. A line without "#" and quotes is classified
+// without copying it: a channel line with one ":" is read in place at
+// once, #WAVxx and #BMPxx by their prefix, any other by its first token,
+// which decides whether it is a keyword. Every other "#" line (keywords, branch words, #LNOBJ, and
+// any line with an odd byte) gets the full treatment of upper-casing and tokenising, into buffers
+// the scan keeps for its next lines.
 class HeaderScan {
  public:
   HeaderScan(BMSInfoData* info, GraphicsDevice* device) : info_(*info), device_(device) {}
