@@ -50,10 +50,22 @@ int ChartExtensionIndex(const std::string& name) {
   return -1;
 }
 
+// Whether the process may read the file `name` of the directory `fd`, whose
+// status is `st`, as access(R_OK) answers: for a file of the process's own
+// user its owner bits say it (an access list keeps them as the owner's
+// entry), which spares a second look-up of the name; anything else asks.
+// (The super-user may read its own file without the bit: such a file is
+// then taken as changed and read again, which gives the same row.)
+// `user` is getuid().
+bool MayRead(const struct stat& st, uid_t user, int fd, const std::string& name) {
+  if (st.st_uid == user) return (st.st_mode & S_IRUSR) != 0;
+  return faccessat(fd, name.c_str(), R_OK, 0) == 0;
+}
+
 // Collects the chart files below and in `directory` (absolute) in list
 // order. `text` is what the directory's charts record as bms_directory.
 // Directories already visited (through links) are not searched again.
-void CollectCharts(const std::string& directory, const std::string& text,
+void CollectCharts(const std::string& directory, const std::string& text, uid_t user,
                    std::set<std::pair<dev_t, ino_t>>* visited, std::vector<ChartSource>* out,
                    ScanProgress* progress) {
   if (progress && progress->cancelled()) return;
@@ -69,6 +81,7 @@ void CollectCharts(const std::string& directory, const std::string& text,
     int extension;
     std::string name;
     FileIdentity identity;
+    bool readable;
     bool operator<(const Chart& o) const {
       return extension != o.extension ? extension < o.extension : name < o.name;
     }
@@ -99,7 +112,8 @@ void CollectCharts(const std::string& directory, const std::string& text,
             static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         identity.inode = static_cast<int64_t>(st.st_ino);
         identity.device = static_cast<int64_t>(st.st_dev);
-        charts.push_back(Chart{extension, std::move(name), identity});
+        const bool readable = MayRead(st, user, fd, name);
+        charts.push_back(Chart{extension, std::move(name), identity, readable});
       }
     }
   }
@@ -108,11 +122,12 @@ void CollectCharts(const std::string& directory, const std::string& text,
   std::sort(charts.begin(), charts.end());
   for (const std::string& name : subdirectories) {
     std::string path = JoinDirectory(directory, name);
-    CollectCharts(path, path, visited, out, progress);
+    CollectCharts(path, path, user, visited, out, progress);
   }
   if (progress) progress->AddFound(static_cast<int64_t>(charts.size()));
   for (Chart& chart : charts) {
-    out->push_back(ChartSource{text, directory, std::move(chart.name), true, chart.identity});
+    out->push_back(
+        ChartSource{text, directory, std::move(chart.name), true, chart.identity, chart.readable});
   }
 }
 
@@ -184,7 +199,7 @@ void BMSInfoList::Search(const std::string& directory, const std::string& work_d
   std::vector<ChartSource> sources;
   std::set<std::pair<dev_t, ino_t>> visited;
   auto results = ResolveWalkedCharts(
-      [&] { CollectCharts(absolute, absolute, &visited, &sources, progress); }, sources,
+      [&] { CollectCharts(absolute, absolute, getuid(), &visited, &sources, progress); }, sources,
       ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
   // First-level folders: the subdirectories of the search directory.
   std::string last_name;
