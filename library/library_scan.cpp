@@ -73,19 +73,26 @@ class BufferShelf {
 
 class ChartBytes {
  public:
-  explicit ChartBytes(BufferShelf* shelf) : shelf_(shelf), bytes_(shelf->Take()) {}
-  ~ChartBytes() { shelf_->Give(std::move(bytes_)); }
+  explicit ChartBytes(BufferShelf* shelf) : shelf_(shelf) {}
+  ~ChartBytes() {
+    if (taken_) shelf_->Give(std::move(bytes_));
+  }
   ChartBytes(const ChartBytes&) = delete;
   ChartBytes& operator=(const ChartBytes&) = delete;
 
   // Reads all of `path`; false (and no bytes) when it cannot be read.
   bool Read(const std::string& path) {
+    if (!taken_) {
+      bytes_ = shelf_->Take();
+      taken_ = true;
+    }
     return ReadRegularFile(path, kMaxChartFileBytes, &bytes_) == FileReadStatus::kRead;
   }
   const std::string& bytes() const { return bytes_; }
 
  private:
   BufferShelf* shelf_;
+  bool taken_ = false;  // a buffer of the shelf is in hand
   std::string bytes_;
 };
 
@@ -387,6 +394,26 @@ class BatchRows {
   std::unordered_map<std::string, BMSHiScore> scores_;
 };
 
+// The page cache of the chart cache file while a scan writes rows: room for
+// every page a slice changes (each row goes into the hash index at a random
+// place), so that none is written out and read back before the commit. The
+// connection's own size comes back afterwards, and with it the memory.
+class WriteCache {
+ public:
+  explicit WriteCache(Database* db) : db_(db) {
+    sqlite_select("pragma cache_size", db_, {},
+                  [&](sqlite3_stmt* row) { kept_ = sqlite3_column_int64(row, 0); });
+    sqlite_exec("pragma cache_size=-65536;", db_);  // 64 MiB
+  }
+  ~WriteCache() { sqlite_exec("pragma cache_size=" + std::to_string(kept_) + ";", db_); }
+  WriteCache(const WriteCache&) = delete;
+  WriteCache& operator=(const WriteCache&) = delete;
+
+ private:
+  Database* db_;
+  int64_t kept_ = -2000;  // SQLite's default: 2000 KiB
+};
+
 // A scan commits its row writes in slices of this long: each commit writes
 // every page the slice changed (the hash index takes its rows at random
 // places, so a slice of a few hundred rows rewrites most of it), while a
@@ -413,10 +440,6 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   auto cancelled = [progress] { return progress && progress->cancelled(); };
   std::vector<Item> items(n);
   BufferShelf shelf;  // outlives the workers
-  for (size_t i = 0; i < n; ++i) {
-    items[i].path = JoinPath(sources[i].directory_path, sources[i].file_name);
-    items[i].packed = GetPathExtension(sources[i].file_name) == "q2s";
-  }
 
   // Workers: the hash of every file, and the header of every file the cache
   // will probably not know. The calling thread takes the results in order
@@ -425,6 +448,8 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
     Item& item = items[i];
     const ChartSource& source = sources[i];
     if (cancelled()) return;
+    item.path = JoinPath(source.directory_path, source.file_name);
+    item.packed = GetPathExtension(source.file_name) == "q2s";
     ChartBytes bytes(&shelf);
     const bool read = HashFile(source, stats, false, &item, &bytes);
     if (item.packed) return;
@@ -449,6 +474,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   };
 
   std::optional<SqlTransaction> transaction;
+  std::optional<WriteCache> write_cache;
   int writes = 0;
   // A row that cannot be written (a full disk) costs only its cache entry:
   // the chart is listed all the same and read again by a later scan. The
@@ -462,6 +488,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   };
   auto slice_began = std::chrono::steady_clock::now();
   auto before_write = [&] {
+    if (!write_cache) write_cache.emplace(dbs.bmsinfo_db);
     if (!transaction) {
       transaction.emplace(dbs.bmsinfo_db);
       slice_began = std::chrono::steady_clock::now();
@@ -569,6 +596,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   pool.Join();
   if (transaction) note_write(transaction->Commit(false));  // the last slice
   transaction.reset();
+  write_cache.reset();
   if (write_failed) {
     const char* file = sqlite3_db_filename(dbs.bmsinfo_db->handle(), "main");
     std::fprintf(stderr, "%s: chart rows are not written: %s; the charts are listed all the same\n",
