@@ -231,50 +231,55 @@ bool UpdateRowDirectory(const BMSInfoData& info, Database* db) {
 }
 
 bool InsertRow(const BMSInfoData& d, Database* db, int64_t now) {
-  return sqlite_exec(
+  SqlStatement insert(
+      db,
       "insert into bmsinfodata_001(bms_hash,bms_directory,bms_filename,lanetype,skin_filename,"
       "title,subtitle,genre,artist,subartist1,subartist2,subartist3,playlevel,comment,"
       "stagefile_filename,banner_filename,backbmp_filename,categoryimage1_filename,"
       "categoryimage2_filename,categoryimage3_filename,difficulty,bpm_default,bpm_min,bpm_max,"
       "bpm_question_mark,bpm_string,rank,use_random,use_mine,use_longnote,demo_start,demo_end,"
       "demo_filename,update_timestamp,layout) "
-      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-      db,
-      {d.bms_hash,
-       d.bms_directory,
-       d.bms_filename,
-       d.lanetype,
-       d.skin_filename,
-       d.title,
-       d.subtitle,
-       d.genre,
-       d.artist,
-       d.subartist1,
-       d.subartist2,
-       d.subartist3,
-       d.playlevel_text,
-       d.comment,
-       d.stagefile_filename,
-       d.banner_filename,
-       d.backbmp_filename,
-       d.categoryimage1_filename,
-       d.categoryimage2_filename,
-       d.categoryimage3_filename,
-       d.difficulty,
-       d.bpm_default,
-       d.bpm_min,
-       d.bpm_max,
-       d.bpm_question_mark,
-       d.bpm_string,
-       d.rank,
-       d.use_random,
-       d.use_mine,
-       d.use_longnote,
-       d.demo_start,
-       d.demo_end,
-       d.demo_filename,
-       now,
-       std::string(GameLayoutName(d.layout))});
+      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
+  int index = 0;
+  auto bind = [&](const auto& value) { insert.Bind(++index, value); };
+  for (const std::string* text : {&d.bms_hash,
+                                  &d.bms_directory,
+                                  &d.bms_filename,
+                                  &d.lanetype,
+                                  &d.skin_filename,
+                                  &d.title,
+                                  &d.subtitle,
+                                  &d.genre,
+                                  &d.artist,
+                                  &d.subartist1,
+                                  &d.subartist2,
+                                  &d.subartist3,
+                                  &d.playlevel_text,
+                                  &d.comment,
+                                  &d.stagefile_filename,
+                                  &d.banner_filename,
+                                  &d.backbmp_filename,
+                                  &d.categoryimage1_filename,
+                                  &d.categoryimage2_filename,
+                                  &d.categoryimage3_filename}) {
+    bind(std::string_view(*text));
+  }
+  bind(d.difficulty);
+  bind(d.bpm_default);
+  bind(d.bpm_min);
+  bind(d.bpm_max);
+  bind(d.bpm_question_mark);
+  bind(std::string_view(d.bpm_string));
+  bind(d.rank);
+  bind(d.use_random);
+  bind(d.use_mine);
+  bind(d.use_longnote);
+  bind(d.demo_start);
+  bind(d.demo_end);
+  bind(std::string_view(d.demo_filename));
+  bind(now);
+  bind(GameLayoutName(d.layout));
+  return insert.Run();
 }
 
 }  // namespace q2

@@ -170,8 +170,8 @@ class FolderReaders {
             static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         identity.inode = static_cast<int64_t>(st.st_ino);
         identity.device = static_cast<int64_t>(st.st_dev);
-        folder->charts.push_back(FoundChart{extension, std::string(name), identity,
-                                            MayRead(st, user_, fd, e->d_name)});
+        folder->charts.push_back(
+            FoundChart{extension, std::string(name), identity, MayRead(st, user_, fd, e->d_name)});
       }
     }
     closedir(dir);

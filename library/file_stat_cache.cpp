@@ -147,10 +147,16 @@ bool StoreFileStat(Database* db, const std::string& path, const FileIdentity& id
                    const std::string& hash) {
   // file_path is the table's key: the row of the path is replaced in one
   // statement.
-  return sqlite_exec(
-      "insert or replace into file_stat_001(file_path,file_size,modified_ns,inode,device,"
-      "bms_hash) values(?,?,?,?,?,?);",
-      db, {path, identity.size, identity.modified_ns, identity.inode, identity.device, hash});
+  SqlStatement store(db,
+                     "insert or replace into file_stat_001(file_path,file_size,modified_ns,inode,"
+                     "device,bms_hash) values(?,?,?,?,?,?);");
+  store.Bind(1, std::string_view(path));
+  store.Bind(2, identity.size);
+  store.Bind(3, identity.modified_ns);
+  store.Bind(4, identity.inode);
+  store.Bind(5, identity.device);
+  store.Bind(6, std::string_view(hash));
+  return store.Run();
 }
 
 }  // namespace q2
