@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -109,6 +110,9 @@ struct Item {
   bool header_ok = false;
   // The hash came from the stat cache (the file was not read).
   bool from_stat_cache = false;
+  // The number of the hash's row in the batch's snapshot, when the worker
+  // looked it up and found it (else TextIndex::kNone).
+  uint32_t snapshot_row = TextIndex::kNone;
   // The cached row's file name the worker found readable or not.
   std::string checked_file;
   bool checked_readable = false;
@@ -292,12 +296,13 @@ class BatchRows {
   }
 
   // LoadRow into a new entry: true on a hit (a row with both names).
-  bool Find(const std::string& hash, std::unique_ptr<ChartEntry>* entry) {
+  // `snapshot_row`: the hash's number in the snapshot when known.
+  bool Find(const std::string& hash, uint32_t snapshot_row, std::unique_ptr<ChartEntry>* entry) {
     if (!bulk_) {
       *entry = std::make_unique<ChartEntry>();
       return LoadRow(&(*entry)->info, dbs_.bmsinfo_db, hash, &(*entry)->added);
     }
-    Row* row = RowOf(hash);
+    Row* row = snapshot_row != TextIndex::kNone ? &rows_[snapshot_row] : RowOf(hash);
     if (!row || !row->present) {
       *entry = std::make_unique<ChartEntry>();
       return false;
@@ -354,7 +359,8 @@ class BatchRows {
 
   void Clear() {
     std::vector<Row>().swap(rows_);
-    std::unordered_map<std::string, Row>().swap(added_);
+    added_hashes_ = TextIndex();
+    std::deque<Row>().swap(added_);
     std::unordered_map<std::string, BMSHiScore>().swap(scores_);
   }
 
@@ -371,21 +377,24 @@ class BatchRows {
 
   // The row of a hash the table held or the batch inserted; null for none.
   Row* RowOf(const std::string& hash) {
-    const uint32_t number = snapshot_.Find(hash);
+    uint32_t number = snapshot_.Find(hash);
     if (number != TextIndex::kNone) return &rows_[number];
-    auto it = added_.find(hash);
-    return it == added_.end() ? nullptr : &it->second;
+    number = added_hashes_.Find(hash);
+    return number == TextIndex::kNone ? nullptr : &added_[number];
   }
   Row& RowFor(const std::string& hash) {
     if (Row* row = RowOf(hash)) return *row;
-    return added_[hash];
+    added_hashes_.Add(hash);
+    return added_.emplace_back();
   }
 
   const ChartScanDatabases& dbs_;
   const bool bulk_;
   const CacheSnapshot& snapshot_;
-  std::vector<Row> rows_;                       // by the snapshot's row number
-  std::unordered_map<std::string, Row> added_;  // rows of hashes new to the table
+  std::vector<Row> rows_;  // by the snapshot's row number
+  // Rows of hashes new to the table, by their number in added_hashes_.
+  TextIndex added_hashes_;
+  std::deque<Row> added_;
   std::unordered_map<std::string, BMSHiScore> scores_;
 };
 
@@ -449,6 +458,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
     const bool read = HashFile(source, stats, false, &item, &bytes);
     if (item.packed) return;
     const uint32_t row = snapshot.Find(item.hash);
+    item.snapshot_row = row;
     if (row != TextIndex::kNone) {
       const std::string_view file = snapshot.FileOf(row);
       item.checked_file = file;
@@ -504,7 +514,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
       StoreFileStat(dbs.bmsinfo_db, item.path, item.identity, item.hash);
     }
     std::unique_ptr<ChartEntry> entry;
-    const bool hit = rows.Find(item.hash, &entry);
+    const bool hit = rows.Find(item.hash, item.snapshot_row, &entry);
     bool readable = false;
     if (hit) {
       readable = entry->info.bms_filename == item.checked_file

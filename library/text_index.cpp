@@ -39,11 +39,13 @@ void TextIndex::Reserve(size_t count, size_t bytes) {
   buffer_.reserve(bytes);
   spans_.reserve(count);
   if (SlotsFor(count) > slots_.size()) {
-    slots_.assign(SlotsFor(count), kNone);
-    for (uint32_t number = 0; number < spans_.size(); ++number) {
-      size_t slot = spans_[number].hash & (slots_.size() - 1);
-      while (slots_[slot] != kNone) slot = (slot + 1) & (slots_.size() - 1);
-      slots_[slot] = number;
+    std::vector<uint64_t> old(SlotsFor(count), kEmpty);
+    old.swap(slots_);
+    for (const uint64_t entry : old) {
+      if (entry == kEmpty) continue;
+      size_t slot = (entry >> 32) & (slots_.size() - 1);
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = entry;
     }
   }
 }
@@ -56,24 +58,24 @@ uint32_t TextIndex::Add(std::string_view text) {
   if (SlotsFor(spans_.size() + 1) > slots_.size()) Grow();
   const uint32_t hash = static_cast<uint32_t>(HashOf(text));
   size_t slot = hash & (slots_.size() - 1);
-  for (; slots_[slot] != kNone; slot = (slot + 1) & (slots_.size() - 1)) {
-    const uint32_t number = slots_[slot];
-    if (spans_[number].hash == hash && Text(number) == text) return number;
+  for (; slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+    const uint32_t number = static_cast<uint32_t>(slots_[slot]);
+    if (slots_[slot] >> 32 == hash && Text(number) == text) return number;
   }
   const uint32_t number = static_cast<uint32_t>(spans_.size());
-  spans_.push_back(Span{buffer_.size(), static_cast<uint32_t>(text.size()), hash});
+  spans_.push_back(Span{buffer_.size(), static_cast<uint32_t>(text.size())});
   buffer_.append(text);
-  slots_[slot] = number;
+  slots_[slot] = uint64_t{hash} << 32 | number;
   return number;
 }
 
 uint32_t TextIndex::Find(std::string_view text) const {
   if (slots_.empty()) return kNone;
   const uint32_t hash = static_cast<uint32_t>(HashOf(text));
-  for (size_t slot = hash & (slots_.size() - 1); slots_[slot] != kNone;
+  for (size_t slot = hash & (slots_.size() - 1); slots_[slot] != kEmpty;
        slot = (slot + 1) & (slots_.size() - 1)) {
-    const uint32_t number = slots_[slot];
-    if (spans_[number].hash == hash && Text(number) == text) return number;
+    const uint32_t number = static_cast<uint32_t>(slots_[slot]);
+    if (slots_[slot] >> 32 == hash && Text(number) == text) return number;
   }
   return kNone;
 }

@@ -38,15 +38,18 @@ class TextIndex {
   struct Span {
     size_t offset;
     uint32_t size;
-    uint32_t hash;  // the low half of the text's hash
   };
+  static constexpr uint64_t kEmpty = UINT64_MAX;
 
   static uint64_t HashOf(std::string_view text);
   void Grow();
 
   std::string buffer_;
   std::vector<Span> spans_;
-  std::vector<uint32_t> slots_;  // numbers, kNone for an empty slot; a power of two long
+  // A power of two long; each slot the low half of a text's hash above its
+  // number (so that a probe looks at the text only when the hashes agree),
+  // or kEmpty.
+  std::vector<uint64_t> slots_;
 };
 
 }  // namespace q2
