@@ -20,7 +20,6 @@
 
 #include "base/sha1.h"
 #include "base/smart_change_directory.h"
-#include "base/text_file_buffer.h"
 #include "base/text_util.h"
 #include "base/worker_pool.h"
 #include "chart/bmson.h"
