@@ -451,6 +451,9 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
     Item& item = items[i];
     const ChartSource& source = sources[i];
     if (cancelled()) return;
+    // The folder the workers are in, now and then (the walk said the
+    // folders it read; this phase reads their charts).
+    if (progress && i % 32 == 0) progress->SetFolder(source.directory_path);
     item.path = JoinPath(source.directory_path, source.file_name);
     item.packed = GetPathExtension(source.file_name) == "q2s";
     ChartBytes bytes(&shelf);
