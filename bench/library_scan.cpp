@@ -2,7 +2,9 @@
 // 4-16 KB in song folders of 10 charts), each as a ratio measured in the
 // same run on the same threads:
 //
-//   sha1               libcrypto SHA-1 of every file, read whole (the floor)
+//   sha1               libcrypto SHA-1 of every file, read whole, on the
+//                      scan's threads; on one thread; and `openssl sha1`
+//                      over the files (when it is installed)
 //   first scan         empty cache: every file hashed, every header read
 //   enter, unchanged   the walk and the cached rows (stat cache hits)
 //   10 % changed       after 10 % of the files were rewritten
@@ -20,8 +22,11 @@
 // it under `taskset -c 0,1` with --threads 2.
 #include "library/library_scan.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -142,6 +147,33 @@ double HashOnce(const Library& library, int threads) {
   return Seconds(start);
 }
 
+// Seconds `openssl sha1` takes over every file, run in batches of 1,000
+// files one process after another (as `xargs openssl sha1` runs it), its
+// output dropped; a negative figure when it cannot be run.
+double OpensslOnce(const Library& library) {
+  constexpr size_t kBatch = 1000;
+  auto start = Clock::now();
+  for (size_t first = 0; first < library.files.size(); first += kBatch) {
+    std::vector<char*> argv = {const_cast<char*>("openssl"), const_cast<char*>("sha1")};
+    for (size_t i = first; i < std::min(first + kBatch, library.files.size()); ++i) {
+      argv.push_back(const_cast<char*>(library.files[i].c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      return -1;
+    }
+  }
+  return Seconds(start);
+}
+
 // Resident memory of the process in bytes.
 int64_t ResidentBytes() {
   FILE* f = std::fopen("/proc/self/status", "r");
@@ -171,9 +203,9 @@ struct ScanResult {
 
 ScanResult Scan(const std::string& library_root, const std::string& work, q2::DatabaseSet* dbs,
                 int threads, q2::BMSInfoList* list) {
+  list->Clear();  // the list of the scan before goes first, as the game lets it go
   auto start = Clock::now();
   const double cpu = CpuSeconds();
-  list->Clear();
   list->scan_threads = threads;
   list->Search(library_root, work, dbs->bmsinfo_db, dbs->hiscore_db, q2::kPlayerKey);
   return ScanResult{Seconds(start), CpuSeconds() - cpu, list->Count()};
@@ -289,6 +321,7 @@ int main(int argc, char** argv) {
   const double hash_cpu = CpuSeconds() - hash_cpu_before;
   // One thread over the files, as `openssl sha1 FILE...` hashes them.
   const double hash_one = HashOnce(library, 1);
+  const double openssl = OpensslOnce(library);
 
   q2::DatabaseSet dbs;
   if (!dbs.Open(root)) {
@@ -296,13 +329,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto line = [&](const char* name, const ScanResult& r) {
-    std::printf(
-        "%-22s %8.3f s  %5.2fx sha1  %5.2fx sha1 on one thread  (%d charts, %.2f s of CPU)\n", name,
-        r.seconds, r.seconds / hash, r.seconds / hash_one, r.entries, r.cpu);
+    std::printf("%-22s %8.3f s  %5.2fx sha1  %5.2fx sha1 on one thread", name, r.seconds,
+                r.seconds / hash, r.seconds / hash_one);
+    if (openssl > 0) std::printf("  %5.2fx openssl", r.seconds / openssl);
+    std::printf("  (%d charts, %.2f s of CPU)\n", r.entries, r.cpu);
   };
   std::printf("%-22s %8.3f s  %5.2fx sha1  (%d threads, %.2f s of CPU)\n", "sha1 (libcrypto)", hash,
               1.0, threads, hash_cpu);
   std::printf("%-22s %8.3f s  %5.2fx sha1\n", "sha1 on one thread", hash_one, hash_one / hash);
+  if (openssl > 0) {
+    std::printf("%-22s %8.3f s  %5.2fx sha1\n", "openssl sha1 FILE...", openssl, openssl / hash);
+  } else {
+    std::printf("%-22s (could not be run)\n", "openssl sha1 FILE...");
+  }
 
   const int64_t baseline = ResidentBytes();
   int64_t held = 0;
