@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "base/sha1.h"
+#include "bench/bench_chart_text.h"
 #include "chart/bms_info_data.h"
 #include "tools/fuzz/header_scan_reference.h"
 
@@ -39,36 +40,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// The library bench's chart: header, sound list, note channels.
-std::string LibraryChart(std::mt19937* random, int index, size_t size) {
-  std::string text;
-  text.reserve(size + 64);
-  text += "#PLAYER 1\r\n#GENRE generated\r\n#TITLE chart " + std::to_string(index) +
-          " v0\r\n#ARTIST bench\r\n#BPM 150\r\n#PLAYLEVEL " + std::to_string(index % 12 + 1) +
-          "\r\n#RANK 2\r\n#TOTAL 300\r\n";
-  for (int i = 1; i < 200; ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "#WAV%02X key%03d.wav\r\n", i % 256, i);
-    text += line;
-  }
-  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  int measure = 0;
-  while (text.size() < size) {
-    int channel = 11 + static_cast<int>((*random)() % 9);
-    char head[16];
-    std::snprintf(head, sizeof head, "#%03d%02d:", measure % 1000, channel);
-    text += head;
-    for (int slot = 0; slot < 32; ++slot) {
-      unsigned r = (*random)();
-      text += r % 3 ? '0' : kDigits[r % 36];
-      text += r % 3 ? '0' : kDigits[(r / 36) % 36];
-    }
-    text += "\r\n";
-    if ((*random)() % 4 == 0) ++measure;
-  }
-  return text;
 }
 
 // A chart of header lines: every keyword the scan reads, tempo changes,
@@ -259,7 +230,8 @@ int main(int argc, char** argv) {
   std::mt19937 random(1);
   auto size = [&] { return static_cast<size_t>(4096 + random() % (12 * 1024)); };
   std::vector<std::string> library, keywords, odd;
-  for (int i = 0; i < count; ++i) library.push_back(LibraryChart(&random, i, size()));
+  for (int i = 0; i < count; ++i)
+    library.push_back(q2bench::LibraryChartText(&random, i, 0, size()));
   for (int i = 0; i < count / 4 + 1; ++i) keywords.push_back(KeywordChart(&random, i, size()));
   for (int i = 0; i < count / 4 + 1; ++i) odd.push_back(OddChart(&random, size()));
 

@@ -39,6 +39,7 @@
 
 #include "base/sha1.h"
 #include "base/worker_pool.h"
+#include "bench/bench_chart_text.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/chart_list_view.h"
@@ -50,35 +51,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::string ChartText(std::mt19937* random, int index, int variant, size_t size) {
-  std::string text;
-  text.reserve(size + 64);
-  text += "#PLAYER 1\r\n#GENRE generated\r\n#TITLE chart " + std::to_string(index) + " v" +
-          std::to_string(variant) + "\r\n#ARTIST bench\r\n#BPM 150\r\n#PLAYLEVEL " +
-          std::to_string(index % 12 + 1) + "\r\n#RANK 2\r\n#TOTAL 300\r\n";
-  for (int i = 1; i < 200; ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "#WAV%02X key%03d.wav\r\n", i % 256, i);
-    text += line;
-  }
-  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  int measure = 0;
-  while (text.size() < size) {
-    int channel = 11 + static_cast<int>((*random)() % 9);
-    char head[16];
-    std::snprintf(head, sizeof head, "#%03d%02d:", measure % 1000, channel);
-    text += head;
-    for (int slot = 0; slot < 32; ++slot) {
-      unsigned r = (*random)();
-      text += r % 3 ? '0' : kDigits[r % 36];
-      text += r % 3 ? '0' : kDigits[(r / 36) % 36];
-    }
-    text += "\r\n";
-    if ((*random)() % 4 == 0) ++measure;
-  }
-  return text;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -104,7 +76,7 @@ Library Generate(const std::string& root, int charts, size_t min_bytes, size_t m
     if (i % 10 == 0) std::filesystem::create_directories(dir);
     std::string path = dir + "/chart" + std::to_string(i) + kExtensions[i % 4];
     size_t size = size_of(*random);
-    WriteFile(path, ChartText(random, i, 0, size));
+    WriteFile(path, q2bench::LibraryChartText(random, i, 0, size));
     library.files.push_back(path);
     library.sizes.push_back(size);
   }
@@ -214,7 +186,7 @@ ScanResult Scan(const std::string& library_root, const std::string& work, q2::Da
 void ChangeTenPercent(Library* library, int variant, std::mt19937* random) {
   for (size_t i = static_cast<size_t>(variant); i < library->files.size(); i += 10) {
     WriteFile(library->files[i],
-              ChartText(random, static_cast<int>(i), variant, library->sizes[i]));
+              q2bench::LibraryChartText(random, static_cast<int>(i), variant, library->sizes[i]));
   }
 }
 
