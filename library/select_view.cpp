@@ -21,17 +21,15 @@ void SelectView::Attach(BMSInfoList* list, bool flat) {
   folder_rows_.clear();
   lamps_.clear();
   if (!list_) return;
-  CountLamps();
   for (size_t f = 0; f < list_->folders.size(); ++f) {
     auto row = std::make_unique<ChartEntry>();
     row->info.title = list_->folders[f].name;
     row->info.bms_filename = list_->folders[f].name;
-    row->info.genre = std::to_string(lamps_[f].charts) + " charts";
-    row->info.playlevel = lamps_[f].charts;
     row->info.difficulty = 0;
     row->folder = static_cast<int32_t>(f);
     folder_rows_.push_back(std::move(row));
   }
+  CountLamps();
   const int32_t current = list_->Count() > 0 ? list_->cursor : -1;
   if (current >= 0 && !flat_ && list_->entries[size_t(current)]->folder >= 0) {
     // Start at the top level, on the folder of the current chart.
@@ -48,6 +46,22 @@ void SelectView::CountLamps() {
     FolderLamps& lamps = lamps_[size_t(entry->folder)];
     ++lamps.charts;
     ++lamps.by_result[size_t(std::clamp(entry->hiscore.result, 0, 7))];
+  }
+  // The folder rows: the count as genre and play level, the best result of
+  // their charts as their own (7 when none was played).
+  for (size_t f = 0; f < folder_rows_.size() && f < lamps_.size(); ++f) {
+    const FolderLamps& lamps = lamps_[f];
+    ChartEntry& row = *folder_rows_[f];
+    row.info.genre = std::to_string(lamps.charts) + (lamps.charts == 1 ? " chart" : " charts");
+    row.info.playlevel = lamps.charts;
+    row.hiscore.playrank = -1;  // no rank of its own
+    row.hiscore.result = 7;
+    for (int r = 0; r < 7; ++r) {
+      if (lamps.by_result[size_t(r)] > 0) {
+        row.hiscore.result = r;
+        break;
+      }
+    }
   }
 }
 

@@ -49,8 +49,9 @@ class SelectView {
 
   // Rows shown and the row at `offset` from the cursor, wrapping around
   // (null when there are none). A folder row is a stand-in entry: its
-  // title is the folder's name, its genre its chart count, its play level
-  // its chart count and its best result the best of its charts'.
+  // title is the folder's name, its genre its chart count ("N charts"),
+  // its play level its chart count, its best result the best of its
+  // charts' (7 when none was played) and no play rank (-1).
   int Count() const { return static_cast<int>(rows_.size()); }
   const ChartEntry* RowAt(int64_t offset) const;
   const ChartEntry* Current() const { return RowAt(0); }

@@ -50,6 +50,10 @@ TEST(SelectViewTest, FoldersOpenAndCloseAndKeepTheListCursorOnTheShownChart) {
   EXPECT_EQ(lamps->by_result[2], 1);
   EXPECT_EQ(lamps->by_result[7], 1);
   EXPECT_EQ(view.Current()->info.genre, "2 charts");
+  EXPECT_EQ(view.Current()->info.playlevel, 2);
+  EXPECT_EQ(view.Current()->hiscore.result, 2);  // the best of a (2) and b (never played)
+  EXPECT_EQ(view.Current()->hiscore.playrank, -1);
+  EXPECT_EQ(view.RowAt(1)->hiscore.result, 4);  // f1: c (4), e (6)
   EXPECT_FALSE(view.LeaveFolder());
 
   view.Move(1);  // f1
@@ -106,6 +110,7 @@ TEST(SelectViewTest, SearchAndOrderKeepTheCursorsChartAndAStoredChartIsFound) {
   ASSERT_TRUE(next.CurrentLamps());
   EXPECT_EQ(next.CurrentLamps()->by_result[0], 1);
   EXPECT_EQ(next.CurrentLamps()->by_result[7], 0);
+  EXPECT_EQ(next.Current()->hiscore.result, 0);  // the folder row's lamp too
 }
 
 }  // namespace
