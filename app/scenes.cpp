@@ -260,6 +260,7 @@ void SelectScene::Leave(SceneId to) {
     if (mode) mode->End();
     m_.SetCurrent(nullptr, nullptr, nullptr);
     if (m_.services().options) m_.services().options->Restore();
+    ReleaseFreeMemory();  // the mode's list and skins are gone
   } else if (to == SceneId::kLoading) {
     m_.StopMusic();
     preview_pending_ = false;
