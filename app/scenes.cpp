@@ -246,9 +246,9 @@ void SelectScene::Leave(SceneId to) {
   preview_.Stop();
   job_.Stop();
   scanning_ = false;
-  const ChartEntry* current = view_.Current();
-  if (m_.play_mode() == PlayMode::kFree && current && !view_.CurrentIsFolder() &&
-      m_.services().system_db) {
+  // On a folder row, the chart that brings the cursor back to that folder.
+  const ChartEntry* current = view_.CursorChart();
+  if (m_.play_mode() == PlayMode::kFree && current && m_.services().system_db) {
     SaveSelectCursor(m_.services().system_db, current->info.bms_hash);
   }
   if (to == SceneId::kPackageMenu) view_.Attach(nullptr, false);

@@ -56,6 +56,20 @@ std::string_view ShownTitle(const BMSInfoData& info) {
   return info.title.empty() ? std::string_view(info.bms_filename) : std::string_view(info.title);
 }
 
+void ChartListIndex::TakeScores(const ChartEntry& e, Keys* k) {
+  k->lamp = e.hiscore.result;
+  k->score = e.hiscore.result == 7 ? -1 : e.hiscore.score;
+  k->played = e.hiscore.update_timestamp;
+}
+
+void ChartListIndex::UpdateScores(const BMSInfoList& list) {
+  if (list.entries.size() != keys_.size()) {
+    Build(list);
+    return;
+  }
+  for (size_t i = 0; i < keys_.size(); ++i) TakeScores(*list.entries[i], &keys_[i]);
+}
+
 void ChartListIndex::Clear() {
   keys_.clear();
   keys_.shrink_to_fit();
@@ -77,10 +91,8 @@ void ChartListIndex::Build(const BMSInfoList& list) {
     const ChartEntry& e = *list.entries[i];
     Keys& k = keys_[i];
     k.level = e.info.playlevel;
-    k.lamp = e.hiscore.result;
-    k.score = e.hiscore.result == 7 ? -1 : e.hiscore.score;
+    TakeScores(e, &k);
     k.added = e.added;
-    k.played = e.hiscore.update_timestamp;
     k.text_begin = static_cast<uint32_t>(texts_.size());
     for (const std::string* text :
          {&e.info.title, &e.info.subtitle, &e.info.artist, &e.info.genre}) {

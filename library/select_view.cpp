@@ -68,8 +68,8 @@ void SelectView::CountLamps() {
 void SelectView::Refresh() {
   if (!list_) return;
   CountLamps();
-  index_.Clear();
-  indexed_ = false;
+  // Titles and texts stay; only the scores' keys are taken again.
+  if (indexed_) index_.UpdateScores(*list_);
   const Row keep = rows_.empty() ? Row{} : rows_[size_t(cursor_)];
   Rebuild(keep.entry, keep.folder);
 }
@@ -196,6 +196,20 @@ void SelectView::BackspaceQuery() {
   std::string shorter = query_;
   shorter.pop_back();
   SetQuery(std::move(shorter));
+}
+
+const ChartEntry* SelectView::CursorChart() const {
+  if (!list_ || rows_.empty()) return nullptr;
+  const Row& row = rows_[size_t(cursor_)];
+  if (row.entry >= 0) return list_->entries[size_t(row.entry)].get();
+  const int32_t current = list_->Count() > 0 ? list_->cursor : -1;
+  if (current >= 0 && list_->entries[size_t(current)]->folder == row.folder) {
+    return list_->entries[size_t(current)].get();
+  }
+  for (const auto& entry : list_->entries) {
+    if (entry->folder == row.folder) return entry.get();
+  }
+  return nullptr;
 }
 
 bool SelectView::SelectChart(std::string_view hash) {

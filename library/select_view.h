@@ -85,6 +85,12 @@ class SelectView {
   void BackspaceQuery();
   const std::string& query() const { return query_; }
 
+  // The chart the cursor stands for, to be found again by SelectChart: the
+  // chart at the cursor, or at a folder row the list's current chart when
+  // it lies in that folder (the last one shown there), else the folder's
+  // first chart. Null when there are no rows.
+  const ChartEntry* CursorChart() const;
+
   // Puts the cursor on the chart of `hash`, or, when it lies in a folder
   // of the top level, on that folder (which then opens on the chart);
   // false when no such chart is listed.

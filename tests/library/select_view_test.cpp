@@ -67,7 +67,13 @@ TEST(SelectViewTest, FoldersOpenAndCloseAndKeepTheListCursorOnTheShownChart) {
   ASSERT_TRUE(view.LeaveFolder());
   EXPECT_EQ(view.Current()->info.title, "f1");
   EXPECT_EQ(list.Current()->info.title, "e");  // the last chart shown
-  ASSERT_TRUE(view.EnterFolder());             // opens on it again
+  // The chart kept for the next session: the last one shown in the folder at
+  // the cursor, else that folder's first.
+  EXPECT_EQ(view.CursorChart()->info.title, "e");
+  view.Move(-1);
+  EXPECT_EQ(view.CursorChart()->info.title, "a");
+  view.Move(1);
+  ASSERT_TRUE(view.EnterFolder());  // opens on it again
   EXPECT_EQ(view.Current()->info.title, "e");
 
   // The flat list has every chart.
