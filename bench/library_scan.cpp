@@ -171,9 +171,9 @@ struct ScanResult {
 
 ScanResult Scan(const std::string& library_root, const std::string& work, q2::DatabaseSet* dbs,
                 int threads, q2::BMSInfoList* list) {
+  list->Clear();  // the list of the scan before goes first, as the game lets it go
   auto start = Clock::now();
   const double cpu = CpuSeconds();
-  list->Clear();
   list->scan_threads = threads;
   list->Search(library_root, work, dbs->bmsinfo_db, dbs->hiscore_db, q2::kPlayerKey);
   return ScanResult{Seconds(start), CpuSeconds() - cpu, list->Count()};

@@ -1,22 +1,14 @@
 #include "library/bms_info_list.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <tinyxml2.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
-#include <set>
 #include <utility>
 
 #include "base/smart_change_directory.h"
 #include "base/text_util.h"
+#include "library/chart_walk.h"
 #include "library/library_scan.h"
 #include "library/package_file.h"
 #include "platform/paths.h"
@@ -26,95 +18,6 @@
 namespace q2 {
 
 namespace {
-
-std::string JoinDirectory(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && (directory.back() == '/' || directory.back() == '\\')) {
-    return directory + name;
-  }
-  return directory + "/" + name;
-}
-
-// Extensions of chart files, in the order a directory's files are listed.
-const char* const kChartExtensions[] = {"bms", "bme", "bml", "pms", "q2s", "bmson"};
-
-// Index into kChartExtensions of a file name's extension (any letter case),
-// or -1.
-int ChartExtensionIndex(const std::string& name) {
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return -1;
-  std::string extension = name.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (int i = 0; i < static_cast<int>(std::size(kChartExtensions)); ++i) {
-    if (extension == kChartExtensions[i]) return i;
-  }
-  return -1;
-}
-
-// Collects the chart files below and in `directory` (absolute) in list
-// order. `text` is what the directory's charts record as bms_directory.
-// Directories already visited (through links) are not searched again.
-void CollectCharts(const std::string& directory, const std::string& text,
-                   std::set<std::pair<dev_t, ino_t>>* visited, std::vector<ChartSource>* out,
-                   ScanProgress* progress) {
-  if (progress && progress->cancelled()) return;
-  struct stat dir_stat;
-  if (stat(directory.c_str(), &dir_stat) != 0 || !S_ISDIR(dir_stat.st_mode)) return;
-  if (!visited->insert({dir_stat.st_dev, dir_stat.st_ino}).second) return;
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return;
-  DebugTrace("BMSInfoList::Search(%s)\n", text.c_str());
-  if (progress) progress->SetFolder(directory);
-  std::vector<std::string> subdirectories;
-  struct Chart {
-    int extension;
-    std::string name;
-    FileIdentity identity;
-    bool operator<(const Chart& o) const {
-      return extension != o.extension ? extension < o.extension : name < o.name;
-    }
-  };
-  std::vector<Chart> charts;
-  const int fd = dirfd(dir);
-  while (dirent* e = readdir(dir)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    // Only directories and chart files are looked at closer; the many other
-    // files of a song folder (sounds, images) are passed by their type.
-    const bool may_be_chart = ChartExtensionIndex(name) >= 0;
-    if (e->d_type == DT_REG && !may_be_chart) continue;
-    if (e->d_type != DT_REG && e->d_type != DT_DIR && e->d_type != DT_LNK &&
-        e->d_type != DT_UNKNOWN) {
-      continue;
-    }
-    struct stat st;
-    if (fstatat(fd, name.c_str(), &st, 0) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      if (name[0] != '.') subdirectories.push_back(name);
-    } else if (S_ISREG(st.st_mode)) {
-      int extension = ChartExtensionIndex(name);
-      if (extension >= 0) {
-        FileIdentity identity;
-        identity.size = static_cast<int64_t>(st.st_size);
-        identity.modified_ns =
-            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        identity.inode = static_cast<int64_t>(st.st_ino);
-        identity.device = static_cast<int64_t>(st.st_dev);
-        charts.push_back(Chart{extension, std::move(name), identity});
-      }
-    }
-  }
-  closedir(dir);
-  std::sort(subdirectories.begin(), subdirectories.end());
-  std::sort(charts.begin(), charts.end());
-  for (const std::string& name : subdirectories) {
-    std::string path = JoinDirectory(directory, name);
-    CollectCharts(path, path, visited, out, progress);
-  }
-  if (progress) progress->AddFound(static_cast<int64_t>(charts.size()));
-  for (Chart& chart : charts) {
-    out->push_back(ChartSource{text, directory, std::move(chart.name), true, chart.identity});
-  }
-}
 
 ChartScanDatabases ScanDatabases(Database* bmsinfo_db, Database* hiscore_db,
                                  const std::string& player_key, const std::string& work_dir,
@@ -182,10 +85,9 @@ void BMSInfoList::Search(const std::string& directory, const std::string& work_d
   // Every chart records the absolute directory it was found in, so that it
   // can be loaded later from wherever the program then is.
   std::vector<ChartSource> sources;
-  std::set<std::pair<dev_t, ino_t>> visited;
   auto results = ResolveWalkedCharts(
-      [&] { CollectCharts(absolute, absolute, &visited, &sources, progress); }, sources,
-      ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
+      [&] { WalkChartFolder(absolute, LibraryScanThreads(scan_threads), progress, &sources); },
+      sources, ScanDatabases(bmsinfo_db, hiscore_db, player_key, work_dir, now, *this));
   // First-level folders: the subdirectories of the search directory.
   std::string last_name;
   int32_t last_folder = -1;

@@ -59,25 +59,30 @@ enum class Slot {
   kLayout
 };
 
+// A column's value as its statement holds it until the next step. Read
+// with the connection's mutex held (LoadAllRows and LoadRow hold it), so
+// that each column costs one locked call.
+using Value = sqlite3_value*;
+
+std::string_view TextOf(Value value) {
+  const unsigned char* text = sqlite3_value_text(value);
+  if (!text) return {};
+  return std::string_view(reinterpret_cast<const char*>(text),
+                          static_cast<size_t>(sqlite3_value_bytes(value)));
+}
+
 // Integers as a row callback reads them from their text (the leading
 // decimal integer); a stored integer directly.
-int64_t IntegerColumn(sqlite3_stmt* row, int column) {
-  if (sqlite3_column_type(row, column) == SQLITE_INTEGER) return sqlite3_column_int64(row, column);
-  return ColumnInteger(reinterpret_cast<const char*>(sqlite3_column_text(row, column)));
+int64_t IntegerOf(Value value) {
+  if (sqlite3_value_type(value) == SQLITE_INTEGER) return sqlite3_value_int64(value);
+  return ColumnInteger(reinterpret_cast<const char*>(sqlite3_value_text(value)));
 }
 
 // Reals as stored; a text as its leading decimal number.
-double RealColumn(sqlite3_stmt* row, int column) {
-  const int type = sqlite3_column_type(row, column);
-  if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return sqlite3_column_double(row, column);
-  return ColumnReal(reinterpret_cast<const char*>(sqlite3_column_text(row, column)));
-}
-
-std::string_view TextColumnOf(sqlite3_stmt* row, int column) {
-  const unsigned char* text = sqlite3_column_text(row, column);
-  if (!text) return {};
-  return std::string_view(reinterpret_cast<const char*>(text),
-                          static_cast<size_t>(sqlite3_column_bytes(row, column)));
+double RealOf(Value value) {
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return sqlite3_value_double(value);
+  return ColumnReal(reinterpret_cast<const char*>(sqlite3_value_text(value)));
 }
 
 using Slots = std::vector<std::pair<Slot, std::string BMSInfoData::*>>;
@@ -119,55 +124,58 @@ Slots SlotsOf(sqlite3_stmt* row) {
 void ReadRow(sqlite3_stmt* row, const Slots& slots, BMSInfoData& d, int64_t* updated) {
   const int count = sqlite3_column_count(row);
   for (int i = 0; i < count && i < static_cast<int>(slots.size()); ++i) {
-    switch (slots[static_cast<size_t>(i)].first) {
+    const Slot slot = slots[static_cast<size_t>(i)].first;
+    if (slot == Slot::kIgnored) continue;
+    const Value value = sqlite3_column_value(row, i);
+    switch (slot) {
       case Slot::kIgnored:
         break;
       case Slot::kText:
-        d.*(slots[static_cast<size_t>(i)].second) = TextColumnOf(row, i);
+        d.*(slots[static_cast<size_t>(i)].second) = TextOf(value);
         break;
       case Slot::kPlayLevel:
-        d.playlevel_text = TextColumnOf(row, i);
+        d.playlevel_text = TextOf(value);
         d.playlevel = PlayLevelNumber(d.playlevel_text);
         break;
       case Slot::kDifficulty:
-        d.difficulty = static_cast<int>(IntegerColumn(row, i));
+        d.difficulty = static_cast<int>(IntegerOf(value));
         break;
       case Slot::kDemoStart:
-        d.demo_start = static_cast<int>(IntegerColumn(row, i));
+        d.demo_start = static_cast<int>(IntegerOf(value));
         break;
       case Slot::kDemoEnd:
-        d.demo_end = static_cast<int>(IntegerColumn(row, i));
+        d.demo_end = static_cast<int>(IntegerOf(value));
         break;
       case Slot::kBpmDefault:
-        d.bpm_default = RealColumn(row, i);
+        d.bpm_default = RealOf(value);
         break;
       case Slot::kBpmMin:
-        d.bpm_min = RealColumn(row, i);
+        d.bpm_min = RealOf(value);
         break;
       case Slot::kBpmMax:
-        d.bpm_max = RealColumn(row, i);
+        d.bpm_max = RealOf(value);
         break;
       case Slot::kRank:
-        d.rank = RealColumn(row, i);
+        d.rank = RealOf(value);
         break;
       case Slot::kQuestionMark:
-        d.bpm_question_mark = IntegerColumn(row, i) == 1;
+        d.bpm_question_mark = IntegerOf(value) == 1;
         break;
       case Slot::kRandom:
-        d.use_random = IntegerColumn(row, i) == 1;
+        d.use_random = IntegerOf(value) == 1;
         break;
       case Slot::kMine:
-        d.use_mine = IntegerColumn(row, i) == 1;
+        d.use_mine = IntegerOf(value) == 1;
         break;
       case Slot::kLongNote:
-        d.use_longnote = IntegerColumn(row, i) == 1;
+        d.use_longnote = IntegerOf(value) == 1;
         break;
       case Slot::kUpdated:
-        *updated = IntegerColumn(row, i);
+        *updated = IntegerOf(value);
         break;
       case Slot::kLayout: {
         GameLayout layout;
-        if (ParseGameLayout(TextColumnOf(row, i), &layout)) d.layout = layout;
+        if (ParseGameLayout(TextOf(value), &layout)) d.layout = layout;
         break;
       }
     }
@@ -191,6 +199,7 @@ bool LoadRow(BMSInfoData* info, Database* db, const std::string& hash, int64_t* 
   // Read only for a row, so a missing row changes nothing.
   bool found = false;
   int64_t updated = 0;
+  const SqlConnectionHold hold(db);
   const bool ok = sqlite_select("select * from bmsinfodata_001 where bms_hash = ?", db, {hash},
                                 [&](sqlite3_stmt* row) {
                                   ReadRow(row, SlotsOf(row), *info, &updated);
@@ -222,50 +231,55 @@ bool UpdateRowDirectory(const BMSInfoData& info, Database* db) {
 }
 
 bool InsertRow(const BMSInfoData& d, Database* db, int64_t now) {
-  return sqlite_exec(
+  SqlStatement insert(
+      db,
       "insert into bmsinfodata_001(bms_hash,bms_directory,bms_filename,lanetype,skin_filename,"
       "title,subtitle,genre,artist,subartist1,subartist2,subartist3,playlevel,comment,"
       "stagefile_filename,banner_filename,backbmp_filename,categoryimage1_filename,"
       "categoryimage2_filename,categoryimage3_filename,difficulty,bpm_default,bpm_min,bpm_max,"
       "bpm_question_mark,bpm_string,rank,use_random,use_mine,use_longnote,demo_start,demo_end,"
       "demo_filename,update_timestamp,layout) "
-      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-      db,
-      {d.bms_hash,
-       d.bms_directory,
-       d.bms_filename,
-       d.lanetype,
-       d.skin_filename,
-       d.title,
-       d.subtitle,
-       d.genre,
-       d.artist,
-       d.subartist1,
-       d.subartist2,
-       d.subartist3,
-       d.playlevel_text,
-       d.comment,
-       d.stagefile_filename,
-       d.banner_filename,
-       d.backbmp_filename,
-       d.categoryimage1_filename,
-       d.categoryimage2_filename,
-       d.categoryimage3_filename,
-       d.difficulty,
-       d.bpm_default,
-       d.bpm_min,
-       d.bpm_max,
-       d.bpm_question_mark,
-       d.bpm_string,
-       d.rank,
-       d.use_random,
-       d.use_mine,
-       d.use_longnote,
-       d.demo_start,
-       d.demo_end,
-       d.demo_filename,
-       now,
-       std::string(GameLayoutName(d.layout))});
+      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
+  int index = 0;
+  auto bind = [&](const auto& value) { insert.Bind(++index, value); };
+  for (const std::string* text : {&d.bms_hash,
+                                  &d.bms_directory,
+                                  &d.bms_filename,
+                                  &d.lanetype,
+                                  &d.skin_filename,
+                                  &d.title,
+                                  &d.subtitle,
+                                  &d.genre,
+                                  &d.artist,
+                                  &d.subartist1,
+                                  &d.subartist2,
+                                  &d.subartist3,
+                                  &d.playlevel_text,
+                                  &d.comment,
+                                  &d.stagefile_filename,
+                                  &d.banner_filename,
+                                  &d.backbmp_filename,
+                                  &d.categoryimage1_filename,
+                                  &d.categoryimage2_filename,
+                                  &d.categoryimage3_filename}) {
+    bind(std::string_view(*text));
+  }
+  bind(d.difficulty);
+  bind(d.bpm_default);
+  bind(d.bpm_min);
+  bind(d.bpm_max);
+  bind(d.bpm_question_mark);
+  bind(std::string_view(d.bpm_string));
+  bind(d.rank);
+  bind(d.use_random);
+  bind(d.use_mine);
+  bind(d.use_longnote);
+  bind(d.demo_start);
+  bind(d.demo_end);
+  bind(std::string_view(d.demo_filename));
+  bind(now);
+  bind(GameLayoutName(d.layout));
+  return insert.Run();
 }
 
 }  // namespace q2

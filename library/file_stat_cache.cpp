@@ -82,38 +82,50 @@ int64_t IntegerAt(sqlite3_stmt* row, int column) {
   return ColumnInteger(reinterpret_cast<const char*>(sqlite3_column_text(row, column)));
 }
 
-void ReadStatRows(Database* db, std::string_view sql, const SqlParams& params,
-                  std::unordered_map<std::string, FileStatSnapshot::Row>* rows) {
+}  // namespace
+
+void FileStatSnapshot::ReadRows(Database* db, std::string_view sql, const std::string* path) {
   std::optional<StatColumns> columns;
+  SqlParams params;
+  if (path) params.emplace_back(*path);
   sqlite_select(sql, db, params, [&](sqlite3_stmt* row) {
     if (!columns) columns.emplace(row);
-    const std::string_view path = TextAt(row, columns->path);
+    const std::string_view file = TextAt(row, columns->path);
     const std::string_view hash = TextAt(row, columns->hash);
-    if (path.empty() || hash.size() != 40) return;
-    FileStatSnapshot::Row value;
+    if (file.empty() || hash.size() != 40) return;
+    Row value;
     value.identity.size = IntegerAt(row, columns->size);
     value.identity.modified_ns = IntegerAt(row, columns->modified);
     value.identity.inode = IntegerAt(row, columns->inode);
     value.identity.device = IntegerAt(row, columns->device);
-    value.hash = hash;
-    rows->insert_or_assign(std::string(path), std::move(value));
+    std::copy(hash.begin(), hash.end(), value.hash.begin());
+    const uint32_t number = paths_.Add(file);
+    if (number < rows_.size()) {
+      rows_[number] = value;
+    } else {
+      rows_.push_back(value);
+    }
   });
 }
 
-}  // namespace
-
 void FileStatSnapshot::LoadAll(Database* db) {
+  paths_ = TextIndex();
   rows_.clear();
   if (!db) return;
   const SqlConnectionHold hold(db);
   int64_t count = 0;
   sqlite_select("select count(*) from file_stat_001", db, {},
                 [&](sqlite3_stmt* row) { count = sqlite3_column_int64(row, 0); });
-  if (count > 0) rows_.reserve(static_cast<size_t>(count));
-  ReadStatRows(db, "select * from file_stat_001", {}, &rows_);
+  if (count > 0) {
+    // Paths of about 80 bytes; the buffer grows past that when it must.
+    paths_.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 80);
+    rows_.reserve(static_cast<size_t>(count));
+  }
+  ReadRows(db, "select * from file_stat_001", nullptr);
 }
 
 void FileStatSnapshot::Load(Database* db, const std::vector<std::string>& paths) {
+  paths_ = TextIndex();
   rows_.clear();
   if (!db || paths.empty()) return;
   if (paths.size() >= kWholeTableFrom) {
@@ -121,25 +133,30 @@ void FileStatSnapshot::Load(Database* db, const std::vector<std::string>& paths)
     return;
   }
   for (const std::string& path : paths) {
-    ReadStatRows(db, "select * from file_stat_001 where file_path = ?", {path}, &rows_);
+    ReadRows(db, "select * from file_stat_001 where file_path = ?", &path);
   }
 }
 
-const std::string* FileStatSnapshot::Find(const std::string& path,
-                                          const FileIdentity& identity) const {
-  auto it = rows_.find(path);
-  if (it == rows_.end() || !(it->second.identity == identity)) return nullptr;
-  return &it->second.hash;
+std::string_view FileStatSnapshot::Find(std::string_view path, const FileIdentity& identity) const {
+  const uint32_t number = paths_.Find(path);
+  if (number == TextIndex::kNone || !(rows_[number].identity == identity)) return {};
+  return std::string_view(rows_[number].hash.data(), rows_[number].hash.size());
 }
 
 bool StoreFileStat(Database* db, const std::string& path, const FileIdentity& identity,
                    const std::string& hash) {
   // file_path is the table's key: the row of the path is replaced in one
   // statement.
-  return sqlite_exec(
-      "insert or replace into file_stat_001(file_path,file_size,modified_ns,inode,device,"
-      "bms_hash) values(?,?,?,?,?,?);",
-      db, {path, identity.size, identity.modified_ns, identity.inode, identity.device, hash});
+  SqlStatement store(db,
+                     "insert or replace into file_stat_001(file_path,file_size,modified_ns,inode,"
+                     "device,bms_hash) values(?,?,?,?,?,?);");
+  store.Bind(1, std::string_view(path));
+  store.Bind(2, identity.size);
+  store.Bind(3, identity.modified_ns);
+  store.Bind(4, identity.inode);
+  store.Bind(5, identity.device);
+  store.Bind(6, std::string_view(hash));
+  return store.Run();
 }
 
 }  // namespace q2

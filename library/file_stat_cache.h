@@ -14,10 +14,13 @@
 // table only means files are hashed again.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
+
+#include "library/text_index.h"
 
 namespace q2 {
 
@@ -53,17 +56,20 @@ class FileStatSnapshot {
   void Load(Database* db, const std::vector<std::string>& paths);
   // Every row.
   void LoadAll(Database* db);
-  // The stored hash of `path` when its row matches `identity`, else null.
-  const std::string* Find(const std::string& path, const FileIdentity& identity) const;
+  // The stored hash of `path` when its row matches `identity`, else "".
+  std::string_view Find(std::string_view path, const FileIdentity& identity) const;
   size_t size() const { return rows_.size(); }
 
   struct Row {
     FileIdentity identity;
-    std::string hash;
+    std::array<char, 40> hash;  // hexadecimal SHA-1
   };
 
  private:
-  std::unordered_map<std::string, Row> rows_;
+  void ReadRows(Database* db, std::string_view sql, const std::string* path);
+
+  TextIndex paths_;        // row number of each path
+  std::vector<Row> rows_;  // by row number
 };
 
 // Replaces the row of `path`; the statement's result. Connection's thread.

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -26,6 +28,7 @@
 #include "library/file_stat_cache.h"
 #include "library/package_file.h"
 #include "library/sqlite_exec.h"
+#include "library/text_index.h"
 #include "platform/file_read.h"
 #include "platform/threads.h"
 #include "platform/trace.h"
@@ -71,19 +74,26 @@ class BufferShelf {
 
 class ChartBytes {
  public:
-  explicit ChartBytes(BufferShelf* shelf) : shelf_(shelf), bytes_(shelf->Take()) {}
-  ~ChartBytes() { shelf_->Give(std::move(bytes_)); }
+  explicit ChartBytes(BufferShelf* shelf) : shelf_(shelf) {}
+  ~ChartBytes() {
+    if (taken_) shelf_->Give(std::move(bytes_));
+  }
   ChartBytes(const ChartBytes&) = delete;
   ChartBytes& operator=(const ChartBytes&) = delete;
 
   // Reads all of `path`; false (and no bytes) when it cannot be read.
   bool Read(const std::string& path) {
+    if (!taken_) {
+      bytes_ = shelf_->Take();
+      taken_ = true;
+    }
     return ReadRegularFile(path, kMaxChartFileBytes, &bytes_) == FileReadStatus::kRead;
   }
   const std::string& bytes() const { return bytes_; }
 
  private:
   BufferShelf* shelf_;
+  bool taken_ = false;  // a buffer of the shelf is in hand
   std::string bytes_;
 };
 
@@ -100,6 +110,9 @@ struct Item {
   bool header_ok = false;
   // The hash came from the stat cache (the file was not read).
   bool from_stat_cache = false;
+  // The number of the hash's row in the batch's snapshot, when the worker
+  // looked it up and found it (else TextIndex::kNone).
+  uint32_t snapshot_row = TextIndex::kNone;
   // The cached row's file name the worker found readable or not.
   std::string checked_file;
   bool checked_readable = false;
@@ -142,8 +155,8 @@ bool HashFile(const ChartSource& source, const FileStatSnapshot& stats, bool nee
   const bool known =
       source.has_identity ? (identity = source.identity, true) : IdentityOf(item->path, &identity);
   if (known && !need_bytes) {
-    if (const std::string* hash = stats.Find(item->path, identity)) {
-      item->hash = *hash;
+    if (const std::string_view hash = stats.Find(item->path, identity); !hash.empty()) {
+      item->hash = hash;
       item->from_stat_cache = true;
       return false;
     }
@@ -151,7 +164,8 @@ bool HashFile(const ChartSource& source, const FileStatSnapshot& stats, bool nee
   const int64_t read_at = RealTimeNowNs();
   const bool read = bytes->Read(item->path);
   item->hash = read ? Sha1OfText(bytes->bytes()) : std::string();
-  if (known && read && SettledBefore(identity, read_at) && !stats.Find(item->path, identity)) {
+  if (known && read && SettledBefore(identity, read_at) &&
+      stats.Find(item->path, identity).empty()) {
     item->store_identity = true;
     item->identity = identity;
   }
@@ -204,48 +218,69 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 
 // What the cache held when the batch started: hash -> file name. Used only
 // to guess on the workers which files will be cache hits; every decision is
-// made again against the rows as the batch sees them, in list order.
-struct CacheSnapshot {
-  std::unordered_map<std::string, std::string> file_of_hash;
+// made again against the rows as the batch sees them, in list order. Made on
+// the calling thread before the workers start; read-only afterwards.
+class CacheSnapshot {
+ public:
+  void Reserve(size_t count) {
+    hashes_.Reserve(count, count * 40);
+    names_.reserve(count * 16);
+    name_ends_.reserve(count);
+  }
+  // The row number of `hash` (rows are numbered as they are added).
+  uint32_t Add(std::string_view hash, std::string_view file) {
+    const uint32_t number = hashes_.Add(hash);
+    if (number == name_ends_.size()) {
+      names_.append(file);
+      name_ends_.push_back(names_.size());
+    }
+    return number;
+  }
+  uint32_t Find(std::string_view hash) const { return hashes_.Find(hash); }
+  std::string_view FileOf(uint32_t number) const {
+    const size_t begin = number == 0 ? 0 : name_ends_[number - 1];
+    return std::string_view(names_).substr(begin, name_ends_[number] - begin);
+  }
+  size_t size() const { return name_ends_.size(); }
+
+ private:
+  TextIndex hashes_;
+  std::string names_;  // the file names one after another
+  std::vector<size_t> name_ends_;
 };
 
-CacheSnapshot TakeSnapshot(Database* db) {
-  CacheSnapshot snapshot;
-  sqlite_exec(
-      "select bms_hash, bms_filename from bmsinfodata_001", db, {},
-      [](void* context, int count, char** values, char**) {
-        if (count < 2) return 0;
-        auto* s = static_cast<CacheSnapshot*>(context);
-        s->file_of_hash[std::string(ColumnText(values[0]))] = std::string(ColumnText(values[1]));
-        return 0;
-      },
-      &snapshot);
-  return snapshot;
+void TakeSnapshot(Database* db, CacheSnapshot* snapshot) {
+  sqlite_select("select bms_hash, bms_filename from bmsinfodata_001", db, {},
+                [&](sqlite3_stmt* row) {
+                  auto text = [row](int column) {
+                    const unsigned char* value = sqlite3_column_text(row, column);
+                    return value ? std::string_view(reinterpret_cast<const char*>(value),
+                                                    size_t(sqlite3_column_bytes(row, column)))
+                                 : std::string_view();
+                  };
+                  snapshot->Add(text(0), text(1));
+                });
 }
 
 // The cache rows as the batch sees them, in list order: the table as it was
 // when the batch started, changed by the batch's own deletes and inserts.
-// A large batch reads the table (and the player's scores) in one pass each;
-// a small one selects the rows of its charts one by one. Calling thread.
+// A large batch reads the table (and the player's scores) in one pass each,
+// its rows numbered as the snapshot numbers them; a small one selects the
+// rows of its charts one by one. Calling thread.
 class BatchRows {
  public:
   BatchRows(const ChartScanDatabases& dbs, bool bulk, CacheSnapshot* snapshot)
-      : dbs_(dbs), bulk_(bulk) {
+      : dbs_(dbs), bulk_(bulk), snapshot_(*snapshot) {
     if (!bulk_) {
-      *snapshot = TakeSnapshot(dbs.bmsinfo_db);
+      TakeSnapshot(dbs.bmsinfo_db, snapshot);
       return;
     }
     int64_t count = 0;
-    sqlite_exec(
-        "select count(*) from bmsinfodata_001", dbs.bmsinfo_db, {},
-        [](void* c, int n, char** values, char**) {
-          if (n >= 1) *static_cast<int64_t*>(c) = ColumnInteger(values[0]);
-          return 0;
-        },
-        &count);
+    sqlite_select("select count(*) from bmsinfodata_001", dbs.bmsinfo_db, {},
+                  [&](sqlite3_stmt* row) { count = sqlite3_column_int64(row, 0); });
     if (count > 0) {
       rows_.reserve(size_t(count));
-      snapshot->file_of_hash.reserve(size_t(count));
+      snapshot->Reserve(size_t(count));
     }
     std::unique_ptr<ChartEntry> next;
     LoadAllRows(
@@ -256,61 +291,66 @@ class BatchRows {
         },
         [&](int64_t updated) {
           const BMSInfoData& info = next->info;
-          snapshot->file_of_hash[info.bms_hash] = info.bms_filename;
-          Row& row = rows_[info.bms_hash];
+          const uint32_t number = snapshot->Add(info.bms_hash, info.bms_filename);
+          if (number == rows_.size()) rows_.emplace_back();
           next->added = updated;
-          row.stored_directory = info.bms_directory;
-          row.entry = std::move(next);
+          rows_[number] = Row{};
+          rows_[number].entry = std::move(next);
         });
     LoadPlayerScores(dbs.hiscore_db, dbs.secrets, dbs.player_key, &scores_);
   }
 
   // LoadRow into a new entry: true on a hit (a row with both names).
-  bool Find(const std::string& hash, std::unique_ptr<ChartEntry>* entry) {
+  // `snapshot_row`: the hash's number in the snapshot when known.
+  bool Find(const std::string& hash, uint32_t snapshot_row, std::unique_ptr<ChartEntry>* entry) {
     if (!bulk_) {
       *entry = std::make_unique<ChartEntry>();
       return LoadRow(&(*entry)->info, dbs_.bmsinfo_db, hash, &(*entry)->added);
     }
-    auto it = rows_.find(hash);
-    if (it == rows_.end() || !it->second.present) {
+    Row* row = snapshot_row != TextIndex::kNone ? &rows_[snapshot_row] : RowOf(hash);
+    if (!row || !row->present) {
       *entry = std::make_unique<ChartEntry>();
       return false;
     }
-    Row& row = it->second;
-    if (row.entry) {
-      *entry = std::move(row.entry);
+    if (row->entry) {
+      *entry = std::move(row->entry);
     } else {
       // An identical copy: the row as stored (the entry that took it may
       // be listed from another folder).
       *entry = std::make_unique<ChartEntry>();
-      (*entry)->info.CopyFieldsFrom(row.holder->info);
-      (*entry)->info.bms_directory = row.stored_directory;
-      (*entry)->added = row.holder->added;
+      (*entry)->info.CopyFieldsFrom(row->holder->info);
+      if (row->own_directory) (*entry)->info.bms_directory = row->stored_directory;
+      (*entry)->added = row->holder->added;
     }
-    row.holder = entry->get();
+    row->holder = entry->get();
     return !(*entry)->info.bms_directory.empty() && !(*entry)->info.bms_filename.empty();
   }
 
   void Deleted(const std::string& hash) {
     if (!bulk_) return;
-    Row& row = rows_[hash];
+    Row& row = RowFor(hash);
     row.entry.reset();
     row.holder = nullptr;
     row.present = false;
   }
 
-  // `entry` lives until the batch ends.
+  // `entry` lives until the batch ends, its bms_directory as the row has it.
   void Inserted(const std::string& hash, const ChartEntry& entry) {
     if (!bulk_) return;
-    Row& row = rows_[hash];
+    Row& row = RowFor(hash);
     row.entry.reset();
     row.holder = &entry;
     row.present = true;
-    row.stored_directory = entry.info.bms_directory;
+    row.own_directory = false;
   }
 
-  void DirectoryUpdated(const std::string& hash, const std::string& directory) {
-    if (bulk_) rows_[hash].stored_directory = directory;
+  // The row of `hash` holds `directory` as bms_directory (its entry may be
+  // listed from elsewhere).
+  void DirectoryStored(const std::string& hash, const std::string& directory) {
+    if (!bulk_) return;
+    Row& row = RowFor(hash);
+    row.stored_directory = directory;
+    row.own_directory = true;
   }
 
   void LoadScore(ChartEntry* entry) {
@@ -323,7 +363,9 @@ class BatchRows {
   }
 
   void Clear() {
-    std::unordered_map<std::string, Row>().swap(rows_);
+    std::vector<Row>().swap(rows_);
+    added_hashes_ = TextIndex();
+    std::deque<Row>().swap(added_);
     std::unordered_map<std::string, BMSHiScore>().swap(scores_);
   }
 
@@ -331,17 +373,61 @@ class BatchRows {
   struct Row {
     std::unique_ptr<ChartEntry> entry;   // as read, until an entry takes it
     const ChartEntry* holder = nullptr;  // the entry that has its values
-    std::string stored_directory;        // bms_directory as the table holds it
+    // bms_directory as the table holds it, when it is not the holder's (or
+    // the entry's, before one took it).
+    bool own_directory = false;
+    std::string stored_directory;
     bool present = true;
   };
+
+  // The row of a hash the table held or the batch inserted; null for none.
+  Row* RowOf(const std::string& hash) {
+    uint32_t number = snapshot_.Find(hash);
+    if (number != TextIndex::kNone) return &rows_[number];
+    number = added_hashes_.Find(hash);
+    return number == TextIndex::kNone ? nullptr : &added_[number];
+  }
+  Row& RowFor(const std::string& hash) {
+    if (Row* row = RowOf(hash)) return *row;
+    added_hashes_.Add(hash);
+    return added_.emplace_back();
+  }
+
   const ChartScanDatabases& dbs_;
   const bool bulk_;
-  std::unordered_map<std::string, Row> rows_;
+  const CacheSnapshot& snapshot_;
+  std::vector<Row> rows_;  // by the snapshot's row number
+  // Rows of hashes new to the table, by their number in added_hashes_.
+  TextIndex added_hashes_;
+  std::deque<Row> added_;
   std::unordered_map<std::string, BMSHiScore> scores_;
 };
 
-// Rows written per commit during a scan.
-constexpr int kWritesPerCommit = 256;
+// The page cache of the chart cache file while a scan writes rows: room for
+// every page a slice changes (each row goes into the hash index at a random
+// place), so that none is written out and read back before the commit. The
+// connection's own size comes back afterwards, and with it the memory.
+class WriteCache {
+ public:
+  explicit WriteCache(Database* db) : db_(db) {
+    sqlite_select("pragma cache_size", db_, {},
+                  [&](sqlite3_stmt* row) { kept_ = sqlite3_column_int64(row, 0); });
+    sqlite_exec("pragma cache_size=-65536;", db_);  // 64 MiB
+  }
+  ~WriteCache() { sqlite_exec("pragma cache_size=" + std::to_string(kept_) + ";", db_); }
+  WriteCache(const WriteCache&) = delete;
+  WriteCache& operator=(const WriteCache&) = delete;
+
+ private:
+  Database* db_;
+  int64_t kept_ = -2000;  // SQLite's default: 2000 KiB
+};
+
+// A scan commits its row writes in slices of this long: each commit writes
+// every page the slice changed (the hash index takes its rows at random
+// places, so a slice of a few hundred rows rewrites most of it), while a
+// slice that is too long keeps another process's writes waiting.
+constexpr std::chrono::milliseconds kCommitEvery{750};
 
 }  // namespace
 
@@ -363,10 +449,6 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   auto cancelled = [progress] { return progress && progress->cancelled(); };
   std::vector<Item> items(n);
   BufferShelf shelf;  // outlives the workers
-  for (size_t i = 0; i < n; ++i) {
-    items[i].path = JoinPath(sources[i].directory_path, sources[i].file_name);
-    items[i].packed = GetPathExtension(sources[i].file_name) == "q2s";
-  }
 
   // Workers: the hash of every file, and the header of every file the cache
   // will probably not know. The calling thread takes the results in order
@@ -375,18 +457,23 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
     Item& item = items[i];
     const ChartSource& source = sources[i];
     if (cancelled()) return;
+    item.path = JoinPath(source.directory_path, source.file_name);
+    item.packed = GetPathExtension(source.file_name) == "q2s";
     ChartBytes bytes(&shelf);
     const bool read = HashFile(source, stats, false, &item, &bytes);
     if (item.packed) return;
-    auto row = snapshot.file_of_hash.find(item.hash);
-    if (row != snapshot.file_of_hash.end()) {
-      item.checked_file = row->second;
-      // The file the walk found as a regular file needs only its access.
-      item.checked_readable = row->second == source.file_name && source.has_identity
-                                  ? access(item.path.c_str(), R_OK) == 0
-                                  : ReadableFile(JoinPath(source.directory_path, row->second));
+    const uint32_t row = snapshot.Find(item.hash);
+    item.snapshot_row = row;
+    if (row != TextIndex::kNone) {
+      const std::string_view file = snapshot.FileOf(row);
+      item.checked_file = file;
+      // The walk found the file itself as a regular file and knows its access.
+      item.checked_readable =
+          file == source.file_name && source.has_identity
+              ? source.readable
+              : ReadableFile(JoinPath(source.directory_path, std::string(file)));
     }
-    if (row == snapshot.file_of_hash.end() || !item.checked_readable) {
+    if (row == TextIndex::kNone || !item.checked_readable) {
       // Changed or moved: needs its header.
       if (read) {
         HeaderFromBytes(source, bytes.bytes(), &item);
@@ -397,6 +484,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   };
 
   std::optional<SqlTransaction> transaction;
+  std::optional<WriteCache> write_cache;
   int writes = 0;
   // A row that cannot be written (a full disk) costs only its cache entry:
   // the chart is listed all the same and read again by a later scan. The
@@ -408,9 +496,18 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
     write_failed = true;
     write_failure = LastSqlFailure(dbs.bmsinfo_db);
   };
+  auto slice_began = std::chrono::steady_clock::now();
   auto before_write = [&] {
-    if (!transaction) transaction.emplace(dbs.bmsinfo_db);
-    if (++writes % kWritesPerCommit == 0) note_write(transaction->Commit());
+    if (!write_cache) write_cache.emplace(dbs.bmsinfo_db);
+    if (!transaction) {
+      transaction.emplace(dbs.bmsinfo_db);
+      slice_began = std::chrono::steady_clock::now();
+    }
+    // The clock is read once every few writes.
+    if (++writes % 64 == 0 && std::chrono::steady_clock::now() - slice_began >= kCommitEvery) {
+      note_write(transaction->Commit());
+      slice_began = std::chrono::steady_clock::now();
+    }
   };
 
   // In list order, exactly the cache rules of a single AddChart.
@@ -422,7 +519,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
       StoreFileStat(dbs.bmsinfo_db, item.path, item.identity, item.hash);
     }
     std::unique_ptr<ChartEntry> entry;
-    const bool hit = rows.Find(item.hash, &entry);
+    const bool hit = rows.Find(item.hash, item.snapshot_row, &entry);
     bool readable = false;
     if (hit) {
       readable = entry->info.bms_filename == item.checked_file
@@ -459,7 +556,9 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
       if (!copy_remains) {
         before_write();
         note_write(UpdateRowDirectory(entry->info, dbs.bmsinfo_db));
-        rows.DirectoryUpdated(item.hash, entry->info.bms_directory);
+        rows.DirectoryStored(item.hash, entry->info.bms_directory);
+      } else {
+        rows.DirectoryStored(item.hash, recorded);
       }
     }
     rows.LoadScore(entry.get());
@@ -507,6 +606,7 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
   pool.Join();
   if (transaction) note_write(transaction->Commit(false));  // the last slice
   transaction.reset();
+  write_cache.reset();
   if (write_failed) {
     const char* file = sqlite3_db_filename(dbs.bmsinfo_db->handle(), "main");
     std::fprintf(stderr, "%s: chart rows are not written: %s; the charts are listed all the same\n",

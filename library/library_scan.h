@@ -34,9 +34,11 @@ struct ChartSource {
   std::string directory_text;  // recorded as bms_directory
   std::string directory_path;  // absolute path of the directory on disk
   std::string file_name;       // name of the file inside it
-  // The file's identity as the directory walk saw it (else taken again).
+  // The file's identity as the directory walk saw it (else taken again),
+  // and whether the process may read it (as access(R_OK) answers).
   bool has_identity = false;
   FileIdentity identity;
+  bool readable = false;
 };
 
 // How far a list build has come, shared between the thread that builds the

@@ -51,27 +51,36 @@ bool Fail(Database* db, const char* message) {
 }  // namespace
 
 Database::~Database() {
-  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  for (auto& [sql, kept] : statements_) sqlite3_finalize(kept.statement);
   sqlite3_close_v2(handle_);
 }
 
 sqlite3_stmt* Database::TakeStatement(std::string_view sql) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto it = statements_.find(std::string(sql));
-  if (it == statements_.end()) return nullptr;
-  sqlite3_stmt* statement = it->second;
-  statements_.erase(it);
-  return statement;
+  auto it = statements_.find(sql);
+  if (it == statements_.end() || it->second.taken) return nullptr;
+  it->second.taken = true;
+  return it->second.statement;
 }
 
 void Database::GiveStatement(std::string_view sql, sqlite3_stmt* statement) {
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (statements_.size() >= kMaxStatements ||
-      !statements_.emplace(std::string(sql), statement).second) {
-    sqlite3_finalize(statement);
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) {
+    if (it->second.statement == statement) {
+      it->second.taken = false;
+    } else {
+      sqlite3_finalize(statement);  // a second one, made while the kept one was out
+    }
+    return;
   }
+  if (statements_.size() >= kMaxStatements) {
+    sqlite3_finalize(statement);
+    return;
+  }
+  statements_.emplace(std::string(sql), Kept{statement, false});
 }
 
 std::string Database::last_failure() const {
@@ -192,6 +201,65 @@ bool sqlite_select(std::string_view sql, Database* db, const SqlParams& params,
   const bool ok = rc == SQLITE_DONE;
   if (!ok) Fail(db, nullptr);
   sqlite3_finalize(statement);
+  return ok;
+}
+
+SqlStatement::SqlStatement(Database* db, std::string_view sql) : db_(db), sql_(sql) {
+  if (DebugTraceEnabled())
+    DebugTrace("sqlite_exec: %.*s\n", static_cast<int>(sql.size()), sql.data());
+  if (!db_) {
+    Fail(db_, "no database");
+    return;
+  }
+  statement_ = db_->TakeStatement(sql);
+  if (statement_) return;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v3(db_->handle(), sql.data(), static_cast<int>(sql.size()),
+                         SQLITE_PREPARE_PERSISTENT, &statement_, &tail) != SQLITE_OK) {
+    Fail(db_, nullptr);
+    statement_ = nullptr;
+  } else if (!statement_ || !OnlyEndFollows(tail, sql.data() + sql.size())) {
+    sqlite3_finalize(statement_);
+    statement_ = nullptr;
+    Fail(db_, "one statement expected");
+  }
+}
+
+SqlStatement::~SqlStatement() {
+  if (statement_) db_->GiveStatement(sql_, statement_);
+}
+
+void SqlStatement::Bind(int index, std::string_view text) {
+  // Raw bytes (often Shift-JIS): stored and returned unchanged. The text
+  // stays alive until Run, so SQLite need not copy it.
+  if (statement_ && sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                                      SQLITE_STATIC) != SQLITE_OK) {
+    bound_ = Fail(db_, nullptr);
+  }
+}
+
+void SqlStatement::Bind(int index, int64_t value) {
+  if (statement_ && sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) {
+    bound_ = Fail(db_, nullptr);
+  }
+}
+
+void SqlStatement::Bind(int index, double value) {
+  if (statement_ && sqlite3_bind_double(statement_, index, value) != SQLITE_OK) {
+    bound_ = Fail(db_, nullptr);
+  }
+}
+
+bool SqlStatement::Run() {
+  if (!statement_ || !bound_) return false;
+  int rc;
+  while ((rc = sqlite3_step(statement_)) == SQLITE_ROW) {
+  }
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) Fail(db_, nullptr);
+  // Done with the caller's texts: nothing of them stays bound.
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
   return ok;
 }
 

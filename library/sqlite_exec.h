@@ -56,9 +56,18 @@ class Database {
  private:
   static constexpr size_t kMaxStatements = 64;
 
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  struct Kept {
+    sqlite3_stmt* statement;
+    bool taken;  // out with a caller
+  };
+
   sqlite3* handle_;
   mutable std::mutex mutex_;  // the statements and the failure
-  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> statements_;
   std::string last_failure_;
 };
 
@@ -110,6 +119,36 @@ bool sqlite_exec(std::string_view sql, Database* db, const SqlParams& params = {
 // through sqlite3_column_name). Same traces; true when every row was read.
 bool sqlite_select(std::string_view sql, Database* db, const SqlParams& params,
                    const std::function<void(sqlite3_stmt*)>& row);
+
+// One statement of `sql` (a single statement, kept by the connection for
+// the next use), for a row written thousands of times: values are bound
+// straight from the caller's data, which must stay alive until Run. Traces
+// and fails as sqlite_exec does. Connection's thread.
+class SqlStatement {
+ public:
+  SqlStatement(Database* db, std::string_view sql);
+  ~SqlStatement();
+  SqlStatement(const SqlStatement&) = delete;
+  SqlStatement& operator=(const SqlStatement&) = delete;
+
+  // Parameters are numbered from 1, in the order of the "?" in the text.
+  void Bind(int index, std::string_view text);  // raw bytes, stored as they are
+  void Bind(int index, const char* text) { Bind(index, std::string_view(text ? text : "")); }
+  void Bind(int index, int64_t value);
+  void Bind(int index, int value) { Bind(index, static_cast<int64_t>(value)); }
+  void Bind(int index, bool value) { Bind(index, static_cast<int64_t>(value ? 1 : 0)); }
+  void Bind(int index, double value);
+
+  // Steps the statement to its end (rows are passed over); true when it
+  // compiled, every value was bound and it ran to completion.
+  bool Run();
+
+ private:
+  Database* db_;
+  std::string_view sql_;
+  sqlite3_stmt* statement_ = nullptr;
+  bool bound_ = true;
+};
 
 // Holds the connection's own (recursive) mutex for a run of calls made on
 // one thread, so that SQLite's locking around every column call finds it

@@ -258,6 +258,47 @@ TEST(DatabaseTest, KeptStatementsSurviveNestingSchemaChangesAndReopening) {
   }
 }
 
+TEST(DatabaseTest, BoundStatementsStoreBytesAsTheyAreAndSayTheirFailures) {
+  q2test::ScratchDir root;
+  DatabaseSet dbs;
+  ASSERT_TRUE(dbs.Open(root.path()));
+  const char* insert = "insert into system_condition(condition_key,condition_value) values(?,?);";
+  const std::string bytes("a'\0\x82\xa0\"); --", 10);
+  {
+    // Two of one text at the same time: the second is compiled anew.
+    SqlStatement first(dbs.system_db, insert);
+    SqlStatement second(dbs.system_db, insert);
+    first.Bind(1, std::string_view(bytes));
+    first.Bind(2, int64_t{7});
+    second.Bind(1, "plain");
+    second.Bind(2, 2.5);
+    EXPECT_TRUE(first.Run());
+    EXPECT_TRUE(second.Run());
+  }
+  auto rows = Query(dbs.system_db,
+                    "select condition_value from system_condition where "
+                    "condition_key = ?",
+                    {bytes});
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"7"}}));
+  EXPECT_EQ(Query(dbs.system_db,
+                  "select condition_value from system_condition where "
+                  "condition_key = 'plain'"),
+            (std::vector<std::vector<std::string>>{{"2.5"}}));
+  // The kept statement is used again; a duplicate key fails and says why.
+  SqlStatement again(dbs.system_db, insert);
+  again.Bind(1, "plain");
+  again.Bind(2, 1);
+  EXPECT_FALSE(again.Run());
+  EXPECT_NE(LastSqlFailure(dbs.system_db).find("UNIQUE"), std::string::npos);
+  SqlStatement broken(dbs.system_db, "insert into no_such_table values(?)");
+  broken.Bind(1, 1);
+  EXPECT_FALSE(broken.Run());
+  SqlStatement two(dbs.system_db, "select 1; select 2;");
+  EXPECT_FALSE(two.Run());
+  SqlStatement none(nullptr, insert);
+  EXPECT_FALSE(none.Run());
+}
+
 TEST(DatabaseTest, TransactionCommitsABatchAndJoinsAnOuterOne) {
   q2test::ScratchDir root;
   DatabaseSet dbs;

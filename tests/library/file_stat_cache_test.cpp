@@ -129,6 +129,7 @@ TEST_F(FileStatCacheTest, EditsRenamesMovesTouchesAndCopiesListAsAFullScanDoes) 
   fs::remove(Lib("s1/c7.bms"));                         // gone
   lib_.Write("s1/c10.bms", "");                         // emptied
   AgeFile(Lib("s1/c10.bms"), 100);
+  fs::permissions(Lib("s2/c8.bms"), fs::perms::none);  // not readable (but by the super-user)
   ScanBoth("changed");
   ScanBoth("changed, again");
   EXPECT_EQ(last_count_, 13);
