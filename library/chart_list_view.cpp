@@ -16,16 +16,6 @@ void AppendFolded(std::string_view text, std::string* out) {
   for (char c : text) out->push_back(Fold(c));
 }
 
-bool FoldedLess(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(Fold(a[i]));
-    const unsigned char y = static_cast<unsigned char>(Fold(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
-
 }  // namespace
 
 ChartOrder NextChartOrder(ChartOrder order) {
@@ -101,11 +91,26 @@ void ChartListIndex::Build(const BMSInfoList& list) {
     }
     k.text_end = static_cast<uint32_t>(texts_.size());
   }
+  // Title order: the shown titles folded once, then compared as unsigned
+  // bytes, the shorter of two equal beginnings first.
+  std::string titles;
+  std::vector<uint32_t> title_at(n + 1, 0);
+  size_t title_bytes = 0;
+  for (const auto& e : list.entries) title_bytes += ShownTitle(e->info).size();
+  titles.reserve(title_bytes);
+  for (size_t i = 0; i < n; ++i) {
+    title_at[i] = static_cast<uint32_t>(titles.size());
+    AppendFolded(ShownTitle(list.entries[i]->info), &titles);
+  }
+  title_at[n] = static_cast<uint32_t>(titles.size());
+  const std::string_view all_titles(titles);
+  auto title = [&](uint32_t i) {
+    return all_titles.substr(title_at[i], title_at[i + 1] - title_at[i]);
+  };
   std::vector<uint32_t> by_title(n);
   std::iota(by_title.begin(), by_title.end(), 0u);
-  std::stable_sort(by_title.begin(), by_title.end(), [&](uint32_t a, uint32_t b) {
-    return FoldedLess(ShownTitle(list.entries[a]->info), ShownTitle(list.entries[b]->info));
-  });
+  std::stable_sort(by_title.begin(), by_title.end(),
+                   [&](uint32_t a, uint32_t b) { return title(a) < title(b); });
   for (size_t r = 0; r < n; ++r) keys_[by_title[r]].title_rank = static_cast<uint32_t>(r);
 }
 
