@@ -516,6 +516,12 @@ std::string SelectSkin(const Art& art, bool course) {
   }
   d.Line(SkinDocument::Text("text_playlevel_list_selected", small, Rect{930, 350, 986, 414}, kWhite,
                             "right"));
+  // A level that is not a number ("?") shows as text in every row.
+  for (const char* list : {"text_playlevel_list1", "text_playlevel_list2"}) {
+    d.Add(rows(list, "text_playlevel", [&](const char* child, int y) {
+      return SkinDocument::Text(child, row, Rect{912, y, 986, y + 48}, kSoft, "right");
+    }));
+  }
   return d.Finish("");
 }
 
