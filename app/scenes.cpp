@@ -242,6 +242,8 @@ void SelectScene::FinishStageList() {
 }
 
 void SelectScene::Leave(SceneId to) {
+  // Loading, play and result change the list's entries (scores).
+  view_.SettleIndex();
   straight_to_loading_ = false;
   preview_.Stop();
   job_.Stop();

@@ -1,14 +1,24 @@
 #include "library/select_view.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace q2 {
 
 SelectView::SelectView() = default;
-SelectView::~SelectView() = default;
+SelectView::~SelectView() {
+  SettleIndex();
+}
+
+void SelectView::SettleIndex() {
+  if (!index_job_.valid()) return;
+  index_job_.get();
+  indexed_ = true;
+}
 
 void SelectView::Attach(BMSInfoList* list, bool flat) {
+  SettleIndex();
   list_ = list;
   flat_ = flat;
   order_ = ChartOrder::kList;
@@ -30,6 +40,17 @@ void SelectView::Attach(BMSInfoList* list, bool flat) {
     folder_rows_.push_back(std::move(row));
   }
   CountLamps();
+  if (!list_->entries.empty()) {
+    // A large list's index takes tens of ms: made beside the first frames
+    // rather than at the first key. Without a thread it is made when asked.
+    try {
+      const BMSInfoList* source = list_;
+      ChartListIndex* index = &index_;
+      index_job_ = std::async(std::launch::async, [source, index] { index->Build(*source); });
+    } catch (const std::system_error&) {
+      index_job_ = std::future<void>();
+    }
+  }
   const int32_t current = list_->Count() > 0 ? list_->cursor : -1;
   if (current >= 0 && !flat_ && list_->entries[size_t(current)]->folder >= 0) {
     // Start at the top level, on the folder of the current chart.
@@ -67,6 +88,7 @@ void SelectView::CountLamps() {
 
 void SelectView::Refresh() {
   if (!list_) return;
+  SettleIndex();
   CountLamps();
   // Titles and texts stay; only the scores' keys are taken again.
   if (indexed_) index_.UpdateScores(*list_);
@@ -75,6 +97,7 @@ void SelectView::Refresh() {
 }
 
 void SelectView::EnsureIndex() {
+  SettleIndex();
   if (indexed_ || !list_) return;
   index_.Build(*list_);
   indexed_ = true;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,7 +40,14 @@ class SelectView {
 
   // Shows `list` from its top level (or flat), in list order, no search;
   // the cursor on the list's current chart (or its folder). Null detaches.
+  // The order and search index is then made on another thread (the first
+  // order or search asked for waits for it), reading the entries' texts,
+  // levels, dates and scores.
   void Attach(BMSInfoList* list, bool flat);
+  // Waits until that thread is done. Call it before anything else changes
+  // the list's entries while this view stays attached (a play saving its
+  // score); Attach, Refresh and the destructor call it themselves.
+  void SettleIndex();
   bool attached() const { return list_ != nullptr; }
   // After the scores of the list's charts changed (a play was saved): the
   // folders' lamps and the orders are taken again; folder, order, search
@@ -115,6 +123,7 @@ class SelectView {
   int cursor_ = 0;
   ChartListIndex index_;
   bool indexed_ = false;
+  std::future<void> index_job_;                           // making index_ while valid
   std::vector<std::unique_ptr<ChartEntry>> folder_rows_;  // one per folder
   std::vector<FolderLamps> lamps_;
 };
