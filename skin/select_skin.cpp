@@ -366,13 +366,17 @@ void StandardBMSSelectSkin::DrawRows(const SelectRows& list) {
   rate_rows(false, playrate_rows_.below1, playrate_rows_.below2);
   // Title rows, then genre rows.
   // Titles as shown (the file name of a chart without one), then genres.
+  // Each row's text is cut at its rectangle: a long title stops short of the
+  // row's level and lamp.
   auto text_rows = [&](SkinRowFamily<SkinTextObject>* family, auto text_of) {
-    common_.DrawTextObject(&family->selected, nullptr, text_of(selected->info));
+    common_.DrawTextObject(&family->selected, nullptr, text_of(selected->info), true);
     for (size_t i = 0; i < family->above.size(); ++i) {
-      common_.DrawTextObject(&family->above[i], nullptr, text_of(RowEntry(list, true, i)->info));
+      common_.DrawTextObject(&family->above[i], nullptr, text_of(RowEntry(list, true, i)->info),
+                             true);
     }
     for (size_t i = 0; i < family->below.size(); ++i) {
-      common_.DrawTextObject(&family->below[i], nullptr, text_of(RowEntry(list, false, i)->info));
+      common_.DrawTextObject(&family->below[i], nullptr, text_of(RowEntry(list, false, i)->info),
+                             true);
     }
   };
   text_rows(&title_rows_, [](const BMSInfoData& info) { return ShownTitle(info); });

@@ -439,8 +439,8 @@ void SkinCommon::DrawBar(const SkinBarObject& bar, const SkinPoint* base, double
   device_->DrawSprite(*textures_[size_t(t)], &source, x, y);
 }
 
-void SkinCommon::DrawTextObject(SkinTextObject* text, const SkinPoint* base,
-                                std::string_view value) {
+void SkinCommon::DrawTextObject(SkinTextObject* text, const SkinPoint* base, std::string_view value,
+                                bool clip) {
   if (text->font_index < 0 || text->font_index >= fonts_.count()) return;
   Rect rect = text->rect;
   if (base && text->enable_base_offset) {
@@ -450,7 +450,8 @@ void SkinCommon::DrawTextObject(SkinTextObject* text, const SkinPoint* base,
     rect.top += dy;
     rect.bottom += dy;
   }
-  const uint32_t flags = kDtScreenFormat | uint32_t(std::clamp(text->align, 0, 2));
+  uint32_t flags = kDtScreenFormat | uint32_t(std::clamp(text->align, 0, 2));
+  if (clip) flags &= ~kDtNoClip;
   FormatSkinText(text->format, value, kTextLimit, &text_scratch_);
   if (!text->prepared.ready || text->shown_colour != text->colour || text->shown != text_scratch_) {
     text->shown = text_scratch_;
