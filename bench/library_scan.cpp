@@ -2,7 +2,9 @@
 // 4-16 KB in song folders of 10 charts), each as a ratio measured in the
 // same run on the same threads:
 //
-//   sha1               libcrypto SHA-1 of every file, read whole (the floor)
+//   sha1               libcrypto SHA-1 of every file, read whole, on the
+//                      scan's threads; on one thread; and `openssl sha1`
+//                      over the files (when it is installed)
 //   first scan         empty cache: every file hashed, every header read
 //   enter, unchanged   the walk and the cached rows (stat cache hits)
 //   10 % changed       after 10 % of the files were rewritten
@@ -20,8 +22,11 @@
 // it under `taskset -c 0,1` with --threads 2.
 #include "library/library_scan.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +39,7 @@
 
 #include "base/sha1.h"
 #include "base/worker_pool.h"
+#include "bench/bench_chart_text.h"
 #include "library/bms_hi_score.h"
 #include "library/bms_info_list.h"
 #include "library/chart_list_view.h"
@@ -45,35 +51,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::string ChartText(std::mt19937* random, int index, int variant, size_t size) {
-  std::string text;
-  text.reserve(size + 64);
-  text += "#PLAYER 1\r\n#GENRE generated\r\n#TITLE chart " + std::to_string(index) + " v" +
-          std::to_string(variant) + "\r\n#ARTIST bench\r\n#BPM 150\r\n#PLAYLEVEL " +
-          std::to_string(index % 12 + 1) + "\r\n#RANK 2\r\n#TOTAL 300\r\n";
-  for (int i = 1; i < 200; ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "#WAV%02X key%03d.wav\r\n", i % 256, i);
-    text += line;
-  }
-  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  int measure = 0;
-  while (text.size() < size) {
-    int channel = 11 + static_cast<int>((*random)() % 9);
-    char head[16];
-    std::snprintf(head, sizeof head, "#%03d%02d:", measure % 1000, channel);
-    text += head;
-    for (int slot = 0; slot < 32; ++slot) {
-      unsigned r = (*random)();
-      text += r % 3 ? '0' : kDigits[r % 36];
-      text += r % 3 ? '0' : kDigits[(r / 36) % 36];
-    }
-    text += "\r\n";
-    if ((*random)() % 4 == 0) ++measure;
-  }
-  return text;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -99,7 +76,7 @@ Library Generate(const std::string& root, int charts, size_t min_bytes, size_t m
     if (i % 10 == 0) std::filesystem::create_directories(dir);
     std::string path = dir + "/chart" + std::to_string(i) + kExtensions[i % 4];
     size_t size = size_of(*random);
-    WriteFile(path, ChartText(random, i, 0, size));
+    WriteFile(path, q2bench::LibraryChartText(random, i, 0, size));
     library.files.push_back(path);
     library.sizes.push_back(size);
   }
@@ -139,6 +116,33 @@ double HashOnce(const Library& library, int threads) {
   std::vector<std::string> hashes(library.files.size());
   q2::ParallelFor(library.files.size(), static_cast<size_t>(q2::LibraryScanThreads(threads)),
                   [&](size_t i) { hashes[i] = q2::Sha1OfFile(library.files[i]); });
+  return Seconds(start);
+}
+
+// Seconds `openssl sha1` takes over every file, run in batches of 1,000
+// files one process after another (as `xargs openssl sha1` runs it), its
+// output dropped; a negative figure when it cannot be run.
+double OpensslOnce(const Library& library) {
+  constexpr size_t kBatch = 1000;
+  auto start = Clock::now();
+  for (size_t first = 0; first < library.files.size(); first += kBatch) {
+    std::vector<char*> argv = {const_cast<char*>("openssl"), const_cast<char*>("sha1")};
+    for (size_t i = first; i < std::min(first + kBatch, library.files.size()); ++i) {
+      argv.push_back(const_cast<char*>(library.files[i].c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      return -1;
+    }
+  }
   return Seconds(start);
 }
 
@@ -182,7 +186,7 @@ ScanResult Scan(const std::string& library_root, const std::string& work, q2::Da
 void ChangeTenPercent(Library* library, int variant, std::mt19937* random) {
   for (size_t i = static_cast<size_t>(variant); i < library->files.size(); i += 10) {
     WriteFile(library->files[i],
-              ChartText(random, static_cast<int>(i), variant, library->sizes[i]));
+              q2bench::LibraryChartText(random, static_cast<int>(i), variant, library->sizes[i]));
   }
 }
 
@@ -289,6 +293,7 @@ int main(int argc, char** argv) {
   const double hash_cpu = CpuSeconds() - hash_cpu_before;
   // One thread over the files, as `openssl sha1 FILE...` hashes them.
   const double hash_one = HashOnce(library, 1);
+  const double openssl = OpensslOnce(library);
 
   q2::DatabaseSet dbs;
   if (!dbs.Open(root)) {
@@ -296,13 +301,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto line = [&](const char* name, const ScanResult& r) {
-    std::printf(
-        "%-22s %8.3f s  %5.2fx sha1  %5.2fx sha1 on one thread  (%d charts, %.2f s of CPU)\n", name,
-        r.seconds, r.seconds / hash, r.seconds / hash_one, r.entries, r.cpu);
+    std::printf("%-22s %8.3f s  %5.2fx sha1  %5.2fx sha1 on one thread", name, r.seconds,
+                r.seconds / hash, r.seconds / hash_one);
+    if (openssl > 0) std::printf("  %5.2fx openssl", r.seconds / openssl);
+    std::printf("  (%d charts, %.2f s of CPU)\n", r.entries, r.cpu);
   };
   std::printf("%-22s %8.3f s  %5.2fx sha1  (%d threads, %.2f s of CPU)\n", "sha1 (libcrypto)", hash,
               1.0, threads, hash_cpu);
   std::printf("%-22s %8.3f s  %5.2fx sha1\n", "sha1 on one thread", hash_one, hash_one / hash);
+  if (openssl > 0) {
+    std::printf("%-22s %8.3f s  %5.2fx sha1\n", "openssl sha1 FILE...", openssl, openssl / hash);
+  } else {
+    std::printf("%-22s (could not be run)\n", "openssl sha1 FILE...");
+  }
 
   const int64_t baseline = ResidentBytes();
   int64_t held = 0;

@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "archive/zip_extend_archiver.h"
 #include "base/bms_number_text.h"
 #include "base/sha1.h"
 #include "base/smart_change_directory.h"
-#include "base/text_file_buffer.h"
 #include "base/text_util.h"
 #include "chart/bms_header_keywords.h"
 #include "chart/bms_info_data.h"
@@ -63,11 +66,6 @@ bool ContainsUpper(std::string_view text, std::string_view needle) {
   return false;
 }
 
-// The prefixes of the tempo definitions and of #LNOBJ, which the full line
-// treatment acts on.
-constexpr std::string_view kActivePrefixes[] = {header_id_prefix::kBpm, header_id_prefix::kExBpm,
-                                                header_id_prefix::kLnObj};
-
 // Whether a keyword of the table is one the full line treatment acts on:
 // the keywords the library record reads, and the branch words.
 bool IsActiveWord(HeaderKeyword word) {
@@ -99,33 +97,153 @@ bool IsActiveWord(HeaderKeyword word) {
 }
 
 // Whether a "#" line whose first token is `keyword` (no quotes in it, and no
-// other "#" in the line) can do anything but be a channel line.
-bool IsActiveKeyword(std::string_view keyword) {
-  // Every active word has a letter after its "#"; channel lines a digit.
-  if (keyword.size() < 2 || !IsAsciiLetter(keyword[1])) return false;
-  if (IsActiveWord(FindHeaderKeyword(keyword))) return true;
-  for (std::string_view prefix : kActivePrefixes) {
-    if (StartsWithUpper(keyword, prefix)) return true;
+// other "#" in the line), which the keyword table reads as `word`, can do
+// anything but be a channel line: an active word, or a tempo definition or
+// #LNOBJ by its prefix.
+bool IsActiveKeyword(std::string_view keyword, HeaderKeyword word) {
+  if (IsActiveWord(word)) return true;
+  switch (UpperAscii(keyword[1])) {
+    case 'B':
+      return StartsWithUpper(keyword, header_id_prefix::kBpm);
+    case 'E':
+      return StartsWithUpper(keyword, header_id_prefix::kExBpm);
+    case 'L':
+      return StartsWithUpper(keyword, header_id_prefix::kLnObj);
+    default:
+      return false;
+  }
+}
+
+// ASCII letters upper-cased up to the first NUL byte, as ToUpper does.
+void UpperCaseInPlace(std::string* text) {
+  for (char& c : *text) {
+    if (c == '\0') return;
+    c = UpperAscii(c);
+  }
+}
+
+// Whether `line` upper-cased as ToUpper does it (its letters up to the
+// first NUL byte) holds `word` (upper case, not starting with a letter).
+bool UpperCasedHolds(std::string_view line, std::string_view word) {
+  for (size_t at = line.find(word[0]);
+       at != std::string_view::npos && at + word.size() <= line.size();
+       at = line.find(word[0], at + 1)) {
+    if (!EqualsUpper(line.substr(at, word.size()), word)) continue;
+    // Past a NUL byte the letters stay as they are.
+    const size_t nul = line.find('\0');
+    bool holds = true;
+    for (size_t k = 0; k < word.size() && holds; ++k) {
+      if (at + k >= nul && line[at + k] != word[k]) holds = false;
+    }
+    if (holds) return true;
   }
   return false;
+}
+
+bool IsTokenEnd(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"';
+}
+
+bool IsTokenSeparator(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // Whether the bytes after a line's first one hold a "#" (which may start
 // "#LNOBJ" or "#BPM") or a NUL (where the upper-casing of ToUpper stops):
 // such a line gets the full treatment.
-bool IsTokenEnd(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"';
-}
-
 bool NeedsFullTreatment(std::string_view line) {
   const std::string_view rest = line.substr(1);
   return std::memchr(rest.data(), '#', rest.size()) != nullptr ||
          std::memchr(rest.data(), '\0', rest.size()) != nullptr;
 }
 
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n' || c == '\0';
+}
+
+// The end of the line that goes on at `from` (the first CR, LF or NUL, or
+// `end`), whether the bytes before it hold a "#" or a quote, which steer
+// the scan of a line, and how many ":" they hold.
+struct LineEnd {
+  const char* end;
+  bool steering_bytes;
+  int colons;  // 0, 1, or 2 for two or more
+};
+
+// 0, 1, or 2 for two or more bits set (without a popcount instruction,
+// which the baseline x86-64 lacks).
+int OneTwoOrMore(unsigned bits) {
+  return (bits != 0) + ((bits & (bits - 1)) != 0);
+}
+
+LineEnd FindLineEnd(const char* from, const char* end) {
+  const char* p = from;
+  bool steering = false;
+  int colons = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while they lie inside the text.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i hash = _mm_set1_epi8('#');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i colon = _mm_set1_epi8(':');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i line_ends =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                     _mm_cmpeq_epi8(bytes, nul));
+    const __m128i steering_bytes =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, hash), _mm_cmpeq_epi8(bytes, quote));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(line_ends));
+    const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(steering_bytes));
+    const unsigned colon_bits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon)));
+    if (stops != 0) {
+      const int at = __builtin_ctz(stops);
+      const unsigned before = (1u << at) - 1;
+      steering = steering || (marks & before) != 0;
+      colons += OneTwoOrMore(colon_bits & before);
+      return {p + at, steering, std::min(colons, 2)};
+    }
+    steering = steering || marks != 0;
+    colons += OneTwoOrMore(colon_bits);
+    p += 16;
+  }
+#endif
+  for (; p < end && !IsLineEnd(*p); ++p) {
+    if (*p == '#' || *p == '"') steering = true;
+    if (*p == ':') ++colons;
+  }
+  return {p, steering, std::min(colons, 2)};
+}
+
+// "#WAVxx" and "#BMPxx" in any case: sound and image definitions, the most
+// common lines after the channel lines, which no keyword of the scan starts
+// like.
+bool IsSoundOrImageDefinition(std::string_view line) {
+  if (line.size() < 4) return false;
+  const char a = UpperAscii(line[1]), b = UpperAscii(line[2]), c = UpperAscii(line[3]);
+  return (a == 'W' && b == 'A' && c == 'V') || (a == 'B' && b == 'M' && c == 'P');
+}
+
+// The first two non-empty pieces of `text` between commas (as SplitAtCommas
+// with EmptyPieces::kDrop gives them); false when there are fewer.
+bool FirstTwoPieces(std::string_view text, std::string_view* first, std::string_view* second) {
+  std::string_view* const pieces[2] = {first, second};
+  int found = 0;
+  size_t start = 0;
+  while (found < 2 && start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    if (comma > start) *pieces[found++] = text.substr(start, comma - start);
+    start = comma + 1;
+  }
+  return found == 2;
+}
+
 // #PLAYLEVEL as a number: 0 only for a written "0", otherwise the leading
 // integer with 0 (no number) taken as -1.
-int PlaylevelNumber(const std::string& first_token) {
+int PlaylevelNumber(std::string_view first_token) {
   if (first_token == "0") return 0;
   int level = ReadChartInt(first_token);
   return level == 0 ? -1 : level;
@@ -137,38 +255,77 @@ void LoadSlot(GraphicsDevice* device, const std::string& file, std::unique_ptr<T
   LoadTexture(device, file, slot);
 }
 
-// The header pass over the lines of a chart, fed one line at a time.
+// The header pass over a chart, fed its whole text or one line at a time.
 //
 // What the pass computes is defined line by line on the upper-cased line
 // and its tokens: a pre-scan over all lines finds the long-note end text
 // (#LNOBJ, last one wins) and the branch words, then the main pass reads
 // the keywords and the channel lines. Both happen here in one pass: the
 // note-channel data that the long-note end text is looked for in is kept
-// (as views into the caller's lines) until the last line has been seen.
+// (as views into the caller's text) until the last line has been seen.
 //
 // Most lines are channel lines ("#mmmcc:data") or definitions the pass
-// ignores (#WAVxx, #BMPxx). A line with no "#" after its first byte, no NUL
-// and no quote in its first token is classified in one pass over its bytes
-// without copying it: its first token decides whether it is a keyword, and
-// a channel line is read in place. Every other "#" line (keywords, branch
-// words, #LNOBJ, and any line with an odd byte) gets the full treatment of
-// upper-casing and tokenising.
+// ignores (#WAVxx, #BMPxx). The text is read in one pass that finds each
+// line's end and, on the way, whether it holds a "#" after its first byte
+// or a quote, and its colons. A line without "#" and quotes is classified
+// without copying it: a channel line with one ":" is read in place at
+// once, #WAVxx and #BMPxx by their prefix, any other by its first token,
+// which decides whether it is a keyword. Every other "#" line (keywords, branch words, #LNOBJ, and
+// any line with an odd byte) gets the full treatment of upper-casing and tokenising, into buffers
+// the scan keeps for its next lines.
 class HeaderScan {
  public:
   HeaderScan(BMSInfoData* info, GraphicsDevice* device) : info_(*info), device_(device) {}
 
-  // `lines` are views into text that stays alive for the call.
-  void Run(const std::vector<std::string_view>& lines) {
+  // The lines of `bytes` as TextFileBuffer::SplitLines splits them: CR, LF
+  // and NUL end a line, a leading byte-order mark is skipped, and so are
+  // the blanks before the "#" of an indented line. Lines that are empty or
+  // do not start with "#" do nothing, so they are only passed over.
+  // `bytes` stays alive for the call.
+  void RunText(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    // A line of notes holds about 70 bytes.
+    pending_notes_.reserve(bytes.size() / 64 + 16);
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+      while (p < end && IsLineEnd(*p)) ++p;
+      if (p == end) break;
+      const char* start = p;
+      if (*start == ' ' || *start == '\t') {
+        const char* first = start;
+        while (first < end && (*first == ' ' || *first == '\t')) ++first;
+        if (first < end && *first == '#') start = first;
+      }
+      const LineEnd line_end = FindLineEnd(start + 1, end);
+      p = line_end.end;
+      if (*start != '#') continue;
+      const std::string_view line(start, static_cast<size_t>(line_end.end - start));
+      if (line_end.steering_bytes) {
+        Line(line);
+      } else if (line_end.colons == 1 && line.size() >= 9 && line[6] == ':' &&
+                 !IsAsciiLetter(line[1])) {
+        // A channel line whose one ":" ends the channel part: its data is
+        // the rest of the line.
+        ChannelData<true>(line, line.substr(7));
+      } else {
+        PlainLine(line, false);
+      }
+    }
+    Finish();
+  }
+
+  // `lines` are views into text that stays alive for the call; they may
+  // hold any bytes.
+  void RunLines(const std::vector<std::string_view>& lines) {
     pending_notes_.reserve(lines.size());
     for (std::string_view line : lines) Line(line);
     Finish();
-    StartTempoInRange();
-    info_.layout = DetectGameLayout(lane_use_, IsNineButtonFileName(info_.bms_filename));
   }
 
-  void Run(const std::vector<std::string>& lines) {
+  void RunLines(const std::vector<std::string>& lines) {
     std::vector<std::string_view> views(lines.begin(), lines.end());
-    Run(views);
+    RunLines(views);
   }
 
  private:
@@ -176,42 +333,110 @@ class HeaderScan {
   void Line(std::string_view line) {
     if (line.empty() || line[0] != '#') return;
     if (NeedsFullTreatment(line)) return FullLine(line);
+    PlainLine(line, std::memchr(line.data(), '"', line.size()) != nullptr);
+  }
+
+  // A "#" line without a "#" after its first byte and without NUL bytes;
+  // `quote`: it holds a quote somewhere.
+  void PlainLine(std::string_view line, bool quote) {
     // The first token ends at a blank, CR, LF or quote; a quote in it needs
     // the full treatment. Only a token with a letter after its "#" can be a
     // keyword, so a channel line without quotes needs no look at its token.
     const bool letter = line.size() >= 2 && IsAsciiLetter(line[1]);
-    if (letter || std::memchr(line.data(), '"', line.size()) != nullptr) {
+    if (letter && !quote && IsSoundOrImageDefinition(line)) {
+      // No active keyword starts like these.
+    } else if (letter || quote) {
       size_t keyword_end = 1;
       while (keyword_end < line.size() && !IsTokenEnd(line[keyword_end])) ++keyword_end;
       if (keyword_end < line.size() && line[keyword_end] == '"') return FullLine(line);
-      if (letter && IsActiveKeyword(line.substr(0, keyword_end))) return FullLine(line);
+      if (letter) {
+        // The token is the line's first token as SplitHeaderTokens cuts it.
+        const std::string_view keyword = line.substr(0, keyword_end);
+        const HeaderKeyword word = FindHeaderKeyword(keyword);
+        if (IsActiveKeyword(keyword, word)) {
+          // No "#" but the first: #LNOBJ can only start the line.
+          SplitTokens(line);
+          return KeywordLine(line, word, StartsWithUpper(keyword, header_id_prefix::kLnObj));
+        }
+      }
     }
     if (line.size() >= 9 && line[6] == ':') ChannelLine<true>(line);
+  }
+
+  // The tokens of `line` as SplitHeaderTokens cuts them (blanks, tabs, CR
+  // and LF separate, quotes join and are dropped), as views into
+  // token_bytes_, valid until the next call.
+  void SplitTokens(std::string_view line) {
+    tokens_.clear();
+    // Every token byte is a byte of the line.
+    if (token_bytes_.size() < line.size()) token_bytes_.resize(line.size());
+    char* const bytes = token_bytes_.data();
+    size_t out = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && IsTokenSeparator(line[i])) ++i;
+      if (i >= line.size()) break;
+      const size_t begin = out;
+      bool quoted = false;
+      for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+          quoted = !quoted;
+        } else if (!quoted && IsTokenSeparator(c)) {
+          break;
+        } else {
+          bytes[out++] = c;
+        }
+      }
+      tokens_.emplace_back(bytes + begin, out - begin);
+    }
+  }
+
+  // The tokens after the first joined by single blanks (a view into the
+  // tokens or into value_).
+  std::string_view Value() {
+    if (tokens_.size() < 2) return {};
+    if (tokens_.size() == 2) return tokens_[1];
+    value_.clear();
+    for (size_t i = 1; i < tokens_.size(); ++i) {
+      if (i > 1) value_ += ' ';
+      value_ += tokens_[i];
+    }
+    return value_;
   }
 
   // A "#" line as the definition reads it: the pre-scan step, then the
   // keyword table on its tokens.
   void FullLine(std::string_view line) {
-    const std::string upper = ToUpper(line);
-    {
-      std::vector<std::string> tokens;
-      SplitHeaderTokens(upper, &tokens);
-      if (upper.find(header_id_prefix::kLnObj) != std::string::npos) {
-        if (tokens.size() >= 2) longnote_end_ = tokens[1];
-      } else if (!tokens.empty() && IsBranchKeyword(FindHeaderKeyword(tokens[0]))) {
-        info_.use_random = true;
-      }
+    SplitTokens(line);
+    KeywordLine(line, tokens_.empty() ? HeaderKeyword::kNone : FindHeaderKeyword(tokens_[0]),
+                UpperCasedHolds(line, header_id_prefix::kLnObj));
+  }
+
+  // The full treatment of `line`, cut into tokens_, whose first token the
+  // keyword table reads as `word`; `holds_lnobj`: the upper-cased line
+  // holds "#LNOBJ".
+  void KeywordLine(std::string_view line, HeaderKeyword word, bool holds_lnobj) {
+    // The tokens of the upper-cased line are those of the line upper-cased
+    // (case changes no separator or quote), and the keyword table ignores
+    // case, so the line's own first token tells a branch word.
+    if (holds_lnobj) {
+      // The text as the upper-cased line holds it (ToUpper stops at a NUL).
+      upper_.assign(line);
+      UpperCaseInPlace(&upper_);
+      std::vector<std::string> upper_tokens;
+      SplitHeaderTokens(upper_, &upper_tokens);
+      if (upper_tokens.size() >= 2) longnote_end_ = upper_tokens[1];
+    } else if (IsBranchKeyword(word)) {
+      info_.use_random = true;
     }
 
-    std::vector<std::string> tokens;
-    SplitHeaderTokens(line, &tokens);
-    if (tokens.empty()) return;
-    std::string keyword = ToUpper(tokens[0]);
-    bool has_value = tokens.size() >= 2;
-    std::string value = JoinTokens(tokens, 1, " ");
-    const std::string& first = has_value ? tokens[1] : value;
+    if (tokens_.empty()) return;
+    const bool has_value = tokens_.size() >= 2;
+    const std::string_view value = Value();
+    const std::string_view first = has_value ? tokens_[1] : value;
 
-    switch (FindHeaderKeyword(keyword)) {
+    switch (word) {
       case HeaderKeyword::kLaneType: {
         info_.lanetype = value;
         return;
@@ -257,17 +482,17 @@ class HeaderScan {
       }
       case HeaderKeyword::kStageFile: {
         info_.stagefile_filename = value;
-        LoadSlot(device_, value, &info_.stagefile_texture);
+        LoadSlot(device_, info_.stagefile_filename, &info_.stagefile_texture);
         return;
       }
       case HeaderKeyword::kBanner: {
         info_.banner_filename = value;
-        LoadSlot(device_, value, &info_.banner_texture);
+        LoadSlot(device_, info_.banner_filename, &info_.banner_texture);
         return;
       }
       case HeaderKeyword::kBackBmp: {
         info_.backbmp_filename = value;
-        LoadSlot(device_, value, &info_.backbmp_texture);
+        LoadSlot(device_, info_.backbmp_filename, &info_.backbmp_texture);
         return;
       }
       case HeaderKeyword::kCategoryImage: {
@@ -276,7 +501,7 @@ class HeaderScan {
         for (int i = 0; i < 3; ++i) {
           if (names[i]->empty()) {
             *names[i] = value;
-            LoadSlot(device_, value, &info_.category_textures[i]);
+            LoadSlot(device_, *names[i], &info_.category_textures[i]);
             break;
           }
         }
@@ -313,14 +538,14 @@ class HeaderScan {
       }
       case HeaderKeyword::kDemo: {
         if (!has_value) return;
-        if (first.find(',') == std::string::npos) {
+        if (first.find(',') == std::string_view::npos) {
           info_.demo_start = ReadChartInt(first);
           info_.demo_end = -1;
         } else {
-          const std::vector<std::string_view> parts = SplitAtCommas(first, EmptyPieces::kDrop);
-          if (parts.size() >= 2) {
-            info_.demo_start = ReadChartInt(parts[0]);
-            info_.demo_end = ReadChartInt(parts[1]);
+          std::string_view start, end;
+          if (FirstTwoPieces(first, &start, &end)) {
+            info_.demo_start = ReadChartInt(start);
+            info_.demo_end = ReadChartInt(end);
           }
         }
         return;
@@ -336,14 +561,19 @@ class HeaderScan {
       default:
         break;
     }
-    if ((keyword.find(header_id_prefix::kBpm) != std::string::npos && keyword.size() > 4) ||
-        (keyword.find(header_id_prefix::kExBpm) != std::string::npos && keyword.size() > 6)) {
+    // The first token upper-cased as ToUpper does (up to a NUL).
+    keyword_.assign(tokens_[0]);
+    UpperCaseInPlace(&keyword_);
+    if ((keyword_.find(header_id_prefix::kBpm) != std::string::npos && keyword_.size() > 4) ||
+        (keyword_.find(header_id_prefix::kExBpm) != std::string::npos && keyword_.size() > 6)) {
       if (!has_value || display_tempo_seen_) return;
       TempoCandidate(ReadChartReal(first));
       DebugTrace("bpm_min/max: %lf - %lf\n", info_.bpm_min, info_.bpm_max);
     } else if (line.size() >= 9 && line[6] == ':') {
       // The upper-cased copy as it stands (ToUpper stops at a NUL byte).
-      ChannelLine<false>(upper);
+      upper_.assign(line);
+      UpperCaseInPlace(&upper_);
+      ChannelLine<false>(upper_);
     }
   }
 
@@ -352,13 +582,13 @@ class HeaderScan {
     if (v < info_.bpm_min || info_.bpm_min < 0) info_.bpm_min = v;
   }
 
-  void DisplayTempo(const std::string& t) {
-    if (t.find('?') != std::string::npos) info_.bpm_question_mark = true;
-    if (t.find(',') != std::string::npos) {
-      const std::vector<std::string_view> parts = SplitAtCommas(t, EmptyPieces::kDrop);
-      if (parts.size() >= 2) {
-        info_.bpm_min = ReadChartReal(parts[0]);
-        info_.bpm_max = ReadChartReal(parts[1]);
+  void DisplayTempo(std::string_view t) {
+    if (t.find('?') != std::string_view::npos) info_.bpm_question_mark = true;
+    if (t.find(',') != std::string_view::npos) {
+      std::string_view low, high;
+      if (FirstTwoPieces(t, &low, &high)) {
+        info_.bpm_min = ReadChartReal(low);
+        info_.bpm_max = ReadChartReal(high);
       } else {
         info_.bpm_string = t;
       }
@@ -381,15 +611,20 @@ class HeaderScan {
   void ChannelLine(std::string_view line) {
     const size_t first_colon = line.find(':', 1);
     if (first_colon != 6) return;
-    const char high = kRaw ? UpperAscii(line[4]) : line[4];
-    const char low = kRaw ? UpperAscii(line[5]) : line[5];
-    if (!IsBase36Digit(high) || !IsBase36Digit(low)) return;
     size_t begin = 7;
     while (begin < line.size() && line[begin] == ':') ++begin;
     if (begin == line.size()) return;
     const size_t end = std::min(line.find(':', begin), line.size());
-    const std::string_view data = line.substr(begin, end - begin);
+    ChannelData<kRaw>(line, line.substr(begin, end - begin));
+  }
 
+  // The objects of a channel line ("#mmmcc" then ":" at 6, no other ":"
+  // before `data`) whose data piece is `data`, a view into `line`.
+  template <bool kRaw>
+  void ChannelData(std::string_view line, std::string_view data) {
+    const char high = kRaw ? UpperAscii(line[4]) : line[4];
+    const char low = kRaw ? UpperAscii(line[5]) : line[5];
+    if (!IsBase36Digit(high) || !IsBase36Digit(low)) return;
     if (high == '1' || high == '2' || high == '5' || high == '6' || high == 'D' || high == 'E') {
       MarkLaneUse(high, low, data);
     }
@@ -436,8 +671,16 @@ class HeaderScan {
     DebugTrace("use_longnote\n");
   }
 
-  // The note channels against the long-note end text of the whole chart.
+  // After the last line: the note channels against the long-note end text
+  // of the whole chart, the tempo range and the layout.
   void Finish() {
+    MatchLongNoteEnd();
+    StartTempoInRange();
+    info_.layout = DetectGameLayout(lane_use_, IsNineButtonFileName(info_.bms_filename));
+  }
+
+  // The note channels against the long-note end text of the whole chart.
+  void MatchLongNoteEnd() {
     if (info_.use_longnote || longnote_end_.empty()) return;
     for (std::string_view data : pending_notes_) {
       if (ContainsUpper(data, longnote_end_)) return MarkLongNotes();
@@ -465,6 +708,12 @@ class HeaderScan {
   std::vector<std::string_view> pending_notes_;
   std::vector<std::string> pending_upper_notes_;
   ChartLaneUse lane_use_;
+  // The full treatment's buffers, kept from line to line.
+  std::string upper_;
+  std::string token_bytes_;
+  std::vector<std::string_view> tokens_;
+  std::string value_;
+  std::string keyword_;
 };
 
 std::string DirectoryPart(const std::string& path) {
@@ -532,15 +781,12 @@ bool ScanChartFile(BMSInfoData* info, const std::string& chart_file, const std::
     }
     return true;
   }
-  std::vector<std::string_view> lines;
-  TextFileBuffer::SplitLines(bytes, &lines);
-
   SmartChangeDirectory guard;
   if (!ChangeDirectoryStepwise(chart_dir)) {
     DebugTrace("_chdir() failed.\n");
     return false;
   }
-  HeaderScan(info, device).Run(lines);
+  HeaderScan(info, device).RunText(bytes);
   return true;
 }
 
@@ -578,11 +824,15 @@ bool BMSInfoData::ScanHeader(const std::string& file_name, const std::string& di
 }
 
 void BMSInfoData::ScanHeaderLines(const std::vector<std::string>& lines) {
-  HeaderScan(this, nullptr).Run(lines);
+  HeaderScan(this, nullptr).RunLines(lines);
 }
 
 void BMSInfoData::ScanHeaderLines(const std::vector<std::string_view>& lines) {
-  HeaderScan(this, nullptr).Run(lines);
+  HeaderScan(this, nullptr).RunLines(lines);
+}
+
+void BMSInfoData::ScanHeaderText(std::string_view bytes) {
+  HeaderScan(this, nullptr).RunText(bytes);
 }
 
 void BMSInfoData::LoadImages(GraphicsDevice* device) {

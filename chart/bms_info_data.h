@@ -61,6 +61,10 @@ class BMSInfoData {
   void ScanHeaderLines(const std::vector<std::string>& lines);
   // The same over lines as TextFileBuffer::SplitLines gives them.
   void ScanHeaderLines(const std::vector<std::string_view>& lines);
+  // The same over a chart's whole text, read as TextFileBuffer splits it
+  // into lines but in one pass, without a table of lines: what the library
+  // scan uses. Any thread.
+  void ScanHeaderText(std::string_view bytes);
   // The header pass over a bmson document (chart/bmson.h); false, with the
   // record as the caller reset it, when the bytes are not one. Any thread.
   bool ScanBmsonHeader(std::string_view bytes);

@@ -20,7 +20,6 @@
 
 #include "base/sha1.h"
 #include "base/smart_change_directory.h"
-#include "base/text_file_buffer.h"
 #include "base/text_util.h"
 #include "base/worker_pool.h"
 #include "chart/bmson.h"
@@ -137,12 +136,7 @@ void HeaderFromBytes(const ChartSource& source, const std::string& bytes, Item* 
     item->header_ok = info.ScanBmsonHeader(bytes);
     return;
   }
-  // One allocation for the line table of a typical chart (lines of about
-  // 24 bytes), not one per doubling.
-  std::vector<std::string_view> lines;
-  lines.reserve(bytes.size() / 24 + 16);
-  TextFileBuffer::SplitLines(bytes, &lines);
-  info.ScanHeaderLines(lines);
+  info.ScanHeaderText(bytes);
   item->header_ok = true;
 }
 
@@ -457,6 +451,9 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
     Item& item = items[i];
     const ChartSource& source = sources[i];
     if (cancelled()) return;
+    // The folder the workers are in, now and then (the walk said the
+    // folders it read; this phase reads their charts).
+    if (progress && i % 32 == 0) progress->SetFolder(source.directory_path);
     item.path = JoinPath(source.directory_path, source.file_name);
     item.packed = GetPathExtension(source.file_name) == "q2s";
     ChartBytes bytes(&shelf);
