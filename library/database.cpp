@@ -145,6 +145,9 @@ bool DatabaseSet::Open(const std::string& root) {
   }
   // The stat cache beside the chart rows; an older file gains it here.
   sqlite_exec(kFileStatTable, bmsinfo_db);
+  // A scan's slices of row writes grow the log to tens of megabytes; once
+  // they are in the file, the log goes back to this size.
+  sqlite_exec("pragma journal_size_limit=4194304;", bmsinfo_db);
   RenewChartInfoCache(bmsinfo_db);
   return true;
 }
