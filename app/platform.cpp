@@ -1,5 +1,6 @@
 #include "app/platform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,11 +97,38 @@ void Platform::ShowWindow() {
   SDL_ShowWindow(main_data.window);
 }
 
+WindowSize FitWindowSize(int width, int height, int usable_width, int usable_height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (usable_width <= 0 || usable_height <= 0) return {width, height};
+  if (width <= usable_width && height <= usable_height) return {width, height};
+  // The smaller of the two scales, in integers: width * h / height <= w.
+  const int64_t by_width = int64_t(usable_width) * height;
+  const int64_t by_height = int64_t(usable_height) * width;
+  if (by_width <= by_height) {
+    return {usable_width, std::max(1, int(by_width / width))};
+  }
+  return {std::max(1, int(by_height / height)), usable_height};
+}
+
 void Platform::SetWindowMode(int width, int height, bool fullscreen) {
   main_data.fullscreen = fullscreen;
   if (headless() || !main_data.window) return;
   SDL_SetWindowFullscreen(main_data.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  if (!fullscreen) SDL_SetWindowSize(main_data.window, width, height);
+  if (!fullscreen) {
+    // A window taller or wider than the screen would show only part of the
+    // screen (the top and the bottom rows cut off): it is made smaller, of
+    // the same shape, and the picture is scaled into it.
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(main_data.window));
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    const WindowSize size = FitWindowSize(width, height, usable.w, usable.h);
+    SDL_SetWindowSize(main_data.window, size.width, size.height);
+    if (size.width != width || size.height != height) {
+      SDL_SetWindowPosition(main_data.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+  }
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
 }
 

@@ -56,6 +56,16 @@ class CountingKeyChanges final : public KeyChangeSource {
   uint64_t empty_polls_since_change_ = 2;
 };
 
+// The window size for the wanted `width` x `height` on a display whose
+// usable area is `usable_width` x `usable_height`: the wanted size when it
+// fits (or the area is unknown, 0), else the largest size of the same shape
+// that fits. Never below 1 x 1.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+WindowSize FitWindowSize(int width, int height, int usable_width, int usable_height);
+
 class Platform {
  public:
   explicit Platform(PlatformKind kind, uint32_t manual_start_ms = 1000);

@@ -242,13 +242,15 @@ void SelectScene::FinishStageList() {
 }
 
 void SelectScene::Leave(SceneId to) {
+  // Loading, play and result change the list's entries (scores).
+  view_.SettleIndex();
   straight_to_loading_ = false;
   preview_.Stop();
   job_.Stop();
   scanning_ = false;
-  const ChartEntry* current = view_.Current();
-  if (m_.play_mode() == PlayMode::kFree && current && !view_.CurrentIsFolder() &&
-      m_.services().system_db) {
+  // On a folder row, the chart that brings the cursor back to that folder.
+  const ChartEntry* current = view_.CursorChart();
+  if (m_.play_mode() == PlayMode::kFree && current && m_.services().system_db) {
     SaveSelectCursor(m_.services().system_db, current->info.bms_hash);
   }
   if (to == SceneId::kPackageMenu) view_.Attach(nullptr, false);
@@ -260,6 +262,7 @@ void SelectScene::Leave(SceneId to) {
     if (mode) mode->End();
     m_.SetCurrent(nullptr, nullptr, nullptr);
     if (m_.services().options) m_.services().options->Restore();
+    ReleaseFreeMemory();  // the mode's list and skins are gone
   } else if (to == SceneId::kLoading) {
     m_.StopMusic();
     preview_pending_ = false;

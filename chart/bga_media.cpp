@@ -6,6 +6,7 @@
 #include "base/text_util.h"
 #include "platform/graphics.h"
 #include "platform/paths.h"
+#include "platform/threads.h"
 #include "platform/trace.h"
 #include "platform/video_clip.h"
 
@@ -13,8 +14,7 @@ namespace q2 {
 namespace {
 
 size_t LoaderThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
+  return UsableProcessors();
 }
 
 // The file on disk for an image name, trying the usual other extensions

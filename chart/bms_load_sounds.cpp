@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/threads.h"
 #include "platform/trace.h"
 
 namespace q2 {
@@ -18,8 +19,7 @@ void SetChartSoundThreadCount(int threads) {
 int ChartSoundThreadCount() {
   const int set = g_sound_threads.load();
   if (set > 0) return set;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
+  return static_cast<int>(UsableProcessors());
 }
 
 ChartSoundLoader::~ChartSoundLoader() {

@@ -40,7 +40,7 @@ struct ChartSoundRequest {
 };
 
 // Worker threads used by chart sound loading; 0 (the default) means
-// std::thread::hardware_concurrency(). Main thread, between loads (the
+// UsableProcessors(). Main thread, between loads (the
 // benchmark compares one thread with all cores).
 void SetChartSoundThreadCount(int threads);
 int ChartSoundThreadCount();

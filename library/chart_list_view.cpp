@@ -16,16 +16,6 @@ void AppendFolded(std::string_view text, std::string* out) {
   for (char c : text) out->push_back(Fold(c));
 }
 
-bool FoldedLess(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(Fold(a[i]));
-    const unsigned char y = static_cast<unsigned char>(Fold(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
-
 }  // namespace
 
 ChartOrder NextChartOrder(ChartOrder order) {
@@ -56,6 +46,20 @@ std::string_view ShownTitle(const BMSInfoData& info) {
   return info.title.empty() ? std::string_view(info.bms_filename) : std::string_view(info.title);
 }
 
+void ChartListIndex::TakeScores(const ChartEntry& e, Keys* k) {
+  k->lamp = e.hiscore.result;
+  k->score = e.hiscore.result == 7 ? -1 : e.hiscore.score;
+  k->played = e.hiscore.update_timestamp;
+}
+
+void ChartListIndex::UpdateScores(const BMSInfoList& list) {
+  if (list.entries.size() != keys_.size()) {
+    Build(list);
+    return;
+  }
+  for (size_t i = 0; i < keys_.size(); ++i) TakeScores(*list.entries[i], &keys_[i]);
+}
+
 void ChartListIndex::Clear() {
   keys_.clear();
   keys_.shrink_to_fit();
@@ -77,10 +81,8 @@ void ChartListIndex::Build(const BMSInfoList& list) {
     const ChartEntry& e = *list.entries[i];
     Keys& k = keys_[i];
     k.level = e.info.playlevel;
-    k.lamp = e.hiscore.result;
-    k.score = e.hiscore.result == 7 ? -1 : e.hiscore.score;
+    TakeScores(e, &k);
     k.added = e.added;
-    k.played = e.hiscore.update_timestamp;
     k.text_begin = static_cast<uint32_t>(texts_.size());
     for (const std::string* text :
          {&e.info.title, &e.info.subtitle, &e.info.artist, &e.info.genre}) {
@@ -89,11 +91,26 @@ void ChartListIndex::Build(const BMSInfoList& list) {
     }
     k.text_end = static_cast<uint32_t>(texts_.size());
   }
+  // Title order: the shown titles folded once, then compared as unsigned
+  // bytes, the shorter of two equal beginnings first.
+  std::string titles;
+  std::vector<uint32_t> title_at(n + 1, 0);
+  size_t title_bytes = 0;
+  for (const auto& e : list.entries) title_bytes += ShownTitle(e->info).size();
+  titles.reserve(title_bytes);
+  for (size_t i = 0; i < n; ++i) {
+    title_at[i] = static_cast<uint32_t>(titles.size());
+    AppendFolded(ShownTitle(list.entries[i]->info), &titles);
+  }
+  title_at[n] = static_cast<uint32_t>(titles.size());
+  const std::string_view all_titles(titles);
+  auto title = [&](uint32_t i) {
+    return all_titles.substr(title_at[i], title_at[i + 1] - title_at[i]);
+  };
   std::vector<uint32_t> by_title(n);
   std::iota(by_title.begin(), by_title.end(), 0u);
-  std::stable_sort(by_title.begin(), by_title.end(), [&](uint32_t a, uint32_t b) {
-    return FoldedLess(ShownTitle(list.entries[a]->info), ShownTitle(list.entries[b]->info));
-  });
+  std::stable_sort(by_title.begin(), by_title.end(),
+                   [&](uint32_t a, uint32_t b) { return title(a) < title(b); });
   for (size_t r = 0; r < n; ++r) keys_[by_title[r]].title_rank = static_cast<uint32_t>(r);
 }
 

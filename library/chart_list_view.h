@@ -41,6 +41,10 @@ std::string_view ShownTitle(const BMSInfoData& info);
 class ChartListIndex {
  public:
   void Build(const BMSInfoList& list);
+  // After a play changed scores: takes the best results, scores and play
+  // times of `list` again, keeping the title order and texts (a list of
+  // another size is built anew). Much cheaper than Build.
+  void UpdateScores(const BMSInfoList& list);
   void Clear();
   size_t size() const { return keys_.size(); }
 
@@ -68,6 +72,8 @@ class ChartListIndex {
     uint32_t text_begin = 0;  // into texts_
     uint32_t text_end = 0;
   };
+  static void TakeScores(const ChartEntry& e, Keys* k);
+
   std::vector<Keys> keys_;
   std::string texts_;  // folded searchable texts of every entry, '\n' apart
 };

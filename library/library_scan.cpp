@@ -40,7 +40,7 @@ namespace {
 // Threads
 
 int DefaultThreads() {
-  unsigned hw = std::thread::hardware_concurrency();
+  const unsigned hw = UsableProcessors();
   return static_cast<int>(std::clamp(hw, 1u, 8u));
 }
 

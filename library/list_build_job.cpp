@@ -1,5 +1,9 @@
 #include "library/list_build_job.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -55,9 +59,20 @@ void ListBuildJob::Stop() {
 }
 
 void ListBuildJob::Finish() {
+  const bool built = pool_ != nullptr;
   if (pool_) pool_->Join();
   pool_.reset();
   if (list_) list_->progress = nullptr;
+  // The build's scratch (file buffers, header texts, statements) was freed
+  // on its threads, into their own heaps; handing the free pages back keeps
+  // the select screen at the size of its list.
+  if (built) ReleaseFreeMemory();
+}
+
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace q2

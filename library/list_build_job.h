@@ -37,6 +37,10 @@ struct ListBuildRequest {
   const SystemCondition* counters = nullptr;  // read while the job runs
 };
 
+// Hands the free pages of every heap of the process back to the system
+// (after a large list was built or cleared). Any thread; takes a few ms.
+void ReleaseFreeMemory();
+
 class ListBuildJob {
  public:
   ListBuildJob();

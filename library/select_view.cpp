@@ -1,14 +1,24 @@
 #include "library/select_view.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace q2 {
 
 SelectView::SelectView() = default;
-SelectView::~SelectView() = default;
+SelectView::~SelectView() {
+  SettleIndex();
+}
+
+void SelectView::SettleIndex() {
+  if (!index_job_.valid()) return;
+  index_job_.get();
+  indexed_ = true;
+}
 
 void SelectView::Attach(BMSInfoList* list, bool flat) {
+  SettleIndex();
   list_ = list;
   flat_ = flat;
   order_ = ChartOrder::kList;
@@ -21,16 +31,25 @@ void SelectView::Attach(BMSInfoList* list, bool flat) {
   folder_rows_.clear();
   lamps_.clear();
   if (!list_) return;
-  CountLamps();
   for (size_t f = 0; f < list_->folders.size(); ++f) {
     auto row = std::make_unique<ChartEntry>();
     row->info.title = list_->folders[f].name;
     row->info.bms_filename = list_->folders[f].name;
-    row->info.genre = std::to_string(lamps_[f].charts) + " charts";
-    row->info.playlevel = lamps_[f].charts;
     row->info.difficulty = 0;
     row->folder = static_cast<int32_t>(f);
     folder_rows_.push_back(std::move(row));
+  }
+  CountLamps();
+  if (!list_->entries.empty()) {
+    // A large list's index takes tens of ms: made beside the first frames
+    // rather than at the first key. Without a thread it is made when asked.
+    try {
+      const BMSInfoList* source = list_;
+      ChartListIndex* index = &index_;
+      index_job_ = std::async(std::launch::async, [source, index] { index->Build(*source); });
+    } catch (const std::system_error&) {
+      index_job_ = std::future<void>();
+    }
   }
   const int32_t current = list_->Count() > 0 ? list_->cursor : -1;
   if (current >= 0 && !flat_ && list_->entries[size_t(current)]->folder >= 0) {
@@ -49,18 +68,36 @@ void SelectView::CountLamps() {
     ++lamps.charts;
     ++lamps.by_result[size_t(std::clamp(entry->hiscore.result, 0, 7))];
   }
+  // The folder rows: the count as genre and play level, the best result of
+  // their charts as their own (7 when none was played).
+  for (size_t f = 0; f < folder_rows_.size() && f < lamps_.size(); ++f) {
+    const FolderLamps& lamps = lamps_[f];
+    ChartEntry& row = *folder_rows_[f];
+    row.info.genre = std::to_string(lamps.charts) + (lamps.charts == 1 ? " chart" : " charts");
+    row.info.playlevel = lamps.charts;
+    row.hiscore.playrank = -1;  // no rank of its own
+    row.hiscore.result = 7;
+    for (int r = 0; r < 7; ++r) {
+      if (lamps.by_result[size_t(r)] > 0) {
+        row.hiscore.result = r;
+        break;
+      }
+    }
+  }
 }
 
 void SelectView::Refresh() {
   if (!list_) return;
+  SettleIndex();
   CountLamps();
-  index_.Clear();
-  indexed_ = false;
+  // Titles and texts stay; only the scores' keys are taken again.
+  if (indexed_) index_.UpdateScores(*list_);
   const Row keep = rows_.empty() ? Row{} : rows_[size_t(cursor_)];
   Rebuild(keep.entry, keep.folder);
 }
 
 void SelectView::EnsureIndex() {
+  SettleIndex();
   if (indexed_ || !list_) return;
   index_.Build(*list_);
   indexed_ = true;
@@ -182,6 +219,20 @@ void SelectView::BackspaceQuery() {
   std::string shorter = query_;
   shorter.pop_back();
   SetQuery(std::move(shorter));
+}
+
+const ChartEntry* SelectView::CursorChart() const {
+  if (!list_ || rows_.empty()) return nullptr;
+  const Row& row = rows_[size_t(cursor_)];
+  if (row.entry >= 0) return list_->entries[size_t(row.entry)].get();
+  const int32_t current = list_->Count() > 0 ? list_->cursor : -1;
+  if (current >= 0 && list_->entries[size_t(current)]->folder == row.folder) {
+    return list_->entries[size_t(current)].get();
+  }
+  for (const auto& entry : list_->entries) {
+    if (entry->folder == row.folder) return entry.get();
+  }
+  return nullptr;
 }
 
 bool SelectView::SelectChart(std::string_view hash) {

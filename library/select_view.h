@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,7 +40,14 @@ class SelectView {
 
   // Shows `list` from its top level (or flat), in list order, no search;
   // the cursor on the list's current chart (or its folder). Null detaches.
+  // The order and search index is then made on another thread (the first
+  // order or search asked for waits for it), reading the entries' texts,
+  // levels, dates and scores.
   void Attach(BMSInfoList* list, bool flat);
+  // Waits until that thread is done. Call it before anything else changes
+  // the list's entries while this view stays attached (a play saving its
+  // score); Attach, Refresh and the destructor call it themselves.
+  void SettleIndex();
   bool attached() const { return list_ != nullptr; }
   // After the scores of the list's charts changed (a play was saved): the
   // folders' lamps and the orders are taken again; folder, order, search
@@ -49,8 +57,9 @@ class SelectView {
 
   // Rows shown and the row at `offset` from the cursor, wrapping around
   // (null when there are none). A folder row is a stand-in entry: its
-  // title is the folder's name, its genre its chart count, its play level
-  // its chart count and its best result the best of its charts'.
+  // title is the folder's name, its genre its chart count ("N charts"),
+  // its play level its chart count, its best result the best of its
+  // charts' (7 when none was played) and no play rank (-1).
   int Count() const { return static_cast<int>(rows_.size()); }
   const ChartEntry* RowAt(int64_t offset) const;
   const ChartEntry* Current() const { return RowAt(0); }
@@ -84,6 +93,12 @@ class SelectView {
   void BackspaceQuery();
   const std::string& query() const { return query_; }
 
+  // The chart the cursor stands for, to be found again by SelectChart: the
+  // chart at the cursor, or at a folder row the list's current chart when
+  // it lies in that folder (the last one shown there), else the folder's
+  // first chart. Null when there are no rows.
+  const ChartEntry* CursorChart() const;
+
   // Puts the cursor on the chart of `hash`, or, when it lies in a folder
   // of the top level, on that folder (which then opens on the chart);
   // false when no such chart is listed.
@@ -108,6 +123,7 @@ class SelectView {
   int cursor_ = 0;
   ChartListIndex index_;
   bool indexed_ = false;
+  std::future<void> index_job_;                           // making index_ while valid
   std::vector<std::unique_ptr<ChartEntry>> folder_rows_;  // one per folder
   std::vector<FolderLamps> lamps_;
 };

@@ -1,5 +1,7 @@
 #include "platform/threads.h"
 
+#include <sched.h>
+
 #include <atomic>
 
 namespace q2 {
@@ -15,6 +17,17 @@ std::atomic<ThreadStarter> g_starter{&StartStdThread};
 
 std::thread StartThread(std::function<void()> body) {
   return g_starter.load(std::memory_order_acquire)(std::move(body));
+}
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
 }
 
 void SetThreadStarter(ThreadStarter starter) {

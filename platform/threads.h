@@ -19,6 +19,11 @@ using ThreadStarter = std::thread (*)(std::function<void()> body);
 // Starts a thread through the installed starter (std::thread by default).
 std::thread StartThread(std::function<void()> body);
 
+// The processors this process may run on (its affinity mask, which
+// `taskset` and container limits narrow), at least 1: the number of worker
+// threads that can run at once. Thread-safe.
+unsigned UsableProcessors();
+
 // Installs `starter` for the whole process; nullptr restores std::thread.
 // Meant for tests, between runs of the code under test.
 void SetThreadStarter(ThreadStarter starter);

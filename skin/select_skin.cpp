@@ -88,10 +88,10 @@ void DrawVariantRows(const SkinCommon& common,
 // "24 charts  FC 2  HARD 1  CLEAR 5  EASY 0  FAILED 3  NO PLAY 13"
 std::string LampsText(const FolderLamps& lamps) {
   const auto& r = lamps.by_result;
-  return std::to_string(lamps.charts) + " charts  FC " + std::to_string(r[0] + r[1] + r[2]) +
-         "  HARD " + std::to_string(r[3]) + "  CLEAR " + std::to_string(r[4]) + "  EASY " +
-         std::to_string(r[5]) + "  FAILED " + std::to_string(r[6]) + "  NO PLAY " +
-         std::to_string(r[7]);
+  return std::to_string(lamps.charts) + (lamps.charts == 1 ? " chart  FC " : " charts  FC ") +
+         std::to_string(r[0] + r[1] + r[2]) + "  HARD " + std::to_string(r[3]) + "  CLEAR " +
+         std::to_string(r[4]) + "  EASY " + std::to_string(r[5]) + "  FAILED " +
+         std::to_string(r[6]) + "  NO PLAY " + std::to_string(r[7]);
 }
 
 }  // namespace
@@ -239,6 +239,9 @@ void StandardBMSSelectSkin::DrawSelectScreen(const SelectView& view, int stage_n
 
 void StandardBMSSelectSkin::Draw(const SelectRows& list, int stage_number) {
   const ChartEntry* selected = EntryAt(list, 0);
+  // A folder row shows its name, its chart count and its lamps, and none of
+  // a chart's panel (tempo, layout, level, scores, rank).
+  const bool folder = list.view && list.view->CurrentIsFolder();
   common_.DrawSprite(background_);
   if (!selected) {
     common_.DrawSprite(mainframe_);
@@ -266,7 +269,7 @@ void StandardBMSSelectSkin::Draw(const SelectRows& list, int stage_number) {
   }
   DrawVariantRows(common_, result_rows_, list, ResultVariant);
 
-  const int rank = RankVariant(*selected);
+  const int rank = folder ? -1 : RankVariant(*selected);
   if (rank >= 0) {
     common_.DrawImageObject(rank_images_[size_t(rank)], nullptr);
     common_.DrawImageObject(rank_rows_[size_t(rank)].selected, nullptr);
@@ -281,7 +284,13 @@ void StandardBMSSelectSkin::Draw(const SelectRows& list, int stage_number) {
   texts_.Draw(&common_, info);
   // A chart without a title shows its file name.
   if (info.title.empty()) common_.DrawTextObject(&texts_.title, nullptr, ShownTitle(info));
-  DrawPanel(list, *selected, stage_number);
+  if (folder) {
+    common_.DrawNumber(playlevel_rows_.selected, nullptr, info.playlevel);
+    DrawPlayLevelRows(list);
+    common_.DrawNumber(num_stage_, nullptr, stage_number >= 0 ? int64_t(stage_number) + 1 : 0);
+  } else {
+    DrawPanel(list, *selected, stage_number);
+  }
   DrawRows(list);
   common_.fonts().End();
 }
@@ -357,13 +366,17 @@ void StandardBMSSelectSkin::DrawRows(const SelectRows& list) {
   rate_rows(false, playrate_rows_.below1, playrate_rows_.below2);
   // Title rows, then genre rows.
   // Titles as shown (the file name of a chart without one), then genres.
+  // Each row's text is cut at its rectangle: a long title stops short of the
+  // row's level and lamp.
   auto text_rows = [&](SkinRowFamily<SkinTextObject>* family, auto text_of) {
-    common_.DrawTextObject(&family->selected, nullptr, text_of(selected->info));
+    common_.DrawTextObject(&family->selected, nullptr, text_of(selected->info), true);
     for (size_t i = 0; i < family->above.size(); ++i) {
-      common_.DrawTextObject(&family->above[i], nullptr, text_of(RowEntry(list, true, i)->info));
+      common_.DrawTextObject(&family->above[i], nullptr, text_of(RowEntry(list, true, i)->info),
+                             true);
     }
     for (size_t i = 0; i < family->below.size(); ++i) {
-      common_.DrawTextObject(&family->below[i], nullptr, text_of(RowEntry(list, false, i)->info));
+      common_.DrawTextObject(&family->below[i], nullptr, text_of(RowEntry(list, false, i)->info),
+                             true);
     }
   };
   text_rows(&title_rows_, [](const BMSInfoData& info) { return ShownTitle(info); });

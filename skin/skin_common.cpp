@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 #include "base/smart_change_directory.h"
@@ -28,6 +29,56 @@ constexpr size_t kFontFamilyLimit = 255;
 constexpr int kMaxDigits = 64;
 // The longest text a text object draws (as the renderer's printf buffer).
 constexpr size_t kTextLimit = CDXGFont8::kTextBufferSize - 1;
+
+// Textures decoded by any skin still alive, by device and file (device,
+// inode, size and modification time): the skins of a mode (its play skins
+// for each layout, its select, loading and result skins) name the same
+// picture files, which are then decoded and held once. A file changed on
+// disk has another key and is decoded anew. Any thread; the entries expire
+// with the last skin holding the texture.
+class SharedTextures {
+ public:
+  using Key = std::tuple<const GraphicsDevice*, unsigned long long, unsigned long long, long long,
+                         long long, long long>;
+
+  static Key KeyOf(const GraphicsDevice* device, const struct stat& info) {
+    return Key(device, static_cast<unsigned long long>(info.st_dev),
+               static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
+               static_cast<long long>(info.st_mtim.tv_sec),
+               static_cast<long long>(info.st_mtim.tv_nsec));
+  }
+
+  std::shared_ptr<Texture> Find(const Key& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = textures_.find(key);
+    if (it == textures_.end()) return nullptr;
+    std::shared_ptr<Texture> texture = it->second.lock();
+    if (!texture) textures_.erase(it);
+    return texture;
+  }
+
+  void Add(const Key& key, const std::shared_ptr<Texture>& texture) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Expired entries go when the map has grown past the live ones.
+    if (textures_.size() >= 2 * live_bound_) {
+      for (auto it = textures_.begin(); it != textures_.end();) {
+        it = it->second.expired() ? textures_.erase(it) : std::next(it);
+      }
+      live_bound_ = std::max<size_t>(64, textures_.size());
+    }
+    textures_[key] = texture;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<Key, std::weak_ptr<Texture>> textures_;
+  size_t live_bound_ = 64;
+};
+
+SharedTextures& Shared() {
+  static SharedTextures* shared = new SharedTextures();
+  return *shared;
+}
 
 void ReadCommonLists(const tinyxml2::XMLElement* root, const SkinLoadOptions& options,
                      std::vector<std::string>* texture_paths,
@@ -154,16 +205,36 @@ void SkinCommon::LoadTextures(const std::vector<std::string>& paths) {
     }
     const std::string resolved = ResolvePath(paths[i]);
     struct stat info;
+    const bool found = stat(resolved.c_str(), &info) == 0;
     const auto key =
-        stat(resolved.c_str(), &info) == 0
-            ? std::make_tuple(static_cast<unsigned long long>(info.st_dev),
-                              static_cast<unsigned long long>(info.st_ino), std::string())
-            : std::make_tuple(0ull, 0ull, resolved);
+        found ? std::make_tuple(static_cast<unsigned long long>(info.st_dev),
+                                static_cast<unsigned long long>(info.st_ino), std::string())
+              : std::make_tuple(0ull, 0ull, resolved);
     if (const auto it = loaded.find(key); it != loaded.end() && it->second) {
       textures_.push_back(it->second);
       continue;
     }
-    if (LoadTexture(device_, paths[i]) > 0) loaded[key] = textures_.back();
+    // A regular file another skin has decoded: its texture, within this
+    // skin's pixel bound as if decoded here.
+    const bool shareable = found && device_ && S_ISREG(info.st_mode);
+    if (shareable) {
+      if (std::shared_ptr<Texture> texture = Shared().Find(SharedTextures::KeyOf(device_, info))) {
+        const uint64_t pixels = uint64_t(texture->width()) * uint64_t(texture->height());
+        if (texture_pixels_ + pixels > max_texture_pixels_) {
+          Warn(0, "texture " + paths[i] + " skipped: the skin's textures would pass " +
+                      std::to_string(max_texture_pixels_) + " pixels");
+          continue;
+        }
+        texture_pixels_ += pixels;
+        textures_.push_back(texture);
+        loaded[key] = std::move(texture);
+        continue;
+      }
+    }
+    if (LoadTexture(device_, paths[i]) > 0) {
+      loaded[key] = textures_.back();
+      if (shareable) Shared().Add(SharedTextures::KeyOf(device_, info), textures_.back());
+    }
   }
 }
 
@@ -368,8 +439,8 @@ void SkinCommon::DrawBar(const SkinBarObject& bar, const SkinPoint* base, double
   device_->DrawSprite(*textures_[size_t(t)], &source, x, y);
 }
 
-void SkinCommon::DrawTextObject(SkinTextObject* text, const SkinPoint* base,
-                                std::string_view value) {
+void SkinCommon::DrawTextObject(SkinTextObject* text, const SkinPoint* base, std::string_view value,
+                                bool clip) {
   if (text->font_index < 0 || text->font_index >= fonts_.count()) return;
   Rect rect = text->rect;
   if (base && text->enable_base_offset) {
@@ -379,7 +450,8 @@ void SkinCommon::DrawTextObject(SkinTextObject* text, const SkinPoint* base,
     rect.top += dy;
     rect.bottom += dy;
   }
-  const uint32_t flags = kDtScreenFormat | uint32_t(std::clamp(text->align, 0, 2));
+  uint32_t flags = kDtScreenFormat | uint32_t(std::clamp(text->align, 0, 2));
+  if (clip) flags &= ~kDtNoClip;
   FormatSkinText(text->format, value, kTextLimit, &text_scratch_);
   if (!text->prepared.ready || text->shown_colour != text->colour || text->shown != text_scratch_) {
     text->shown = text_scratch_;

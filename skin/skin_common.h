@@ -112,8 +112,11 @@ class SkinCommon {
   void DrawNumber(const SkinNumberObject& number, const SkinPoint* base, int64_t value) const;
   void DrawBar(const SkinBarObject& bar, const SkinPoint* base, double value, double maximum) const;
   // Draws printf(format, value) (safe formats only, see skin_objects.h) with
-  // the skin's fonts; brackets of the renderer are the caller's.
-  void DrawTextObject(SkinTextObject* text, const SkinPoint* base, std::string_view value);
+  // the skin's fonts; brackets of the renderer are the caller's. Texts run
+  // past their rectangle, as skins expect, unless `clip` (the rows of a
+  // list, which sit beside other rows' objects).
+  void DrawTextObject(SkinTextObject* text, const SkinPoint* base, std::string_view value,
+                      bool clip = false);
 
   GraphicsDevice* device() const { return device_; }
   // Draws through another device from now on (textures stay those loaded

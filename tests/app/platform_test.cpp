@@ -68,5 +68,24 @@ TEST(HeadlessPlatform, AnInjectedChangeCountsAsJudgedOnlyOnceTheConsumerAskedAga
   consumer.join();
 }
 
+TEST(WindowFit, AWindowLargerThanTheScreenShrinksToItKeepingItsShape) {
+  const struct {
+    int width, height, usable_width, usable_height;
+    WindowSize fit;
+  } cases[] = {
+      {1024, 768, 1920, 1080, {1024, 768}},  // fits
+      {1024, 768, 1280, 720, {960, 720}},    // too tall
+      {1024, 768, 800, 1200, {800, 600}},    // too wide
+      {1024, 768, 1024, 768, {1024, 768}},   // exactly
+      {1024, 768, 0, 0, {1024, 768}},        // screen unknown
+      {1024, 768, 3, 1, {1, 1}},             // never below one pixel
+  };
+  for (const auto& c : cases) {
+    const WindowSize fit = FitWindowSize(c.width, c.height, c.usable_width, c.usable_height);
+    EXPECT_EQ(fit.width, c.fit.width) << c.usable_width << "x" << c.usable_height;
+    EXPECT_EQ(fit.height, c.fit.height) << c.usable_width << "x" << c.usable_height;
+  }
+}
+
 }  // namespace
 }  // namespace q2

@@ -60,6 +60,16 @@ TEST(ChartListViewTest, EveryOrderSortsAsShownAndKeepsTiesInListOrder) {
   EXPECT_EQ(sorted(ChartOrder::kDateAdded), (V{3, 0, 2, 1}));
   EXPECT_EQ(sorted(ChartOrder::kLastPlayed), (V{3, 2, 0, 1}));
 
+  // A play of the untitled chart: the score orders follow, the titles stay.
+  list.entries[1]->hiscore.result = 0;
+  list.entries[1]->hiscore.score = 2000;
+  list.entries[1]->hiscore.update_timestamp = 90;
+  index.UpdateScores(list);
+  EXPECT_EQ(sorted(ChartOrder::kClearLamp), (V{1, 2, 0, 3}));
+  EXPECT_EQ(sorted(ChartOrder::kBestScore), (V{1, 2, 0, 3}));
+  EXPECT_EQ(sorted(ChartOrder::kLastPlayed), (V{1, 3, 2, 0}));
+  EXPECT_EQ(sorted(ChartOrder::kTitle), (V{3, 1, 0, 2}));
+
   // The orders cycle and have names.
   ChartOrder order = ChartOrder::kList;
   for (int i = 0; i < kChartOrderCount; ++i) order = NextChartOrder(order);

@@ -50,6 +50,10 @@ TEST(SelectViewTest, FoldersOpenAndCloseAndKeepTheListCursorOnTheShownChart) {
   EXPECT_EQ(lamps->by_result[2], 1);
   EXPECT_EQ(lamps->by_result[7], 1);
   EXPECT_EQ(view.Current()->info.genre, "2 charts");
+  EXPECT_EQ(view.Current()->info.playlevel, 2);
+  EXPECT_EQ(view.Current()->hiscore.result, 2);  // the best of a (2) and b (never played)
+  EXPECT_EQ(view.Current()->hiscore.playrank, -1);
+  EXPECT_EQ(view.RowAt(1)->hiscore.result, 4);  // f1: c (4), e (6)
   EXPECT_FALSE(view.LeaveFolder());
 
   view.Move(1);  // f1
@@ -63,7 +67,13 @@ TEST(SelectViewTest, FoldersOpenAndCloseAndKeepTheListCursorOnTheShownChart) {
   ASSERT_TRUE(view.LeaveFolder());
   EXPECT_EQ(view.Current()->info.title, "f1");
   EXPECT_EQ(list.Current()->info.title, "e");  // the last chart shown
-  ASSERT_TRUE(view.EnterFolder());             // opens on it again
+  // The chart kept for the next session: the last one shown in the folder at
+  // the cursor, else that folder's first.
+  EXPECT_EQ(view.CursorChart()->info.title, "e");
+  view.Move(-1);
+  EXPECT_EQ(view.CursorChart()->info.title, "a");
+  view.Move(1);
+  ASSERT_TRUE(view.EnterFolder());  // opens on it again
   EXPECT_EQ(view.Current()->info.title, "e");
 
   // The flat list has every chart.
@@ -106,6 +116,7 @@ TEST(SelectViewTest, SearchAndOrderKeepTheCursorsChartAndAStoredChartIsFound) {
   ASSERT_TRUE(next.CurrentLamps());
   EXPECT_EQ(next.CurrentLamps()->by_result[0], 1);
   EXPECT_EQ(next.CurrentLamps()->by_result[7], 0);
+  EXPECT_EQ(next.Current()->hiscore.result, 0);  // the folder row's lamp too
 }
 
 }  // namespace

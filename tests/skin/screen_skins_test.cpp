@@ -134,6 +134,34 @@ TEST_F(ScreenSkinTest, SelectRowsWrapAroundTheListBothWays) {
   }
 }
 
+TEST_F(ScreenSkinTest, ARowsTitleStopsAtItsRectangleAndThePanelsRunsOn) {
+  if (ResolveFontFile(kSkinDefaultFontFamily).empty()) GTEST_SKIP() << "no font installed";
+  // The selected row's title in 0..60 at y 0; the panel's title, drawn as
+  // skins expect past its rectangle, in 0..60 at y 40.
+  const std::string path = SkinFile(
+      "<text_bmstitle_list_selected><font_index>0</font_index><position_range>0,0,60,30"
+      "</position_range></text_bmstitle_list_selected><text_bmstitle><font_index>0</font_index>"
+      "<position_range>0,40,60,70</position_range></text_bmstitle>",
+      "<fonts><font><size>20</size></font></fonts>");
+  StandardBMSSelectSkin skin(path, Work(), device_.get());
+  BMSInfoList list;
+  AddChart(&list, 2, 1).info.title = std::string(40, 'W');
+  device_->BeginFrame();
+  skin.DrawSelectScreen(list, -1);
+  const ArgbImage canvas = Canvas();
+  auto lit = [&](int x0, int x1, int y0, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) count += canvas.at(x, y) != 0xFF000000u;
+    }
+    return count;
+  };
+  EXPECT_GT(lit(0, 60, 0, 30), 0);
+  EXPECT_EQ(lit(60, 400, 0, 30), 0);
+  EXPECT_GT(lit(0, 60, 40, 70), 0);
+  EXPECT_GT(lit(60, 400, 40, 70), 0);
+}
+
 TEST_F(ScreenSkinTest, SelectVariantRowsFollowEachRowsChart) {
   // Difficulty rows: beginner rows draw cell 1, hyper rows cell 3; the
   // hyper list is one row shorter. Result rows: "hard2" rows (cell 5) then

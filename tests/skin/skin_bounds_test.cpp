@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/font.h"
@@ -111,6 +112,45 @@ TEST_F(SkinBoundsTest, ARepeatedPictureIsDecodedOnceAndTheListIsBounded) {
   EXPECT_EQ(skin.textures()[3]->width(), 20);
   EXPECT_NE(err.find("more than 1024 textures; the other 2976 are skipped"), std::string::npos)
       << err;
+}
+
+TEST_F(SkinBoundsTest, SkinsAliveTogetherShareAPictureUntilItsFileChanges) {
+  std::string err;
+  auto first = std::make_unique<SkinCommon>(device_.get());
+  ASSERT_NE(Load(first.get(), Images({"red.png", "green.png"}), &err), nullptr);
+  SkinCommon second(device_.get());
+  ASSERT_NE(Load(&second, Images({"green.png"}), &err), nullptr);
+  ASSERT_EQ(second.textures().size(), 1u);
+  EXPECT_EQ(second.textures()[0].get(), first->textures()[1].get());
+
+  // Rewritten in place (same inode, other size and time): decoded anew.
+  const std::string red = dir_.Path("skin/red.png");
+  ASSERT_TRUE(WritePng(q2test::Solid(30, 30, 0xFFFF0000), red + ".new"));
+  {
+    std::ifstream in(red + ".new", std::ios::binary);
+    std::ofstream out(red, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+  }
+  SkinCommon third(device_.get());
+  ASSERT_NE(Load(&third, Images({"red.png"}), &err), nullptr);
+  ASSERT_EQ(third.textures().size(), 1u);
+  EXPECT_NE(third.textures()[0].get(), first->textures()[0].get());
+  EXPECT_EQ(third.textures()[0]->width(), 30);
+
+  // A shared picture counts against each skin's own pixel bound.
+  SkinLoadOptions small;
+  small.max_texture_pixels = 100;
+  SkinCommon bounded(device_.get());
+  ASSERT_NE(Load(&bounded, Images({"green.png"}), &err, small), nullptr);
+  EXPECT_TRUE(bounded.textures().empty());
+
+  // The skin that decoded it gone, the picture lives on in the one holding it.
+  first.reset();
+  SkinCommon fourth(device_.get());
+  ASSERT_NE(Load(&fourth, Images({"green.png"}), &err), nullptr);
+  ASSERT_EQ(fourth.textures().size(), 1u);
+  EXPECT_EQ(fourth.textures()[0].get(), second.textures()[0].get());
+  EXPECT_EQ(fourth.textures()[0]->width(), 20);
 }
 
 TEST_F(SkinBoundsTest, TexturesPastThePixelBoundAreSkippedAndLaterOnesStillFit) {

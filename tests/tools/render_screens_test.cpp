@@ -129,6 +129,25 @@ TEST_F(RenderScreens, SelectFoldersOrdersAndSearchArrangeTheRows) {
   EXPECT_EQ(usage.exit_code, 2);
 }
 
+// A folder row shows its chart count in the row and none of a chart's
+// panel: the panel's level (x 400) and tempo (x 500) stay empty until a
+// chart is selected inside.
+TEST_F(RenderScreens, AFolderRowShowsItsCountAndNoChartPanel) {
+  dir_.Write("charts/x/a.bms", "#TITLE Alpha\n#PLAYLEVEL 3\n#BPM 7\n#00111:01\n");
+  dir_.Write("charts/x/b.bms", "#TITLE Beta\n#PLAYLEVEL 1\n#BPM 7\n#00111:01\n");
+  const std::string skin = dir_.Write(
+      "skin/select.xml", SkinXml(Number("num_playlevel_list_selected", 300, 0) +
+                                 Number("playlevel_num", 400, 0) + Number("bpm_default1", 500, 0)));
+  auto at = [&](const char* view) {
+    const q2::ArgbImage image =
+        Render({"select", "--skin", skin, "--search", dir_.Path("charts"), "--view", view});
+    return std::vector<uint32_t>{image.at(305, 5), image.at(405, 5), image.at(505, 5)};
+  };
+  using V = std::vector<uint32_t>;
+  EXPECT_EQ(at("folders"), (V{Cell(2), 0xFF000000u, 0xFF000000u}));
+  EXPECT_EQ(at("enter"), (V{Cell(3), Cell(3), Cell(7)}));
+}
+
 TEST_F(RenderScreens, SelectShowsTheBestResultsStoredUnderARoot) {
   // Chart b is played (allcool, rank ssss) under the root; a never is.
   dir_.Write("charts/a.bms", "#00111:01\n");

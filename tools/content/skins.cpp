@@ -478,10 +478,10 @@ std::string SelectSkin(const Art& art, bool course) {
     return xml + "</" + list + ">\n";
   };
   d.Line(
-      SkinDocument::Text("text_bmstitle_list_selected", title, Rect{540, 350, 930, 414}, kWhite));
+      SkinDocument::Text("text_bmstitle_list_selected", title, Rect{540, 350, 900, 414}, kWhite));
   for (const char* list : {"text_bmstitle_list1", "text_bmstitle_list2"}) {
     d.Add(rows(list, "text_bmstitle", [&](const char* child, int y) {
-      return SkinDocument::Text(child, row, Rect{540, y, 930, y + 48}, kSoft);
+      return SkinDocument::Text(child, row, Rect{540, y, 912, y + 48}, kSoft);
     }));
   }
   for (int i = 0; i < 5; ++i) {
@@ -507,14 +507,21 @@ std::string SelectSkin(const Art& art, bool course) {
       }));
     }
   }
-  d.Line(SkinDocument::Number("num_playlevel_list_selected", digits, 984, 370, 2, false, true));
+  // Up to five figures: a folder row shows its chart count here.
+  d.Line(SkinDocument::Number("num_playlevel_list_selected", digits, 984, 370, 5, false, true));
   for (const char* list : {"num_playlevel_list1", "num_playlevel_list2"}) {
     d.Add(rows(list, "num_playlevel", [&](const char* child, int y) {
-      return SkinDocument::Number(child, list_digits, 984, y + 14, 2, false, true);
+      return SkinDocument::Number(child, list_digits, 984, y + 14, 5, false, true);
     }));
   }
   d.Line(SkinDocument::Text("text_playlevel_list_selected", small, Rect{930, 350, 986, 414}, kWhite,
                             "right"));
+  // A level that is not a number ("?") shows as text in every row.
+  for (const char* list : {"text_playlevel_list1", "text_playlevel_list2"}) {
+    d.Add(rows(list, "text_playlevel", [&](const char* child, int y) {
+      return SkinDocument::Text(child, row, Rect{912, y, 986, y + 48}, kSoft, "right");
+    }));
+  }
   return d.Finish("");
 }
 
