@@ -243,32 +243,18 @@ class CacheSnapshot {
   std::vector<size_t> name_ends_;
 };
 
-void TakeSnapshot(Database* db, CacheSnapshot* snapshot) {
-  sqlite_select("select bms_hash, bms_filename from bmsinfodata_001", db, {},
-                [&](sqlite3_stmt* row) {
-                  auto text = [row](int column) {
-                    const unsigned char* value = sqlite3_column_text(row, column);
-                    return value ? std::string_view(reinterpret_cast<const char*>(value),
-                                                    size_t(sqlite3_column_bytes(row, column)))
-                                 : std::string_view();
-                  };
-                  snapshot->Add(text(0), text(1));
-                });
-}
-
 // The cache rows as the batch sees them, in list order: the table as it was
 // when the batch started, changed by the batch's own deletes and inserts.
 // A large batch reads the table (and the player's scores) in one pass each,
 // its rows numbered as the snapshot numbers them; a small one selects the
-// rows of its charts one by one. Calling thread.
+// rows of its charts one by one and leaves the snapshot empty (its workers
+// read the header of each of its few files rather than the batch reading
+// every hash of a table that may hold 100,000 rows). Calling thread.
 class BatchRows {
  public:
   BatchRows(const ChartScanDatabases& dbs, bool bulk, CacheSnapshot* snapshot)
       : dbs_(dbs), bulk_(bulk), snapshot_(*snapshot) {
-    if (!bulk_) {
-      TakeSnapshot(dbs.bmsinfo_db, snapshot);
-      return;
-    }
+    if (!bulk_) return;
     int64_t count = 0;
     sqlite_select("select count(*) from bmsinfodata_001", dbs.bmsinfo_db, {},
                   [&](sqlite3_stmt* row) { count = sqlite3_column_int64(row, 0); });
@@ -459,6 +445,13 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
     ChartBytes bytes(&shelf);
     const bool read = HashFile(source, stats, false, &item, &bytes);
     if (item.packed) return;
+    if (!bulk) {
+      // No snapshot to guess from: the header of a file read anyway comes
+      // along; a file known to the stat cache is read again only when the
+      // in-order pass finds no row for it.
+      if (read) HeaderFromBytes(source, bytes.bytes(), &item);
+      return;
+    }
     const uint32_t row = snapshot.Find(item.hash);
     item.snapshot_row = row;
     if (row != TextIndex::kNone) {
