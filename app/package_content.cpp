@@ -151,6 +151,9 @@ class FreeScene final : public SceneMode {
     mode_.Start(device, work_dir);
     skins_.Borrow();
     skins_.select = mode_.select_skin.get();
+  }
+  void MakePlaySkins(GraphicsDevice* device, const WorkFolder& work_dir) override {
+    mode_.MakePlaySkins(device, work_dir);
     skins_.loading = mode_.loading_skin.get();
     skins_.result = mode_.result_skin.get();
     skins_.play = mode_.play_skin.get();

@@ -146,6 +146,7 @@ TEST_F(DefaultPackageTest, FreeModeListsTheSearchedChartsAndKeepsTheBonusLocked)
   for (int entry = 0; entry < 2; ++entry) {
     mode.Start(device_.get(), work_);
     EXPECT_NE(mode.select_skin, nullptr);
+    mode.MakePlaySkins(device_.get(), work_);
     Build(&mode.list, mode.freemode_dir, nullptr);
     EXPECT_EQ(mode.list.Count(), 9) << "entry " << entry;
     // A play skin of the package's for every layout.

@@ -54,6 +54,7 @@ TEST_F(LayoutPlaySkinsTest, FreeModeTakesTheLayoutsSkinElseItsOnePlaySkin) {
   auto mode = Load<FreeMode>("m/free.xml");
   EXPECT_EQ(mode->skin_bmsplay, "skin/play.xml");
   mode->Start(nullptr, root_.Path("work"));
+  mode->MakePlaySkins(nullptr, root_.Path("work"));
   EXPECT_EQ(NameOf(mode->PlaySkinFor(GameLayout::k7Key)), "seven");
   EXPECT_EQ(mode->PlaySkinFor(GameLayout::k7Key)->layout(), GameLayout::k7Key);
   EXPECT_EQ(NameOf(mode->PlaySkinFor(GameLayout::k14Key)), "fourteen");
