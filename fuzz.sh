@@ -72,7 +72,13 @@ fi
 
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if [[ -z "${FUZZ_JOBS:-}" && "$jobs" -gt 6 ]]; then jobs=6; fi
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# A new build directory is made for Ninja when it is installed (an existing
+# one keeps the generator it was made with).
+generator=()
+if [[ ! -f $build_dir/CMakeCache.txt ]] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+linker=()
+if command -v ld.lld >/dev/null; then linker=(-DQUOREL2_LINKER=lld); fi
+cmake -S . -B "$build_dir" "${generator[@]}" "${linker[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DQUOREL2_FUZZ=ON -DQUOREL2_TESTS=OFF \
@@ -81,16 +87,19 @@ targets=()
 for name in "${names[@]}"; do targets+=("fuzz_$name"); done
 cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
 
-status=0
-for name in "${names[@]}"; do
-  binary=$build_dir/fuzz_$name
-  seeds=$fuzz_dir/corpus/$name
-  dict=$fuzz_dir/dict/$name.dict
-  crashes=$build_dir/crashes/$name
+# Runs one target; prints its block (a failure's tail on standard error) and
+# fails when the target found a crash, a leak or a timeout.
+fuzz_one() {
+  local name=$1
+  local binary=$build_dir/fuzz_$name
+  local seeds=$fuzz_dir/corpus/$name
+  local dict=$fuzz_dir/dict/$name.dict
+  local crashes=$build_dir/crashes/$name
+  local work log failed=0
   mkdir -p "$crashes"
-  args=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$crashes/" -print_final_stats=0)
+  local args=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$crashes/" -print_final_stats=0)
   [[ -f "$dict" ]] && args+=(-dict="$dict")
-  corpora=()
+  local corpora=()
   if [[ "$mode" == smoke ]]; then
     work=$(mktemp -d)
     corpora+=("$work")
@@ -112,9 +121,40 @@ for name in "${names[@]}"; do
   else
     echo "fuzz target $name failed; input kept in $crashes/" >&2
     tail -40 "$log" >&2
-    status=1
+    failed=1
   fi
   rm -f "$log"
   if [[ "$mode" == smoke ]]; then rm -rf "$work"; fi
-done
+  return $failed
+}
+
+status=0
+if [[ "$mode" == smoke && "$jobs" -gt 1 ]]; then
+  # Smoke runs are short and single-threaded: up to `jobs` at once, each
+  # block printed whole, in the order of the targets.
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+  running=0
+  for name in "${names[@]}"; do
+    if ((running >= jobs)); then
+      wait -n || true
+      running=$((running - 1))
+    fi
+    (fuzz_one "$name" >"$out/$name.log" 2>&1 || touch "$out/$name.failed") &
+    running=$((running + 1))
+  done
+  wait
+  for name in "${names[@]}"; do
+    if [[ -e "$out/$name.failed" ]]; then
+      cat "$out/$name.log" >&2
+      status=1
+    else
+      cat "$out/$name.log"
+    fi
+  done
+else
+  for name in "${names[@]}"; do
+    fuzz_one "$name" || status=1
+  done
+fi
 exit $status

@@ -16,14 +16,23 @@ if [[ ${1:-} == --fix ]]; then
   exit 0
 fi
 
-failed=0
-for file in "${files[@]}"; do
-  if ! "$formatter" --dry-run --Werror "$file" >/dev/null 2>&1; then
-    echo "not formatted: $file"
-    failed=1
-  fi
+# One formatter run over every file (a process per file costs more than the
+# formatting); each file that differs is named once.
+status=0
+report=$(printf '%s\0' "${files[@]}" | xargs -0 "$formatter" --dry-run --Werror 2>&1) || status=$?
+mapfile -t unformatted < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
+  <<<"$report" | sort -u)
+for file in "${unformatted[@]}"; do
+  echo "not formatted: $file"
 done
-if ((failed)); then
+if ((${#unformatted[@]})); then
   echo "check_format: run scripts/check_format.sh --fix" >&2
+  exit 1
 fi
-exit $failed
+if ((status)); then
+  # The formatter failed for another reason (a file it cannot read or parse,
+  # a broken .clang-format): its own message tells.
+  echo "$report" >&2
+  echo "check_format: $formatter failed" >&2
+  exit 1
+fi

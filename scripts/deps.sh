@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make pkg-config
+  cmake g++ make ninja-build lld pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-ipafont-gothic fonts-nanum
   libvorbis-dev libtinyxml2-dev libsqlite3-dev zlib1g-dev libssl-dev
   nlohmann-json3-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

@@ -42,9 +42,13 @@ const char kPackage[] = "Paper Parade 3";
 
 class ContentTree : public ::testing::Test {
  protected:
+  // The tree the content tool made once for this build, copied (each test
+  // runs in a process of its own); made here when there is none.
   static void SetUpTestSuite() {
     tree_ = new ScratchDir;
     ASSERT_TRUE(fs::exists(kContentTool)) << kContentTool << " is not built";
+    generated_ = q2test::CopyContentTree(tree_->path());
+    if (generated_) return;
     const std::string command = std::string("'") + kContentTool + "' '" + tree_->path() + "'";
     generated_ = std::system(command.c_str()) == 0;
   }
