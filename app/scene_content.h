@@ -91,8 +91,9 @@ class SceneMode {
   // current directory is restored before it returns.
   virtual void Start(GraphicsDevice* device, const WorkFolder& work_dir) = 0;
   // Makes the skins of the screens after the select screen (loading, play,
-  // result) once a chart is chosen, when Start left them for then; nothing
-  // when they are made already. The current directory is restored.
+  // result, the course's total result) once a chart is chosen, when Start
+  // left them for then; nothing when they are made already. The current
+  // directory is restored.
   virtual void MakePlaySkins(GraphicsDevice*, const WorkFolder&) {}
   // Leaves the mode: skins destroyed, lists cleared.
   virtual void End() = 0;

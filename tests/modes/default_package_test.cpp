@@ -100,6 +100,7 @@ TEST_F(DefaultPackageTest, CourseJumpsOnAGoodFirstStageAndEndsAfterItsLastStage)
   Standard& course = *package_.standard;
   ASSERT_GE(course.stages.size(), 4u);
   course.Start(device_.get(), work_);
+  course.MakePlaySkins(device_.get(), work_);
   EXPECT_NE(course.play_skin, nullptr);
   EXPECT_NE(course.select_skin, nullptr);
   EXPECT_NE(course.total_result_skin, nullptr);

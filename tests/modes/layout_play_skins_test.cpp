@@ -73,6 +73,7 @@ TEST_F(LayoutPlaySkinsTest, ACourseStageNamesItsOwnOverTheCourses) {
                   "<stage><finalstage/></stage></standard>");
   auto course = Load<Standard>("m/standard.xml");
   course->Start(nullptr, root_.Path("work"));
+  course->MakePlaySkins(nullptr, root_.Path("work"));
   EXPECT_EQ(NameOf(course->PlaySkinFor(GameLayout::k7Key)), "stage seven");
   EXPECT_EQ(NameOf(course->PlaySkinFor(GameLayout::k14Key)), "fourteen");
   EXPECT_EQ(NameOf(course->PlaySkinFor(GameLayout::k10Key)), "one");
