@@ -103,12 +103,15 @@ class CourseScene final : public SceneMode {
     course_.Start(device, work_dir);
     skins_.Borrow();
     skins_.select = course_.select_skin.get();
+    skins_.course = &course_;
+  }
+  void MakePlaySkins(GraphicsDevice* device, const WorkFolder& work_dir) override {
+    course_.MakePlaySkins(device, work_dir);
     skins_.loading = course_.loading_skin.get();
     skins_.result = course_.result_skin.get();
     skins_.total = course_.total_result_skin.get();
     skins_.play = course_.play_skin.get();
     skins_.play_for = [this](GameLayout layout) { return course_.PlaySkinFor(layout); };
-    skins_.course = &course_;
   }
   void End() override {
     course_.End();
@@ -151,6 +154,9 @@ class FreeScene final : public SceneMode {
     mode_.Start(device, work_dir);
     skins_.Borrow();
     skins_.select = mode_.select_skin.get();
+  }
+  void MakePlaySkins(GraphicsDevice* device, const WorkFolder& work_dir) override {
+    mode_.MakePlaySkins(device, work_dir);
     skins_.loading = mode_.loading_skin.get();
     skins_.result = mode_.result_skin.get();
     skins_.play = mode_.play_skin.get();

@@ -90,6 +90,11 @@ class SceneMode {
   // Creates the mode's skins (and, for the course, restarts it). The
   // current directory is restored before it returns.
   virtual void Start(GraphicsDevice* device, const WorkFolder& work_dir) = 0;
+  // Makes the skins of the screens after the select screen (loading, play,
+  // result, the course's total result) once a chart is chosen, when Start
+  // left them for then; nothing when they are made already. The current
+  // directory is restored.
+  virtual void MakePlaySkins(GraphicsDevice*, const WorkFolder&) {}
   // Leaves the mode: skins destroyed, lists cleared.
   virtual void End() = 0;
   virtual ModeSkins& skins() = 0;

@@ -449,6 +449,9 @@ std::optional<SceneId> DirectPlayOptionScene::Key(int key, uint32_t) {
 
 bool LoadingScene::Enter(SceneId from) {
   if (from == SceneId::kSelect) {
+    if (SceneMode* mode = m_.current_mode()) {
+      mode->MakePlaySkins(m_.services().device, m_.services().work_folder());
+    }
     m_.chart().Clear(true);
     if (m_.current_list()) {
       if (ChartEntry* entry = m_.current_list()->Current()) {

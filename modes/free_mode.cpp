@@ -48,11 +48,18 @@ void FreeMode::Start(GraphicsDevice* device, const WorkFolder& work_dir) {
   list.Clear();
   SmartChangeDirectory guard;
   if (freemode_dir.empty() || !ChangeDirectoryStepwise(freemode_dir)) return;
+  MakeSkin(skin_bmsselect, work_dir, device, &select_skin_file, &select_skin);
+}
+
+void FreeMode::MakePlaySkins(GraphicsDevice* device, const WorkFolder& work_dir) {
+  if (play_skins_made_) return;
+  play_skins_made_ = true;
+  SmartChangeDirectory guard;
+  if (freemode_dir.empty() || !ChangeDirectoryStepwise(freemode_dir)) return;
   MakeSkin(skin_bmsplay, work_dir, device, &play_skin_file, &play_skin);
   layout_play_skins.Make(work_dir, device);
   MakeSkin(skin_bmsloading, work_dir, device, &loading_skin_file, &loading_skin);
   MakeSkin(skin_bmsresult, work_dir, device, &result_skin_file, &result_skin);
-  MakeSkin(skin_bmsselect, work_dir, device, &select_skin_file, &select_skin);
 }
 
 void FreeMode::End() {
@@ -66,6 +73,7 @@ PlaySkin* FreeMode::PlaySkinFor(GameLayout layout) const {
 }
 
 void FreeMode::FreeSkins() {
+  play_skins_made_ = false;
   play_skin.reset();
   layout_play_skins.Free();
   loading_skin.reset();

@@ -34,10 +34,16 @@ class FreeMode {
   FreeMode(const FreeMode&) = delete;
   FreeMode& operator=(const FreeMode&) = delete;
 
-  // Empties the list and makes the mode's skins (those whose path is not
+  // Empties the list and makes the mode's select skin (when its path is not
   // empty), under freemode_dir. The caller then builds `list` with
   // freemode_dir as base.
   void Start(GraphicsDevice* device, const WorkFolder& work_dir);
+
+  // Makes the play skins, the loading and the result skin (those whose path
+  // is not empty), under freemode_dir: called when the first chart of a
+  // visit is chosen; later calls until End or the next Start do nothing.
+  void MakePlaySkins(GraphicsDevice* device, const WorkFolder& work_dir);
+  bool play_skins_made() const { return play_skins_made_; }
 
   // Frees the skins and clears the list.
   void End();
@@ -63,6 +69,8 @@ class FreeMode {
 
  private:
   void FreeSkins();
+
+  bool play_skins_made_ = false;
 };
 
 }  // namespace q2

@@ -210,12 +210,19 @@ void Standard::Start(GraphicsDevice* device, const WorkFolder& work_dir) {
   FreeSkins();
   SmartChangeDirectory guard;
   if (standard_dir.empty() || !ChangeDirectoryStepwise(standard_dir)) return;
+  MakeSkin(skin_bmsselect, work_dir, device, &select_skin_file, &select_skin);
+}
+
+void Standard::MakePlaySkins(GraphicsDevice* device, const WorkFolder& work_dir) {
+  if (play_skins_made_) return;
+  play_skins_made_ = true;
+  SmartChangeDirectory guard;
+  if (standard_dir.empty() || !ChangeDirectoryStepwise(standard_dir)) return;
   MakeSkin(skin_bmsplay, work_dir, device, &play_skin_file, &play_skin);
   layout_play_skins.Make(work_dir, device);
   for (auto& stage : stages) stage->layout_play_skins.Make(work_dir, device);
   MakeSkin(skin_bmsloading, work_dir, device, &loading_skin_file, &loading_skin);
   MakeSkin(skin_bmsresult, work_dir, device, &result_skin_file, &result_skin);
-  MakeSkin(skin_bmsselect, work_dir, device, &select_skin_file, &select_skin);
   MakeSkin(skin_totalresult, work_dir, device, &total_result_skin_file, &total_result_skin);
 }
 
@@ -345,6 +352,7 @@ PlaySkin* Standard::PlaySkinFor(GameLayout layout) {
 }
 
 void Standard::FreeSkins() {
+  play_skins_made_ = false;
   play_skin.reset();
   layout_play_skins.Free();
   for (auto& stage : stages) stage->layout_play_skins.Free();

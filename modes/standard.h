@@ -139,9 +139,15 @@ class Standard {
   Standard& operator=(const Standard&) = delete;
 
   // A new course from the first stage: every stage's play is reset and the
-  // skins of the mode are made (those whose path is not empty), under
-  // standard_dir.
+  // select skin is made (when its path is not empty), under standard_dir.
   void Start(GraphicsDevice* device, const WorkFolder& work_dir);
+
+  // Makes the play skins (the course's and its stages'), the loading, result
+  // and total result skins (those whose path is not empty), under
+  // standard_dir: called when the course's first chart is chosen; later
+  // calls until End or the next Start do nothing.
+  void MakePlaySkins(GraphicsDevice* device, const WorkFolder& work_dir);
+  bool play_skins_made() const { return play_skins_made_; }
 
   // The stage being played; null when the mode has no stages.
   StandardStageData* CurrentStage();
@@ -200,6 +206,8 @@ class Standard {
 
  private:
   void FreeSkins();
+
+  bool play_skins_made_ = false;
 };
 
 }  // namespace q2

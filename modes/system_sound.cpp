@@ -47,22 +47,33 @@ void Sound::PlayEffect(int index) {
 void Sound::PlayMusic(int index) {
   StopMusic();
   if (index < 0 || index >= kSystemTuneCount || music_path[index].empty()) return;
-  music_buffer = DSLoadSoundFromFile(device_, ogg_, music_path[index]);
-  if (!music_buffer) {
-    DebugTrace("DSLoadSoundFromFile: FAILED / %s\n", music_path[index].c_str());
-    return;
+  std::unique_ptr<SoundBuffer>& kept = tune_buffer[index];
+  if (!kept) {
+    std::unique_ptr<SoundBuffer> loaded = DSLoadSoundFromFile(device_, ogg_, music_path[index]);
+    if (!loaded) {
+      DebugTrace("DSLoadSoundFromFile: FAILED / %s\n", music_path[index].c_str());
+      return;
+    }
+    if (loaded->frames() <= kKeptTuneFrames) {
+      kept = std::move(loaded);
+    } else {
+      played_tune_ = std::move(loaded);
+    }
   }
+  music_buffer = kept ? kept.get() : played_tune_.get();
   music_buffer->Cut();
   music_buffer->PlayLooping(SoundGroup::kBackground);
 }
 
 void Sound::StopMusic() {
   if (music_buffer) music_buffer->Stop();
-  music_buffer.reset();
+  music_buffer = nullptr;
+  played_tune_.reset();
 }
 
 void Sound::Release() {
   StopMusic();
+  for (auto& tune : tune_buffer) tune.reset();
   for (auto& effect : effect_buffer) {
     if (effect) effect->Stop();
     effect.reset();

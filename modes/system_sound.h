@@ -53,22 +53,32 @@ class Sound {
   // indexes overlap. Nothing for an absent effect or an index out of range.
   void PlayEffect(int index);
 
-  // Stops and frees the playing tune, then decodes tune `index` afresh and
-  // plays it looping from its beginning (so the same index restarts it).
-  // A tune that cannot be loaded leaves no tune playing.
+  // Stops the playing tune, then plays tune `index` looping from its
+  // beginning (so the same index restarts it). A tune is decoded when first
+  // played and kept decoded until Load or Release when it lasts at most
+  // kKeptTuneFrames (a longer one is decoded afresh each time, so a package's
+  // long tunes do not stay in memory). A tune that cannot be loaded leaves no
+  // tune playing and is tried again the next time.
   void PlayMusic(int index);
 
-  // Stops and frees the playing tune.
+  // Stops the playing tune.
   void StopMusic();
 
-  // Stops and frees the tune and every effect.
+  // Stops and frees the tunes and every effect.
   void Release();
 
+  // The longest tune kept decoded between plays: 60 s (10 MiB of samples).
+  static constexpr uint32_t kKeptTuneFrames = 60 * kSoundRate;
+
   std::array<std::string, kSystemTuneCount> music_path;
-  std::unique_ptr<SoundBuffer> music_buffer;
+  // The playing tune (owned by tune_buffer, or by played_tune_ for a long
+  // one); null when none plays.
+  SoundBuffer* music_buffer = nullptr;
+  std::array<std::unique_ptr<SoundBuffer>, kSystemTuneCount> tune_buffer;
   std::array<std::unique_ptr<SoundBuffer>, kSystemEffectCount> effect_buffer;
 
  private:
+  std::unique_ptr<SoundBuffer> played_tune_;
   SoundDevice* device_ = nullptr;
   const OggDecoder* ogg_ = nullptr;
 };

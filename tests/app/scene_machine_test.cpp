@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -103,6 +104,9 @@ class TestMode final : public SceneMode {
     stage_ = 0;
     started_ = true;
     Configure();
+  }
+  void MakePlaySkins(GraphicsDevice*, const WorkFolder&) override {
+    log_->push_back(name_ + " play skins");
   }
   void End() override {
     log_->push_back(name_ + " end");
@@ -385,6 +389,7 @@ TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
   EXPECT_TRUE(Logged("sound music 2"));
   auto& skins = static_cast<RecordingSkins&>(free_->skins());
   EXPECT_EQ(skins.select_difficulty, m->current_list()->Current()->info.difficulty - 1);
+  EXPECT_FALSE(Logged("free play skins"));  // the select screen needs only its own
 
   m->Key(kVkDown);  // the second chart; its images are due 500 ms later
   EXPECT_TRUE(m->select_scene().preview_pending());
@@ -398,6 +403,7 @@ TEST_F(SceneMachineTest, FreeModeRoundTripPlaysSavesAndComesBack) {
   m->Key(kVkReturn);
   ASSERT_EQ(m->scene(), SceneId::kLoading);
   EXPECT_TRUE(Logged("sound effect 4"));
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "free play skins"), 1);
   m->Key(kVkRight);  // the option panel is closed: nothing moves
   EXPECT_EQ(options_.game_level, 0);
   m->Key(kVkSpace);

@@ -100,6 +100,7 @@ TEST_F(DefaultPackageTest, CourseJumpsOnAGoodFirstStageAndEndsAfterItsLastStage)
   Standard& course = *package_.standard;
   ASSERT_GE(course.stages.size(), 4u);
   course.Start(device_.get(), work_);
+  course.MakePlaySkins(device_.get(), work_);
   EXPECT_NE(course.play_skin, nullptr);
   EXPECT_NE(course.select_skin, nullptr);
   EXPECT_NE(course.total_result_skin, nullptr);
@@ -146,6 +147,7 @@ TEST_F(DefaultPackageTest, FreeModeListsTheSearchedChartsAndKeepsTheBonusLocked)
   for (int entry = 0; entry < 2; ++entry) {
     mode.Start(device_.get(), work_);
     EXPECT_NE(mode.select_skin, nullptr);
+    mode.MakePlaySkins(device_.get(), work_);
     Build(&mode.list, mode.freemode_dir, nullptr);
     EXPECT_EQ(mode.list.Count(), 9) << "entry " << entry;
     // A play skin of the package's for every layout.

@@ -68,6 +68,59 @@ TEST_F(FreeModeTest, ReadsTheModeAndListsEveryChartOncePerEntry) {
   EXPECT_EQ(mode->select_skin, nullptr);
 }
 
+// The select screen needs only its own skin: the others are made when a
+// chart is chosen, once per visit, under the mode's directory.
+TEST_F(FreeModeTest, StartMakesTheSelectSkinAndTheFirstChosenChartTheOthers) {
+  for (const char* file : {"skin/select.xml", "skin/play.xml", "skin/play_7k.xml",
+                           "skin/loading.xml", "skin/result.xml"}) {
+    root_.Write(std::string("pkg/modes/") + file, "<skin/>");
+  }
+  root_.Write("pkg/modes/free.xml",
+              "<freemode><skin_bmsselect>skin/select.xml</skin_bmsselect>"
+              "<skin_bmsplay>skin/play.xml</skin_bmsplay>"
+              "<skin_bmsplay layout=\"7k\">skin/play_7k.xml</skin_bmsplay>"
+              "<skin_bmsloading>skin/loading.xml</skin_bmsloading>"
+              "<skin_bmsresult>skin/result.xml</skin_bmsresult></freemode>");
+  auto mode = Load("modes/free.xml");
+  for (int visit = 0; visit < 2; ++visit) {
+    mode->Start(nullptr, root_.Path("work"));
+    EXPECT_NE(mode->select_skin, nullptr);
+    EXPECT_FALSE(mode->play_skins_made());
+    EXPECT_EQ(mode->play_skin, nullptr);
+    EXPECT_EQ(mode->PlaySkinFor(GameLayout::k7Key), nullptr);
+    EXPECT_EQ(mode->loading_skin, nullptr);
+    EXPECT_EQ(mode->result_skin, nullptr);
+    EXPECT_EQ(mode->play_skin_file, "");
+
+    mode->MakePlaySkins(nullptr, root_.Path("work"));
+    EXPECT_TRUE(mode->play_skins_made());
+    EXPECT_EQ(mode->play_skin_file, root_.Path("pkg/modes/skin/play.xml"));
+    EXPECT_EQ(mode->loading_skin_file, root_.Path("pkg/modes/skin/loading.xml"));
+    EXPECT_EQ(mode->result_skin_file, root_.Path("pkg/modes/skin/result.xml"));
+    ASSERT_NE(mode->play_skin, nullptr);
+    EXPECT_NE(mode->loading_skin, nullptr);
+    EXPECT_NE(mode->result_skin, nullptr);
+    PlaySkin* seven = mode->PlaySkinFor(GameLayout::k7Key);
+    ASSERT_NE(seven, nullptr);
+    EXPECT_NE(seven, mode->play_skin.get());
+    EXPECT_EQ(mode->PlaySkinFor(GameLayout::k5Key), mode->play_skin.get());
+
+    // A later chart of the same visit plays with the same skins.
+    const StandardLoadingSkin* loading = mode->loading_skin.get();
+    mode->MakePlaySkins(nullptr, root_.Path("work"));
+    EXPECT_EQ(mode->loading_skin.get(), loading);
+    EXPECT_EQ(mode->PlaySkinFor(GameLayout::k7Key), seven);
+
+    if (visit == 0) {
+      mode->End();
+      EXPECT_FALSE(mode->play_skins_made());
+      EXPECT_EQ(mode->play_skin, nullptr);
+      EXPECT_EQ(mode->PlaySkinFor(GameLayout::k7Key), nullptr);
+      EXPECT_EQ(mode->result_skin, nullptr);
+    }  // the second visit's Start follows without End
+  }
+}
+
 TEST_F(FreeModeTest, FileThatDoesNotParseLeavesAnEmptyMode) {
   root_.Write("pkg/bad.xml", "<freemode><list>");
   for (const char* file : {"bad.xml", "none.xml"}) {

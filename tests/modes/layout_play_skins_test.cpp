@@ -54,6 +54,7 @@ TEST_F(LayoutPlaySkinsTest, FreeModeTakesTheLayoutsSkinElseItsOnePlaySkin) {
   auto mode = Load<FreeMode>("m/free.xml");
   EXPECT_EQ(mode->skin_bmsplay, "skin/play.xml");
   mode->Start(nullptr, root_.Path("work"));
+  mode->MakePlaySkins(nullptr, root_.Path("work"));
   EXPECT_EQ(NameOf(mode->PlaySkinFor(GameLayout::k7Key)), "seven");
   EXPECT_EQ(mode->PlaySkinFor(GameLayout::k7Key)->layout(), GameLayout::k7Key);
   EXPECT_EQ(NameOf(mode->PlaySkinFor(GameLayout::k14Key)), "fourteen");
@@ -72,6 +73,7 @@ TEST_F(LayoutPlaySkinsTest, ACourseStageNamesItsOwnOverTheCourses) {
                   "<stage><finalstage/></stage></standard>");
   auto course = Load<Standard>("m/standard.xml");
   course->Start(nullptr, root_.Path("work"));
+  course->MakePlaySkins(nullptr, root_.Path("work"));
   EXPECT_EQ(NameOf(course->PlaySkinFor(GameLayout::k7Key)), "stage seven");
   EXPECT_EQ(NameOf(course->PlaySkinFor(GameLayout::k14Key)), "fourteen");
   EXPECT_EQ(NameOf(course->PlaySkinFor(GameLayout::k10Key)), "one");

@@ -328,6 +328,13 @@ TEST_F(StandardTest, StartResolvesSkinsUnderTheCourseDirectoryAndEndFreesThem) {
                        "<skin_bmsplay>skin\\PLAY.xml</skin_bmsplay>"
                        "<skin_totalresult>skin/total.xml</skin_totalresult>");
   course->Start(nullptr, root_.Path("work"));
+  // Entering makes only the select skin (none is named here).
+  EXPECT_FALSE(course->play_skins_made());
+  EXPECT_EQ(course->play_skin, nullptr);
+  EXPECT_EQ(course->total_result_skin, nullptr);
+  EXPECT_EQ(course->play_skin_file, "");
+  course->MakePlaySkins(nullptr, root_.Path("work"));
+  EXPECT_TRUE(course->play_skins_made());
   EXPECT_EQ(course->play_skin_file, root_.Path("pkg/course/skin/play.xml"));
   EXPECT_EQ(course->total_result_skin_file, root_.Path("pkg/course/skin/total.xml"));
   EXPECT_EQ(course->loading_skin_file, "");
@@ -337,7 +344,11 @@ TEST_F(StandardTest, StartResolvesSkinsUnderTheCourseDirectoryAndEndFreesThem) {
   EXPECT_EQ(course->loading_skin, nullptr);
   EXPECT_EQ(course->result_skin, nullptr);
   EXPECT_EQ(course->select_skin, nullptr);
+  const PlaySkin* play = course->play_skin.get();
+  course->MakePlaySkins(nullptr, root_.Path("work"));  // once per course
+  EXPECT_EQ(course->play_skin.get(), play);
   course->End();
+  EXPECT_FALSE(course->play_skins_made());
   EXPECT_EQ(course->play_skin_file, "");
   EXPECT_EQ(course->play_skin, nullptr);
   EXPECT_EQ(course->total_result_skin, nullptr);

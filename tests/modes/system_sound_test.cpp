@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,44 @@ TEST_F(SystemSoundTest, EffectsRestartAndTunesLoopFromTheirStart) {
   EXPECT_EQ(sound_.music_buffer, nullptr);
   sound_.Release();
   EXPECT_EQ(sound_.effect_buffer[kEffectDecide], nullptr);
+}
+
+TEST_F(SystemSoundTest, ATuneIsDecodedOnceAndEachPlayStartsItsBeginning) {
+  root_.Write("sound/package_menu.ogg", RampWav(300, 1000, 20));
+  root_.Write("sound/freeplay_select.ogg", RampWav(300, -1000, -20));
+  // Mono 8-bit at 8 kHz: 61 s, longer than a kept tune once converted.
+  const std::vector<int64_t> quiet(8000 * 61, 0);
+  root_.Write("sound/standard_select.ogg",
+              q2test::MakeWav(q2test::kWavPcm, 8, 1, 8000, q2test::SampleBytes(quiet, 1)));
+  LoadFrom(root_.path());
+  sound_.PlayMusic(kTunePackageMenu);
+  const std::vector<int16_t> menu = Mix(50);
+  sound_.PlayMusic(kTuneFreeSelect);
+  const std::vector<int16_t> free_select = Mix(50);
+  EXPECT_NE(free_select, menu);
+  sound_.PlayMusic(kTuneStandardSelect);
+  ASSERT_NE(sound_.music_buffer, nullptr);
+  EXPECT_GT(sound_.music_buffer->frames(), Sound::kKeptTuneFrames);
+
+  for (const char* file :
+       {"sound/package_menu.ogg", "sound/freeplay_select.ogg", "sound/standard_select.ogg"}) {
+    std::filesystem::remove(root_.Path(file));
+  }
+  // The short tunes come back from memory, each from its beginning.
+  sound_.PlayMusic(kTunePackageMenu);
+  EXPECT_EQ(Mix(50), menu);
+  sound_.PlayMusic(kTuneFreeSelect);
+  Mix(120);
+  sound_.PlayMusic(kTuneFreeSelect);
+  EXPECT_EQ(Mix(50), free_select);
+  EXPECT_TRUE(sound_.music_buffer->IsPlaying());
+  // The long one was freed when it stopped.
+  sound_.PlayMusic(kTuneStandardSelect);
+  EXPECT_EQ(sound_.music_buffer, nullptr);
+  // Release frees the kept ones too.
+  sound_.Release();
+  sound_.PlayMusic(kTunePackageMenu);
+  EXPECT_EQ(sound_.music_buffer, nullptr);
 }
 
 }  // namespace
