@@ -464,8 +464,10 @@ std::string SelectSkin(const Art& art, bool course) {
   d.Line(SkinDocument::Text("text_select_order", small, Rect{864, 6, 1010, 28}, kSoft, "right"));
   // Beside the mode's badge (516..716), not over it.
   d.Line(SkinDocument::Text("text_select_folder", small, Rect{724, 6, 860, 28}, kWhite));
-  d.Line(SkinDocument::Text("text_select_search", row, Rect{540, 736, 1010, 764}, kWhite));
-  d.Line(SkinDocument::Text("text_folder_lamps", small, Rect{28, 740, 520, 762}, kSoft));
+  // The lamps line of a large folder ("100000 charts  FC 12345 ...") runs to
+  // about x 620: the search text starts past it.
+  d.Line(SkinDocument::Text("text_select_search", row, Rect{640, 736, 1010, 764}, kWhite));
+  d.Line(SkinDocument::Text("text_folder_lamps", small, Rect{28, 740, 620, 762}, kSoft));
 
   // The chart column: six rows above the selected one and six below.
   constexpr int kRows = 6;
