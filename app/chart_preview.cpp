@@ -16,11 +16,6 @@ namespace q2 {
 
 namespace {
 
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
 // The value of the chart's "#PREVIEW" line (letters in any case), or "".
 std::string PreviewLine(const std::string& chart_path) {
   TextFileBuffer lines;

@@ -39,6 +39,10 @@ void SplitToBuffers(std::string_view text, std::string_view delimiters,
 // no dot). Compared case-sensitively with "q2x" / "q2s" by the loaders.
 std::string GetPathExtension(std::string_view path);
 
+// `name` inside `directory`: one "/" between them (none added after a
+// directory that ends in one), `name` alone for an empty directory.
+std::string JoinPath(std::string_view directory, std::string_view name);
+
 // True when `path` opens for binary reading (a regular file).
 bool FileExists(const std::string& path);
 

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/text_util.h"
 #include "platform/threads.h"
 #include "platform/trace.h"
 
@@ -26,13 +27,6 @@ namespace {
 
 // Extensions of chart files, in the order a folder's files are listed.
 const char* const kChartExtensions[] = {"bms", "bme", "bml", "pms", "q2s", "bmson"};
-
-std::string JoinDirectory(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && (directory.back() == '/' || directory.back() == '\\')) {
-    return directory + name;
-  }
-  return directory + "/" + name;
-}
 
 // Whether the process may read the file `name` of the folder `fd`, whose
 // status is `st`, as access(R_OK) answers: for a file of the process's own
@@ -162,7 +156,7 @@ class FolderReaders {
         if (name[0] == '.') continue;
         const FolderKey key{st.st_dev, st.st_ino};
         folder->subfolders.push_back(Subfolder{std::string(name), key});
-        Offer(key, JoinDirectory(folder->path, std::string(name)));
+        Offer(key, JoinPath(folder->path, name));
       } else if (S_ISREG(st.st_mode) && extension >= 0) {
         FileIdentity identity;
         identity.size = static_cast<int64_t>(st.st_size);
@@ -199,7 +193,7 @@ void ListFolder(const FolderReaders& readers, const std::string& path, const Fol
   if (!folder || !folder->opened) return;
   DebugTrace("BMSInfoList::Search(%s)\n", path.c_str());
   for (const Subfolder& subfolder : folder->subfolders) {
-    ListFolder(readers, JoinDirectory(path, subfolder.name), subfolder.key, visited, out);
+    ListFolder(readers, JoinPath(path, subfolder.name), subfolder.key, visited, out);
   }
   for (const FoundChart& chart : folder->charts) {
     out->push_back(ChartSource{path, path, chart.name, true, chart.identity, chart.readable});

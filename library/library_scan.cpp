@@ -204,12 +204,6 @@ bool ReadableFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  if (directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
-
 // What the cache held when the batch started: hash -> file name. Used only
 // to guess on the workers which files will be cache hits; every decision is
 // made again against the rows as the batch sees them, in list order. Made on

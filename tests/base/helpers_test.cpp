@@ -85,6 +85,15 @@ TEST(TextUtilTest, PathExtension) {
   EXPECT_EQ(GetPathExtension("dir\\song"), "dir\\song");
 }
 
+TEST(TextUtilTest, JoinPathPutsOneSlashBetween) {
+  EXPECT_EQ(JoinPath("/lib/song", "a.bms"), "/lib/song/a.bms");
+  EXPECT_EQ(JoinPath("/lib/song/", "a.bms"), "/lib/song/a.bms");
+  EXPECT_EQ(JoinPath("/", "lib"), "/lib");
+  EXPECT_EQ(JoinPath("", "a.bms"), "a.bms");
+  // A backslash is part of a Linux name, not a separator.
+  EXPECT_EQ(JoinPath("/lib/odd\\", "a.bms"), "/lib/odd\\/a.bms");
+}
+
 TEST(TextUtilTest, Numbers) {
   int a[] = {0, 5, 5, 2};
   int b[] = {-1, 0};
