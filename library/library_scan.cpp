@@ -229,7 +229,6 @@ class CacheSnapshot {
     const size_t begin = number == 0 ? 0 : name_ends_[number - 1];
     return std::string_view(names_).substr(begin, name_ends_[number] - begin);
   }
-  size_t size() const { return name_ends_.size(); }
 
  private:
   TextIndex hashes_;
@@ -452,10 +451,9 @@ std::vector<std::unique_ptr<ChartEntry>> ResolveInOrder(const std::vector<ChartS
       const std::string_view file = snapshot.FileOf(row);
       item.checked_file = file;
       // The walk found the file itself as a regular file and knows its access.
-      item.checked_readable =
-          file == source.file_name && source.has_identity
-              ? source.readable
-              : ReadableFile(JoinPath(source.directory_path, std::string(file)));
+      item.checked_readable = file == source.file_name && source.has_identity
+                                  ? source.readable
+                                  : ReadableFile(JoinPath(source.directory_path, file));
     }
     if (row == TextIndex::kNone || !item.checked_readable) {
       // Changed or moved: needs its header.
